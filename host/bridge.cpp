@@ -1,0 +1,149 @@
+// Routing, argument decoding and dispatch of command calls onto GLib's
+// worker pool through GTask.
+#include "bridge.h"
+
+#include <gio/gio.h>
+
+#include <exception>
+
+namespace ivrel {
+namespace {
+
+using nlohmann::json;
+
+// How the decoder names a JSON value that has the wrong type.
+std::string describe(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+      return "integer `" + v.dump() + "`";
+    case json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case json::value_t::string:
+      return "string " + v.dump(-1, ' ', false, json::error_handler_t::replace);
+    case json::value_t::array:
+      return "sequence";
+    default:
+      return "map";
+  }
+}
+
+struct job {
+  const command_spec* spec;
+  std::string args_json;
+  std::unique_ptr<responder> reply;
+};
+
+// What a finished job hands back to the main context.
+struct job_outcome {
+  bool ok;
+  std::string text;  // JSON on success, else the message
+};
+
+void free_outcome(gpointer p) { delete static_cast<job_outcome*>(p); }
+void free_job(gpointer p) { delete static_cast<job*>(p); }
+
+GQuark job_error_quark() { return g_quark_from_static_string("ivrel-job-error"); }
+
+void run_job(GTask* task, gpointer /*source*/, gpointer data, GCancellable* /*cancellable*/) {
+  auto* j = static_cast<job*>(data);
+  try {
+    json args = j->args_json.empty() ? json::object() : json::parse(j->args_json);
+    auto r = j->spec->run(args);
+    auto* out = r.ok() ? new job_outcome{true, std::move(r).value()}
+                       : new job_outcome{false, r.message()};
+    g_task_return_pointer(task, out, free_outcome);
+  } catch (const std::exception& e) {
+    g_task_return_new_error(task, job_error_quark(), 1, "command job `%s` failed: %s",
+                            j->spec->name.c_str(), e.what());
+  } catch (...) {
+    g_task_return_new_error(task, job_error_quark(), 2,
+                            "command job `%s` failed: unknown exception", j->spec->name.c_str());
+  }
+}
+
+void job_done(GObject* /*source*/, GAsyncResult* res, gpointer /*data*/) {
+  GTask* task = G_TASK(res);
+  auto* j = static_cast<job*>(g_task_get_task_data(task));
+  GError* err = nullptr;
+  auto* out = static_cast<job_outcome*>(g_task_propagate_pointer(task, &err));
+  if (err) {
+    std::string message = g_error_matches(err, G_IO_ERROR, G_IO_ERROR_CANCELLED)
+                              ? "command job `" + j->spec->name + "` was cancelled"
+                              : err->message;
+    g_error_free(err);
+    j->reply->reject(std::move(message));
+  } else if (out->ok) {
+    j->reply->resolve(std::move(out->text));
+  } else {
+    j->reply->reject(std::move(out->text));
+  }
+  free_outcome(out);
+}
+
+}  // namespace
+
+std::string not_found_message(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
+
+const json* args_reader::lookup(std::string_view key) const {
+  if (!args_.is_object()) return nullptr;
+  auto it = args_.find(key);
+  return it == args_.end() ? nullptr : &*it;
+}
+
+error args_reader::invalid(std::string_view key, const std::string& reason) const {
+  return fail("invalid args `" + std::string(key) + "` for command `" + std::string(command_) +
+              "`: " + reason);
+}
+
+result<std::string> args_reader::string(std::string_view key) const {
+  const json* v = lookup(key);
+  if (!v)
+    return invalid(key, "command " + std::string(command_) + " missing required key " +
+                            std::string(key));
+  if (!v->is_string()) return invalid(key, "invalid type: " + describe(*v) + ", expected a string");
+  return v->get<std::string>();
+}
+
+result<std::vector<std::string>> args_reader::string_list(std::string_view key) const {
+  const json* v = lookup(key);
+  if (!v)
+    return invalid(key, "command " + std::string(command_) + " missing required key " +
+                            std::string(key));
+  if (!v->is_array())
+    return invalid(key, "invalid type: " + describe(*v) + ", expected a sequence");
+  std::vector<std::string> out;
+  out.reserve(v->size());
+  for (const auto& item : *v) {
+    if (!item.is_string())
+      return invalid(key, "invalid type: " + describe(item) + ", expected a string");
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+command_bridge::command_bridge(std::vector<command_spec> commands)
+    : commands_(std::move(commands)) {}
+
+bool command_bridge::handle(command_call& call) {
+  const command_spec* spec = nullptr;
+  for (const auto& c : commands_)
+    if (c.name == call.name) spec = &c;
+  if (!spec) return false;
+
+  auto* j = new job{spec, std::move(call.args_json), std::move(call.reply)};
+  GTask* task = g_task_new(nullptr, nullptr, job_done, nullptr);
+  g_task_set_name(task, spec->name.c_str());
+  g_task_set_task_data(task, j, free_job);
+  g_task_run_in_thread(task, run_job);
+  g_object_unref(task);
+  return true;
+}
+
+}  // namespace ivrel

@@ -1,0 +1,107 @@
+// ivrel-bridge: runs one host command through the real bridge and worker
+// pool, without a window. Dialogs are answered from the command line.
+//
+//   ivrel-bridge [--answer PATH | --cancel]... NAME [ARGS_JSON]
+#include <glib.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge.h"
+#include "scripted_dialogs.h"
+
+namespace {
+
+constexpr const char* k_usage =
+    "usage: ivrel-bridge [--answer PATH | --cancel]... NAME [ARGS_JSON]\n"
+    "  Runs the host command NAME with the JSON object ARGS_JSON (default {}).\n"
+    "  Each --answer PATH or --cancel answers the next dialog the command opens.\n"
+    "  Prints the answer as JSON and exits 0, or the error message and exits 1.\n";
+
+struct outcome {
+  bool done = false;
+  bool ok = false;
+  std::string text;
+};
+
+class cli_responder final : public ivrel::responder {
+ public:
+  cli_responder(outcome& out, GMainLoop* loop) : out_(out), loop_(loop) {}
+  void resolve(std::string json) override { finish(true, std::move(json)); }
+  void reject(std::string message) override { finish(false, std::move(message)); }
+
+ private:
+  void finish(bool ok, std::string text) {
+    out_ = {true, ok, std::move(text)};
+    g_main_loop_quit(loop_);
+  }
+  outcome& out_;
+  GMainLoop* loop_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ivrel::scripted_dialogs dialogs;
+  std::optional<std::string> name;
+  std::string args = "{}";
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (positional == 0 && a == "--answer" && i + 1 < argc) {
+      dialogs.answer(argv[++i]);
+    } else if (positional == 0 && a == "--cancel") {
+      dialogs.cancel();
+    } else if (positional == 0 && (a == "--help" || a == "-h")) {
+      std::cout << k_usage;
+      return 0;
+    } else if (positional == 0) {
+      name = a;
+      ++positional;
+    } else if (positional == 1) {
+      args = a;
+      ++positional;
+    } else {
+      std::cerr << k_usage;
+      return 2;
+    }
+  }
+  if (!name) {
+    std::cerr << k_usage;
+    return 2;
+  }
+  if (!nlohmann::json::accept(args)) {
+    std::cerr << "ivrel-bridge: ARGS_JSON is not JSON: " << args << "\n" << k_usage;
+    return 2;
+  }
+
+  dialogs.on_request([](const ivrel::dialog_request& r) {
+    std::string line = "dialog " + ivrel::describe_dialog(r) + "\n";
+    std::fputs(line.c_str(), stderr);
+  });
+
+  ivrel::command_bridge bridge(ivrel::host_commands(dialogs));
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  outcome out;
+  ivrel::command_call call{*name, args, std::make_unique<cli_responder>(out, loop)};
+  if (!bridge.handle(call)) {
+    std::cerr << ivrel::not_found_message(*name) << "\n";
+    g_main_loop_unref(loop);
+    return 1;
+  }
+  if (!out.done) g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+
+  if (out.ok) {
+    std::fwrite(out.text.data(), 1, out.text.size(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+  }
+  std::cerr << out.text << "\n";
+  return 1;
+}

@@ -1,0 +1,76 @@
+// The six host commands as the bridge sees them: names, argument keys in
+// order, and the JSON form of their answers.
+#include "bridge.h"
+#include "commands/dialogs.h"
+#include "commands/documents.h"
+#include "commands/export.h"
+#include "commands/ingest.h"
+#include "commands/text.h"
+#include "commands/tree.h"
+
+namespace ivrel {
+namespace {
+
+std::string json_string(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  append_json_string(out, text);
+  return out;
+}
+
+std::string json_optional_string(const std::optional<std::string>& text) {
+  return text ? json_string(*text) : "null";
+}
+
+}  // namespace
+
+std::vector<command_spec> host_commands(dialog_service& dialogs) {
+  std::vector<command_spec> c;
+  c.push_back({"pick_file", [&dialogs](const nlohmann::json&) -> result<std::string> {
+                 auto r = pick_file(dialogs);
+                 if (!r) return fail(r.message());
+                 return json_optional_string(r.value());
+               }});
+  c.push_back({"pick_folder", [&dialogs](const nlohmann::json&) -> result<std::string> {
+                 auto r = pick_folder(dialogs);
+                 if (!r) return fail(r.message());
+                 return r.value() ? to_json(*r.value()) : std::string("null");
+               }});
+  c.push_back({"read_doc", [](const nlohmann::json& args) -> result<std::string> {
+                 args_reader a("read_doc", args);
+                 auto path = a.string("path");
+                 if (!path) return fail(path.message());
+                 auto text = read_doc(path.value());
+                 if (!text) return fail(text.message());
+                 return json_string(text.value());
+               }});
+  c.push_back({"save_doc", [](const nlohmann::json& args) -> result<std::string> {
+                 args_reader a("save_doc", args);
+                 auto path = a.string("path");
+                 if (!path) return fail(path.message());
+                 auto content = a.string("content");
+                 if (!content) return fail(content.message());
+                 auto r = save_doc(path.value(), content.value());
+                 if (!r) return fail(r.message());
+                 return std::string("null");
+               }});
+  c.push_back({"export_html", [&dialogs](const nlohmann::json& args) -> result<std::string> {
+                 args_reader a("export_html", args);
+                 auto path = a.string("path");
+                 if (!path) return fail(path.message());
+                 auto html = a.string("html");
+                 if (!html) return fail(html.message());
+                 auto r = export_html(dialogs, path.value(), html.value());
+                 if (!r) return fail(r.message());
+                 return json_optional_string(r.value());
+               }});
+  c.push_back({"ingest_paths", [](const nlohmann::json& args) -> result<std::string> {
+                 args_reader a("ingest_paths", args);
+                 auto paths = a.string_list("paths");
+                 if (!paths) return fail(paths.message());
+                 return to_json(ingest_paths(paths.value()));
+               }});
+  return c;
+}
+
+}  // namespace ivrel

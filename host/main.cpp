@@ -1,0 +1,4 @@
+// Process entry.
+#include "run.h"
+
+int main() { return ivrel::run(); }

@@ -1,0 +1,229 @@
+// The GTK application and its one main window holding the web view.
+#include <cstdio>
+
+#include "dialogs.h"
+#include "shell_private.h"
+
+namespace ivrel::shell {
+namespace {
+
+constexpr int k_close_check_timeout_ms = 1500;
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new page keeps none of the old page's subscriptions.
+  if (event == WEBKIT_LOAD_COMMITTED) reset_subscriptions(*static_cast<shell_state*>(data));
+}
+
+// The window closes for good; Quit and Close Window end up here too.
+void close_now(shell_state& s) {
+  s.close_confirmed = true;
+  if (s.native_dialogs) s.native_dialogs->cancel_all();
+  if (s.window) gtk_window_close(s.window);
+}
+
+void on_discard_response(GtkDialog* dialog, int response, gpointer data) {
+  auto& s = *static_cast<shell_state*>(data);
+  gtk_window_destroy(GTK_WINDOW(dialog));
+  s.close_pending = false;
+  if (response == GTK_RESPONSE_ACCEPT) close_now(s);
+}
+
+void confirm_discard(shell_state& s) {
+  // GtkAlertDialog needs GTK 4.10; this is the 4.8 way.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* dialog = gtk_message_dialog_new(
+      s.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Discard unsaved changes?");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "The open document has edits that are not saved. Closing the window loses them.");
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Keep Editing", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Discard and Close", GTK_RESPONSE_ACCEPT);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_discard_response), &s);
+  gtk_window_present(GTK_WINDOW(dialog));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+struct close_check {
+  shell_state* s;
+  bool answered = false;
+  guint timeout = 0;
+};
+
+void close_check_answered(close_check* c, bool unsaved) {
+  if (c->answered) return;
+  c->answered = true;
+  if (unsaved)
+    confirm_discard(*c->s);
+  else
+    close_now(*c->s);
+}
+
+void on_unsaved_answer(GObject* view, GAsyncResult* res, gpointer data) {
+  auto* c = static_cast<close_check*>(data);
+  GError* err = nullptr;
+  JSCValue* v =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, &err);
+  bool unsaved = err != nullptr || (v && jsc_value_to_boolean(v));
+  if (v) g_object_unref(v);
+  if (err) g_error_free(err);
+  if (!c->answered) g_source_remove(c->timeout);
+  close_check_answered(c, unsaved);
+  delete c;
+}
+
+void on_close_timeout(gpointer data) { close_check_answered(static_cast<close_check*>(data), true); }
+
+// The page is asked whether it holds unsaved edits; a page that does not
+// answer in time is treated as holding some.
+void ask_page_then_close(shell_state& s) {
+  auto* c = new close_check{&s};
+  c->timeout = g_timeout_add_once(k_close_check_timeout_ms, on_close_timeout, c);
+  const char* script = "return window.__IVREL_EVENTS__ ? window.__IVREL_EVENTS__.unsaved() : false;";
+  webkit_web_view_call_async_javascript_function(
+      s.view, script, -1, nullptr, nullptr, nullptr, nullptr,
+      on_unsaved_answer, c);
+}
+
+gboolean on_close_request(GtkWindow*, gpointer data) {
+  auto& s = *static_cast<shell_state*>(data);
+  if (s.close_confirmed || !s.view) return FALSE;
+  if (!s.close_pending) {
+    s.close_pending = true;
+    ask_page_then_close(s);
+  }
+  return TRUE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto& s = *static_cast<shell_state*>(data);
+  s.window = nullptr;
+  s.view = nullptr;
+}
+
+void on_activate(GtkApplication* app, gpointer data) {
+  auto& s = *static_cast<shell_state*>(data);
+  if (s.window) {
+    gtk_window_present(s.window);
+    return;
+  }
+  const window_config& w = s.config->windows.front();
+
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_asset_scheme(s, context);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  install_page_bridge(s, content);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+
+  s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                        "user-content-manager", content, "settings", settings,
+                                        nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(context);
+  gtk_widget_set_size_request(GTK_WIDGET(s.view), w.min_width, w.min_height);
+  gtk_widget_set_hexpand(GTK_WIDGET(s.view), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(s.view), TRUE);
+
+  GtkWidget* window = gtk_application_window_new(app);
+  s.window = GTK_WINDOW(window);
+  gtk_widget_set_name(window, w.label.c_str());
+  gtk_window_set_title(s.window, w.title.c_str());
+  gtk_window_set_default_size(s.window, w.width, w.height);
+  gtk_window_set_icon_name(s.window, s.config->identifier.c_str());
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_append(GTK_BOX(box), GTK_WIDGET(s.view));
+  gtk_window_set_child(s.window, box);
+  if (w.file_drop) install_drop_target(s, box);
+  install_navigation_policy(s);
+  g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load_changed), &s);
+  g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), &s);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &s);
+
+  webkit_web_view_load_uri(s.view, s.page_uri.c_str());
+  gtk_window_present(s.window);
+  if (s.options.on_window_created) s.options.on_window_created();
+}
+
+void on_startup(GtkApplication*, gpointer data) { install_menu(*static_cast<shell_state*>(data)); }
+
+}  // namespace
+
+void request_close(shell_state& s) {
+  if (s.native_dialogs) s.native_dialogs->cancel_all();
+  if (s.window)
+    gtk_window_close(s.window);  // goes through the unsaved-edits check
+  else if (s.app)
+    g_application_quit(G_APPLICATION(s.app));
+}
+
+app_shell::app_shell(const app_config& config, shell_options options)
+    : state_(std::make_unique<shell_state>()) {
+  auto& s = *state_;
+  s.config = &config;
+  s.options = std::move(options);
+  s.page_uri = std::string(k_origin) + "/" + config.windows.front().page;
+  if (s.options.dialogs) {
+    s.dialogs = s.options.dialogs;
+  } else {
+    s.native_dialogs = std::make_unique<gtk_dialogs>(&s.window);
+    s.dialogs = s.native_dialogs.get();
+  }
+  s.app = gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(s.app, "startup", G_CALLBACK(on_startup), &s);
+  g_signal_connect(s.app, "activate", G_CALLBACK(on_activate), &s);
+}
+
+app_shell::~app_shell() {
+  if (state_->native_dialogs) state_->native_dialogs->cancel_all();
+  if (state_->window) gtk_window_destroy(state_->window);
+  g_object_unref(state_->app);
+}
+
+dialog_service& app_shell::dialogs() { return *state_->dialogs; }
+void app_shell::set_command_handler(command_bridge* bridge) { state_->bridge = bridge; }
+
+int app_shell::run() {
+  int status = g_application_run(G_APPLICATION(state_->app), 0, nullptr);
+  if (!state_->start_error.empty()) {
+    std::fprintf(stderr, "error while running ivrel: %s\n", state_->start_error.c_str());
+    return 101;
+  }
+  return status;
+}
+
+bool app_shell::start(std::string& error) {
+  GError* err = nullptr;
+  if (!g_application_register(G_APPLICATION(state_->app), nullptr, &err)) {
+    error = err ? err->message : "the application could not register";
+    if (err) g_error_free(err);
+    return false;
+  }
+  g_application_activate(G_APPLICATION(state_->app));
+  if (!state_->window) {
+    error = "the main window could not be created";
+    return false;
+  }
+  return true;
+}
+
+void app_shell::quit() { request_close(*state_); }
+
+void app_shell::deliver_drop(const std::vector<std::string>& paths, double x, double y) {
+  shell::deliver_drop(*state_, paths, x, y);
+}
+
+GtkWindow* app_shell::window() const { return state_->window; }
+WebKitWebView* app_shell::view() const { return state_->view; }
+const std::string& app_shell::page_uri() const { return state_->page_uri; }
+
+}  // namespace ivrel::shell

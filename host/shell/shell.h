@@ -1,0 +1,72 @@
+// The desktop shell: one GTK window with a WebKit view on the packaged page,
+// the page-side bridge, built-in commands, drops, dialogs and the menu.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config.h"
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace ivrel {
+
+class command_bridge;
+class dialog_service;
+
+namespace shell {
+
+struct shell_state;
+
+struct shell_options {
+  // Answers the commands' dialogs; null means the GTK native dialogs.
+  dialog_service* dialogs = nullptr;
+  // Opens an external link; empty means the desktop's default handler.
+  std::function<void(const std::string& uri)> open_uri;
+  // Called on the main thread once the main window and its view exist.
+  std::function<void()> on_window_created;
+};
+
+// Owns the GTK application and its one window. Main thread only.
+class app_shell {
+ public:
+  app_shell(const app_config& config, shell_options options);
+  ~app_shell();
+  app_shell(const app_shell&) = delete;
+  app_shell& operator=(const app_shell&) = delete;
+
+  // The dialogs the commands must use (the native ones unless replaced).
+  dialog_service& dialogs();
+
+  // Every call that is not a built-in shell command goes here. Borrowed.
+  void set_command_handler(command_bridge* bridge);
+
+  // Runs the event loop until the window closes or Quit; 0 on a normal end,
+  // 101 (after a message on standard error) when the shell cannot start.
+  int run();
+
+  // Registers the application and opens the window without running the loop,
+  // for tests that pump the main context themselves. False with `error` set
+  // when the window could not be created.
+  bool start(std::string& error);
+
+  // Cancels open dialogs and closes the window (asking first when the page
+  // holds unsaved edits).
+  void quit();
+
+  // Hands a drop to the page exactly as a real drop on the window would.
+  void deliver_drop(const std::vector<std::string>& paths, double x, double y);
+
+  GtkWindow* window() const;
+  WebKitWebView* view() const;
+  const std::string& page_uri() const;
+
+ private:
+  std::unique_ptr<shell_state> state_;
+};
+
+}  // namespace shell
+}  // namespace ivrel

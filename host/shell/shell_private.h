@@ -1,0 +1,88 @@
+// State shared by the shell's files, one concern per file.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config.h"
+#include "shell.h"
+
+namespace ivrel {
+class command_bridge;
+class dialog_service;
+class responder;
+}  // namespace ivrel
+
+namespace ivrel::shell {
+
+class gtk_dialogs;
+
+struct subscription {
+  std::uint32_t id;
+  std::uint32_t handler;  // the page callback's id
+};
+
+struct shell_state {
+  // Owned references
+  GtkApplication* app = nullptr;
+  std::unique_ptr<gtk_dialogs> native_dialogs;
+
+  // Borrowed references (owned by the application or the caller)
+  const app_config* config = nullptr;
+  command_bridge* bridge = nullptr;
+  dialog_service* dialogs = nullptr;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+
+  shell_options options;
+  std::string page_uri;  // ivrel://localhost/index.html
+  std::string start_error;
+
+  // Event subscriptions of the current page, by event name.
+  std::map<std::string, std::vector<subscription>> subscriptions;
+  std::uint32_t next_subscription = 1;
+
+  bool close_confirmed = false;
+  bool close_pending = false;
+};
+
+inline constexpr const char* k_scheme = "ivrel";
+inline constexpr const char* k_origin = "ivrel://localhost";
+
+// asset_scheme.cpp: serves the packaged assets under ivrel://localhost/.
+void register_asset_scheme(shell_state& s, WebKitWebContext* context);
+
+// page_bridge.cpp: the injected page scripts and the command message handler.
+void install_page_bridge(shell_state& s, WebKitUserContentManager* content);
+
+// builtins.cpp: the shell's own commands, checked against the window's grant.
+// True when `name` is a built-in command name (answered or refused).
+bool handle_builtin(shell_state& s, const std::string& name, const std::string& args_json,
+                    std::unique_ptr<responder>& reply);
+// Sends an event to the page's subscribers of `event`; `payload` is JSON.
+void emit_event(shell_state& s, const std::string& event, const std::string& payload);
+// Forgets every subscription (a new page has loaded).
+void reset_subscriptions(shell_state& s);
+
+// drops.cpp: the window takes every drag over the view and turns drops into
+// the file-drop event.
+void install_drop_target(shell_state& s, GtkWidget* parent);
+void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double x, double y);
+
+// navigation.cpp: the view never leaves its own page.
+void install_navigation_policy(shell_state& s);
+
+// menu.cpp: the application menu and its actions.
+void install_menu(shell_state& s);
+
+// application.cpp: closing the window, asking first when edits are unsaved.
+void request_close(shell_state& s);
+
+}  // namespace ivrel::shell

@@ -1,0 +1,179 @@
+// The functional test window.
+#include "harness.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "bridge.h"
+
+namespace ivrel::testing {
+namespace fs = std::filesystem;
+
+window_app& window_app::get() {
+  static window_app* app = new window_app();  // lives until the process ends
+  return *app;
+}
+
+window_app::window_app() : config_(build_config()) {
+  if (!gtk_init_check()) throw std::runtime_error("no display");
+  shell::shell_options options;
+  options.dialogs = &dialogs_;
+  options.open_uri = [this](const std::string& uri) { opened_.push_back(uri); };
+  shell_ = std::make_unique<shell::app_shell>(config_, std::move(options));
+  bridge_ = std::make_unique<command_bridge>(host_commands(dialogs_));
+  shell_->set_command_handler(bridge_.get());
+  std::string error;
+  if (!shell_->start(error)) throw std::runtime_error(error);
+  g_signal_connect(shell_->view(), "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer data) {
+                     if (e == WEBKIT_LOAD_FINISHED) static_cast<window_app*>(data)->loaded_ = true;
+                   }),
+                   this);
+  wait_loaded();
+}
+
+window_app::~window_app() = default;
+
+void window_app::wait_loaded() {
+  if (!pump_until([this] { return loaded_; }, 30))
+    throw std::runtime_error("the page did not load");
+  if (!wait_for("document.readyState === 'complete'", 30))
+    throw std::runtime_error("the page did not finish loading");
+}
+
+bool window_app::pump_until(const std::function<bool()>& done, double timeout_s) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    if (!done()) g_usleep(1000);
+  }
+  return true;
+}
+
+void window_app::pump_for(double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  pump_until([&] { return std::chrono::steady_clock::now() > end; }, seconds + 1);
+}
+
+nlohmann::json window_app::js(const std::string& body, const nlohmann::json& args,
+                              double timeout_s) {
+  struct state {
+    bool done = false;
+    std::string result;
+    std::string error;
+  } st;
+  std::string script = "const args = JSON.parse(argsJson);\n"
+                       "const out = await (async () => {\n" +
+                       body + "\n})();\nreturn JSON.stringify(out === undefined ? null : out);";
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&b, "{sv}", "argsJson", g_variant_new_string(args.dump().c_str()));
+  webkit_web_view_call_async_javascript_function(
+      shell_->view(), script.c_str(), static_cast<gssize>(script.size()), g_variant_builder_end(&b),
+      nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<state*>(data);
+        GError* err = nullptr;
+        JSCValue* v =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, &err);
+        if (err) {
+          s->error = err->message;
+          g_error_free(err);
+        } else if (v) {
+          char* text = jsc_value_to_string(v);
+          s->result = text ? text : "null";
+          g_free(text);
+        }
+        if (v) g_object_unref(v);
+        s->done = true;
+      },
+      &st);
+  if (!pump_until([&] { return st.done; }, timeout_s))
+    throw std::runtime_error("script timed out: " + body.substr(0, 200));
+  if (!st.error.empty()) throw std::runtime_error(st.error);
+  return nlohmann::json::parse(st.result);
+}
+
+bool window_app::wait_for(const std::string& expression, double timeout_s) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  while (std::chrono::steady_clock::now() < end) {
+    try {
+      if (js("return Boolean(" + expression + ");", nlohmann::json::object(), timeout_s)
+              .get<bool>())
+        return true;
+    } catch (const std::exception&) {
+      // The page may be between loads.
+    }
+    pump_for(0.05);
+  }
+  return false;
+}
+
+void window_app::reload() {
+  loaded_ = false;
+  webkit_web_view_reload(shell_->view());
+  wait_loaded();
+}
+
+std::string window_app::output_dir() {
+  const char* env = g_getenv("IVREL_TEST_OUTPUT");
+  std::string dir = env ? env : "test-output";
+  fs::create_directories(dir + "/screenshots");
+  return dir;
+}
+
+std::string window_app::screenshot(const std::string& name) {
+  struct state {
+    bool done = false;
+    GdkTexture* texture = nullptr;
+  } st;
+  pump_for(0.3);  // let the last change paint
+  webkit_web_view_get_snapshot(
+      shell_->view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      +[](GObject* view, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<state*>(data);
+        s->texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+        s->done = true;
+      },
+      &st);
+  if (!pump_until([&] { return st.done; }, 20) || !st.texture)
+    throw std::runtime_error("snapshot failed");
+  std::string path = output_dir() + "/screenshots/" + name + ".png";
+  gdk_texture_save_to_png(st.texture, path.c_str());
+  g_object_unref(st.texture);
+  return path;
+}
+
+temp_dir::temp_dir() {
+  std::string tmpl = (fs::temp_directory_path() / "ivrel-test-XXXXXX").string();
+  if (!g_mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string temp_dir::file(const std::string& name, const std::string& content) const {
+  fs::path p = fs::path(path_) / name;
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+  return p.string();
+}
+
+std::string temp_dir::read(const std::string& name) const {
+  std::ifstream in(fs::path(path_) / name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace ivrel::testing

@@ -1,0 +1,81 @@
+// The real window for functional tests: one application per test process,
+// driven by pumping the GTK main context and running JavaScript in the page.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config.h"
+#include "scripted_dialogs.h"
+#include "shell/shell.h"
+
+namespace ivrel {
+class command_bridge;
+}
+
+namespace ivrel::testing {
+
+class window_app {
+ public:
+  // Opens the window on the packaged page (once per process) and waits until
+  // the page has loaded. Dialogs are answered by the scripted service.
+  static window_app& get();
+
+  shell::app_shell& shell() { return *shell_; }
+  scripted_dialogs& dialogs() { return dialogs_; }
+  // External links the page asked the desktop to open.
+  const std::vector<std::string>& opened_uris() const { return opened_; }
+
+  // Runs `body` as the body of an async function in the page, with `args` as
+  // the variable `args`, and answers what it returns (JSON-serialisable).
+  // Throws std::runtime_error with the page's message when it throws.
+  nlohmann::json js(const std::string& body, const nlohmann::json& args = nlohmann::json::object(),
+                    double timeout_s = 20);
+
+  // Pumps the main context until `done` holds or the time is up.
+  bool pump_until(const std::function<bool()>& done, double timeout_s);
+  void pump_for(double seconds);
+
+  // Polls a JavaScript condition (an expression) until it is true.
+  bool wait_for(const std::string& expression, double timeout_s = 10);
+
+  // Reloads the page and waits until it has loaded again.
+  void reload();
+
+  // Saves a PNG of the visible page under the test output folder; answers its path.
+  std::string screenshot(const std::string& name);
+
+  static std::string output_dir();
+
+ private:
+  window_app();
+  ~window_app();
+  void wait_loaded();
+
+  app_config config_;
+  scripted_dialogs dialogs_;
+  std::vector<std::string> opened_;
+  std::unique_ptr<shell::app_shell> shell_;
+  std::unique_ptr<command_bridge> bridge_;
+  bool loaded_ = false;
+};
+
+// A fresh temporary folder, removed when the object goes.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name, const std::string& content) const;
+  std::string read(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace ivrel::testing

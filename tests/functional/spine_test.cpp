@@ -1,0 +1,156 @@
+// The real window on the real packaged page: size, bridge, built-in commands,
+// drops, content-security policy and navigation.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "harness.h"
+
+namespace ivrel::testing {
+namespace {
+
+using nlohmann::json;
+
+window_app& app() { return window_app::get(); }
+
+// Calls the bridge from the page; answers {ok, value} or {ok:false, error}.
+json invoke(const std::string& name, const json& args) {
+  return app().js(R"(
+    try { return { ok: true, value: await window.__IVREL__.invoke(args.name, args.args) }; }
+    catch (e) { return { ok: false, error: e, type: typeof e }; })",
+                  {{"name", name}, {"args", args}});
+}
+
+TEST(main_window, opens_at_1200_by_800_titled_ivrel_and_keeps_its_minimum) {
+  GtkWindow* w = app().shell().window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(w), "Ivrel");
+  EXPECT_STREQ(gtk_widget_get_name(GTK_WIDGET(w)), "main");
+  int dw = 0, dh = 0;
+  gtk_window_get_default_size(w, &dw, &dh);
+  EXPECT_EQ(dw, 1200);
+  EXPECT_EQ(dh, 800);
+  EXPECT_EQ(app().js("return window.innerWidth;").get<int>(), 1200);
+
+  // Asking for less than the minimum still gives the view 760 x 480.
+  gtk_window_set_default_size(w, 300, 200);
+  gtk_widget_queue_resize(GTK_WIDGET(w));
+  app().pump_for(0.5);
+  GtkWidget* view = GTK_WIDGET(app().shell().view());
+  EXPECT_GE(gtk_widget_get_width(view), 760);
+  EXPECT_GE(gtk_widget_get_height(view), 480);
+  gtk_window_set_default_size(w, 1200, 800);
+  gtk_widget_queue_resize(GTK_WIDGET(w));
+  app().pump_for(0.5);
+  app().screenshot("spine-window");
+}
+
+TEST(page_bridge, refuses_unknown_names_and_ill_formed_arguments_with_exact_messages) {
+  auto unknown = invoke("READ_DOC", json::object());
+  EXPECT_FALSE(unknown["ok"].get<bool>());
+  EXPECT_EQ(unknown["error"], "Command READ_DOC not found");
+  EXPECT_EQ(unknown["type"], "string");  // a plain message, not an Error object
+
+  auto missing = invoke("read_doc", json::object());
+  EXPECT_FALSE(missing["ok"].get<bool>());
+  EXPECT_EQ(missing["error"],
+            "invalid args `path` for command `read_doc`: command read_doc missing required key "
+            "path");
+}
+
+TEST(page_bridge, answers_two_calls_in_flight_each_with_its_own_document) {
+  temp_dir dir;
+  auto a = dir.file("a.md", "# first\n");
+  auto b = dir.file("b.txt", "second ✓\r\n");
+  auto both = app().js(R"(
+    const [x, y] = await Promise.all([
+      window.__IVREL__.invoke("read_doc", { path: args.a }),
+      window.__IVREL__.invoke("read_doc", { path: args.b }),
+    ]);
+    return [x, y];)",
+                       {{"a", a}, {"b", b}});
+  EXPECT_EQ(both, json::array({"# first\n", "second ✓\r\n"}));
+}
+
+TEST(builtin_commands, allow_what_the_grant_holds_and_refuse_the_rest) {
+  auto version = invoke("shell:app.version", json::object());
+  EXPECT_TRUE(version["ok"].get<bool>());
+  EXPECT_EQ(version["value"], "0.2.6");
+
+  for (const char* name : {"shell:window.create", "shell:window.close"}) {
+    auto refused = invoke(name, {{"label", "second"}});
+    EXPECT_FALSE(refused["ok"].get<bool>()) << name;
+    EXPECT_NE(refused["error"].get<std::string>().find("not allowed"), std::string::npos)
+        << refused.dump();
+  }
+  auto unknown = invoke("shell:nothing.here", json::object());
+  EXPECT_EQ(unknown["error"], "Command shell:nothing.here not found");
+}
+
+TEST(file_drop_event, reaches_subscribers_with_paths_and_position) {
+  app().js(R"(
+    window.__drops = [];
+    const handler = window.__IVREL__.transformCallback((e) => window.__drops.push(e));
+    window.__dropSub = await window.__IVREL__.invoke("shell:event.subscribe",
+        { event: "file-drop", target: { kind: "Any" }, handler });)");
+  app().shell().deliver_drop({"/tmp/notes/a.md", "/tmp/notes"}, 40, 60);
+  ASSERT_TRUE(app().wait_for("window.__drops.length === 1"));
+  auto drop = app().js("return window.__drops[0];");
+  EXPECT_EQ(drop["event"], "file-drop");
+  EXPECT_EQ(drop["payload"]["paths"], json::array({"/tmp/notes/a.md", "/tmp/notes"}));
+  EXPECT_DOUBLE_EQ(drop["payload"]["position"]["x"].get<double>(), 40);
+  EXPECT_DOUBLE_EQ(drop["payload"]["position"]["y"].get<double>(), 60);
+
+  // After unsubscribing nothing more arrives.
+  app().js(R"(await window.__IVREL__.invoke("shell:event.unsubscribe",
+        { event: "file-drop", id: window.__dropSub });)");
+  app().shell().deliver_drop({"/tmp/b.md"}, 1, 1);
+  app().pump_for(0.3);
+  EXPECT_EQ(app().js("return window.__drops.length;"), 1);
+}
+
+TEST(content_security_policy, stops_inline_scripts_in_the_served_page) {
+  auto r = app().js(R"(
+    window.__inlineRan = false;
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+    const s = document.createElement("script");
+    s.textContent = "window.__inlineRan = true";
+    document.body.appendChild(s);
+    const d = document.createElement("div");
+    d.innerHTML = '<img src="x" onerror="window.__inlineRan = true">';
+    document.body.appendChild(d);
+    await new Promise((r) => setTimeout(r, 200));
+    d.remove(); s.remove();
+    return { ran: window.__inlineRan, violations };)");
+  EXPECT_FALSE(r["ran"].get<bool>());
+  EXPECT_FALSE(r["violations"].empty());
+}
+
+TEST(navigation, external_links_open_outside_and_the_page_never_leaves) {
+  app().js("window.__marker = 'still here';");
+  app().js(R"(
+    for (const href of ["https://example.com/x", "ivrel://localhost/elsewhere", "file:///etc/passwd"]) {
+      const a = document.createElement("a");
+      a.href = href;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+    }
+    window.open("http://example.org/popup");)");
+  app().pump_for(0.8);
+  EXPECT_EQ(app().js("return window.__marker;"), "still here");
+  EXPECT_EQ(app().js("return location.href;"), "ivrel://localhost/index.html");
+  const auto& opened = app().opened_uris();
+  EXPECT_NE(std::find(opened.begin(), opened.end(), "https://example.com/x"), opened.end());
+  EXPECT_NE(std::find(opened.begin(), opened.end(), "http://example.org/popup"), opened.end());
+  for (const auto& u : opened) EXPECT_TRUE(u.starts_with("http")) << u;
+
+  // Moves within the page are allowed.
+  app().js("location.hash = 'section';");
+  app().pump_for(0.2);
+  EXPECT_EQ(app().js("return window.__marker;"), "still here");
+}
+
+}  // namespace
+}  // namespace ivrel::testing
