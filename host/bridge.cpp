@@ -54,8 +54,8 @@ void run_job(GTask* task, gpointer /*source*/, gpointer data, GCancellable* /*ca
   try {
     json args = j->args_json.empty() ? json::object() : json::parse(j->args_json);
     auto r = j->spec->run(args);
-    auto* out = r.ok() ? new job_outcome{true, std::move(r).value()}
-                       : new job_outcome{false, r.message()};
+    auto* out =
+        r.ok() ? new job_outcome{true, std::move(r).value()} : new job_outcome{false, r.message()};
     g_task_return_pointer(task, out, free_outcome);
   } catch (const std::exception& e) {
     g_task_return_new_error(task, job_error_quark(), 1, "command job `%s` failed: %s",
@@ -105,8 +105,8 @@ error args_reader::invalid(std::string_view key, const std::string& reason) cons
 result<std::string> args_reader::string(std::string_view key) const {
   const json* v = lookup(key);
   if (!v)
-    return invalid(key, "command " + std::string(command_) + " missing required key " +
-                            std::string(key));
+    return invalid(
+        key, "command " + std::string(command_) + " missing required key " + std::string(key));
   if (!v->is_string()) return invalid(key, "invalid type: " + describe(*v) + ", expected a string");
   return v->get<std::string>();
 }
@@ -114,8 +114,8 @@ result<std::string> args_reader::string(std::string_view key) const {
 result<std::vector<std::string>> args_reader::string_list(std::string_view key) const {
   const json* v = lookup(key);
   if (!v)
-    return invalid(key, "command " + std::string(command_) + " missing required key " +
-                            std::string(key));
+    return invalid(
+        key, "command " + std::string(command_) + " missing required key " + std::string(key));
   if (!v->is_array())
     return invalid(key, "invalid type: " + describe(*v) + ", expected a sequence");
   std::vector<std::string> out;

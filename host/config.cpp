@@ -27,8 +27,8 @@ std::vector<std::uint8_t> draw_window_icon() {
       // Two pages meeting at the spine, with a few text lines.
       bool page = y >= 8 && y <= 24 && x >= 5 && x <= 26 && x != 15 && x != 16;
       if (page) {
-        bool line = (y == 12 || y == 15 || y == 18 || y == 21) && x != 6 && x != 25 &&
-                    x != 14 && x != 17;
+        bool line =
+            (y == 12 || y == 15 || y == 18 || y == 21) && x != 6 && x != 25 && x != 14 && x != 17;
         if (line)
           put(x, y, 0x4a, 0x7d, 0x6d);
         else

@@ -38,7 +38,7 @@ template <>
 class [[nodiscard]] result<void> {
  public:
   result() = default;
-  result(done /*unused*/) {}                                      // NOLINT: implicit by design
+  result(done /*unused*/) {}                                          // NOLINT: implicit by design
   result(error e) : failed_(true), message_(std::move(e.message)) {}  // NOLINT: implicit by design
 
   bool ok() const { return !failed_; }

@@ -58,6 +58,7 @@ int run() {
     return k_fatal;
   }
 
+  shell::prepare_toolkit();
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
     std::fprintf(stderr, "error while running ivrel: cannot open display: %s\n",

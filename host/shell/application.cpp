@@ -73,17 +73,19 @@ void on_unsaved_answer(GObject* view, GAsyncResult* res, gpointer data) {
   delete c;
 }
 
-void on_close_timeout(gpointer data) { close_check_answered(static_cast<close_check*>(data), true); }
+void on_close_timeout(gpointer data) {
+  close_check_answered(static_cast<close_check*>(data), true);
+}
 
 // The page is asked whether it holds unsaved edits; a page that does not
 // answer in time is treated as holding some.
 void ask_page_then_close(shell_state& s) {
   auto* c = new close_check{&s};
   c->timeout = g_timeout_add_once(k_close_check_timeout_ms, on_close_timeout, c);
-  const char* script = "return window.__IVREL_EVENTS__ ? window.__IVREL_EVENTS__.unsaved() : false;";
-  webkit_web_view_call_async_javascript_function(
-      s.view, script, -1, nullptr, nullptr, nullptr, nullptr,
-      on_unsaved_answer, c);
+  const char* script =
+      "return window.__IVREL_EVENTS__ ? window.__IVREL_EVENTS__.unsaved() : false;";
+  webkit_web_view_call_async_javascript_function(s.view, script, -1, nullptr, nullptr, nullptr,
+                                                 nullptr, on_unsaved_answer, c);
 }
 
 gboolean on_close_request(GtkWindow*, gpointer data) {
@@ -122,9 +124,9 @@ void on_activate(GtkApplication* app, gpointer data) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
 
-  s.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                        "user-content-manager", content, "settings", settings,
-                                        nullptr));
+  s.view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                   "user-content-manager", content, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(context);
@@ -157,6 +159,8 @@ void on_activate(GtkApplication* app, gpointer data) {
 void on_startup(GtkApplication*, gpointer data) { install_menu(*static_cast<shell_state*>(data)); }
 
 }  // namespace
+
+void prepare_toolkit() { g_setenv("GSK_RENDERER", "cairo", FALSE); }
 
 void request_close(shell_state& s) {
   if (s.native_dialogs) s.native_dialogs->cancel_all();

@@ -82,8 +82,8 @@ bool handle_builtin(shell_state& s, const std::string& name, const std::string& 
     return true;
   }
   if (!s.config->grant.allows(b->permission)) {
-    reply->reject(name + " not allowed: the permission grant of window \"" + s.config->grant.window +
-                  "\" does not hold " + b->permission);
+    reply->reject(name + " not allowed: the permission grant of window \"" +
+                  s.config->grant.window + "\" does not hold " + b->permission);
     return true;
   }
   try {
@@ -102,14 +102,11 @@ void emit_event(shell_state& s, const std::string& event, const std::string& pay
     std::string script = "window.__IVREL_EVENTS__&&window.__IVREL_EVENTS__.emit(" +
                          std::to_string(sub.handler) + ",{\"event\":" + json(event).dump() +
                          ",\"id\":" + std::to_string(sub.id) + ",\"payload\":" + payload + "});";
-    webkit_web_view_evaluate_javascript(s.view, script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(s.view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 }
 
-void reset_subscriptions(shell_state& s) {
-  s.subscriptions.clear();
-}
+void reset_subscriptions(shell_state& s) { s.subscriptions.clear(); }
 
 }  // namespace ivrel::shell

@@ -8,7 +8,8 @@ namespace {
 
 std::string position_json(shell_state& s, GtkWidget* from, double x, double y) {
   double wx = x, wy = y;
-  if (from && s.window) gtk_widget_translate_coordinates(from, GTK_WIDGET(s.window), x, y, &wx, &wy);
+  if (from && s.window)
+    gtk_widget_translate_coordinates(from, GTK_WIDGET(s.window), x, y, &wx, &wy);
   std::string out = "{\"x\":" + std::to_string(wx) + ",\"y\":" + std::to_string(wy) + "}";
   return out;
 }

@@ -27,7 +27,9 @@ void on_fullscreen(GSimpleAction*, GVariant*, gpointer data) {
     gtk_window_fullscreen(s.window);
 }
 
-void on_minimize(GSimpleAction*, GVariant*, gpointer data) { gtk_window_minimize(state(data).window); }
+void on_minimize(GSimpleAction*, GVariant*, gpointer data) {
+  gtk_window_minimize(state(data).window);
+}
 
 void on_zoom(GSimpleAction*, GVariant*, gpointer data) {
   auto& s = state(data);

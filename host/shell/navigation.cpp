@@ -8,7 +8,9 @@ namespace ivrel::shell {
 namespace {
 
 bool is_external(const std::string& uri) {
-  auto scheme_is = [&](const char* s) { return g_ascii_strncasecmp(uri.c_str(), s, strlen(s)) == 0; };
+  auto scheme_is = [&](const char* s) {
+    return g_ascii_strncasecmp(uri.c_str(), s, strlen(s)) == 0;
+  };
   return scheme_is("http:") || scheme_is("https:") || scheme_is("mailto:");
 }
 

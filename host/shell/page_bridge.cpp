@@ -86,9 +86,9 @@ void install_page_bridge(shell_state& s, WebKitUserContentManager* content) {
   const char* allow_list[] = {allow.c_str(), nullptr};
   for (const auto& script : injected_scripts()) {
     std::string source(script.source);
-    WebKitUserScript* us = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    WebKitUserScript* us =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, us);
     webkit_user_script_unref(us);
   }

@@ -21,6 +21,11 @@ namespace shell {
 
 struct shell_state;
 
+// Process-wide GTK choices made before GTK starts: the cairo renderer, which
+// draws a document reader as well as GL does and costs far less memory on
+// machines without a GPU. A renderer the user chose explicitly is kept.
+void prepare_toolkit();
+
 struct shell_options {
   // Answers the commands' dialogs; null means the GTK native dialogs.
   dialog_service* dialogs = nullptr;

@@ -4,16 +4,26 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "bridge.h"
 
 namespace ivrel::testing {
 namespace fs = std::filesystem;
+
+namespace {
+bool native_dialogs = false;
+}
+
+void window_app::use_native_dialogs() { native_dialogs = true; }
 
 window_app& window_app::get() {
   static window_app* app = new window_app();  // lives until the process ends
@@ -21,12 +31,13 @@ window_app& window_app::get() {
 }
 
 window_app::window_app() : config_(build_config()) {
+  shell::prepare_toolkit();
   if (!gtk_init_check()) throw std::runtime_error("no display");
   shell::shell_options options;
-  options.dialogs = &dialogs_;
+  if (!native_dialogs) options.dialogs = &dialogs_;
   options.open_uri = [this](const std::string& uri) { opened_.push_back(uri); };
   shell_ = std::make_unique<shell::app_shell>(config_, std::move(options));
-  bridge_ = std::make_unique<command_bridge>(host_commands(dialogs_));
+  bridge_ = std::make_unique<command_bridge>(host_commands(shell_->dialogs()));
   shell_->set_command_handler(bridge_.get());
   std::string error;
   if (!shell_->start(error)) throw std::runtime_error(error);
@@ -69,9 +80,10 @@ nlohmann::json window_app::js(const std::string& body, const nlohmann::json& arg
     std::string result;
     std::string error;
   } st;
-  std::string script = "const args = JSON.parse(argsJson);\n"
-                       "const out = await (async () => {\n" +
-                       body + "\n})();\nreturn JSON.stringify(out === undefined ? null : out);";
+  std::string script =
+      "const args = JSON.parse(argsJson);\n"
+      "const out = await (async () => {\n" +
+      body + "\n})();\nreturn JSON.stringify(out === undefined ? null : out);";
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "argsJson", g_variant_new_string(args.dump().c_str()));
@@ -114,6 +126,52 @@ bool window_app::wait_for(const std::string& expression, double timeout_s) {
     pump_for(0.05);
   }
   return false;
+}
+
+bool window_app::drag_files(const std::vector<std::string>& paths, int x, int y) {
+  std::vector<std::string> args = {IVREL_DRAG_SOURCE};
+  args.insert(args.end(), paths.begin(), paths.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GPid pid = 0;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid,
+                     nullptr))
+    return false;
+  // The source window goes right of the main window; then a press on it, a
+  // slow move onto the target and a release, as a person would drag.
+  std::string script =
+      "set -e\n"
+      "wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^ivrel-drag-source$' | head "
+      "-n 1)\n"
+      "xdotool windowmove $wid 1300 100\n"
+      "sleep 0.5\n"
+      "xdotool mousemove 1380 180\n"
+      "sleep 0.2\n"
+      "xdotool mousedown 1\n"
+      "sleep 0.2\n"
+      "for i in $(seq 1 25); do\n"
+      "  xdotool mousemove $((1380 + (" +
+      std::to_string(x) + " - 1380) * i / 25)) $((180 + (" + std::to_string(y) +
+      " - 180) * i / 25))\n"
+      "  sleep 0.04\n"
+      "done\n"
+      "sleep 0.3\n"
+      "xdotool mouseup 1\n";
+  std::atomic<int> status{-1};
+  std::thread runner([&] {
+    const char* cmd[] = {"bash", "-c", script.c_str(), nullptr};
+    int wait_status = 0;
+    bool ran = g_spawn_sync(nullptr, const_cast<char**>(cmd), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                            nullptr, nullptr, nullptr, &wait_status, nullptr);
+    status = ran && g_spawn_check_wait_status(wait_status, nullptr) ? 0 : 1;
+  });
+  pump_until([&] { return status.load() != -1; }, 60);
+  runner.join();
+  pump_for(0.5);
+  kill(pid, SIGTERM);
+  g_spawn_close_pid(pid);
+  return status.load() == 0;
 }
 
 void window_app::reload() {

@@ -24,6 +24,10 @@ class window_app {
   // the page has loaded. Dialogs are answered by the scripted service.
   static window_app& get();
 
+  // Call before the first get(): the commands then show the real GTK dialogs
+  // instead of answering from the script.
+  static void use_native_dialogs();
+
   shell::app_shell& shell() { return *shell_; }
   scripted_dialogs& dialogs() { return dialogs_; }
   // External links the page asked the desktop to open.
@@ -41,6 +45,11 @@ class window_app {
 
   // Polls a JavaScript condition (an expression) until it is true.
   bool wait_for(const std::string& expression, double timeout_s = 10);
+
+  // Drags `paths` from a second X client onto the point (x, y) of the screen
+  // with xdotool (press, stepped moves, release), pumping the main context
+  // meanwhile. False when the drag could not be performed.
+  bool drag_files(const std::vector<std::string>& paths, int x, int y);
 
   // Reloads the page and waits until it has loaded again.
   void reload();

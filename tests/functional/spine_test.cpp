@@ -154,3 +154,28 @@ TEST(navigation, external_links_open_outside_and_the_page_never_leaves) {
 
 }  // namespace
 }  // namespace ivrel::testing
+
+namespace ivrel::testing {
+namespace {
+
+TEST(file_drop_event, arrives_from_a_real_drag_by_another_program) {
+  temp_dir dir;
+  auto doc = dir.file("dropped.md", "# dropped\n");
+  app().js(R"(
+    window.__realDrops = [];
+    window.__pageDragEvents = 0;
+    for (const t of ["dragenter", "dragover", "drop"])
+      window.addEventListener(t, () => window.__pageDragEvents++);
+    const handler = window.__IVREL__.transformCallback((e) => window.__realDrops.push(e.payload));
+    await window.__IVREL__.invoke("shell:event.subscribe",
+        { event: "file-drop", target: { kind: "Any" }, handler });)");
+  ASSERT_TRUE(app().drag_files({doc, dir.path()}, 600, 400));
+  ASSERT_TRUE(app().wait_for("window.__realDrops.length === 1", 10));
+  auto drop = app().js("return window.__realDrops[0];");
+  EXPECT_EQ(drop["paths"], json::array({doc, dir.path()}));
+  // The shell keeps the drag to itself: the page saw no drag events.
+  EXPECT_EQ(app().js("return window.__pageDragEvents;"), 0);
+}
+
+}  // namespace
+}  // namespace ivrel::testing

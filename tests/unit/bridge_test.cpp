@@ -4,9 +4,9 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <stdexcept>
-#include <future>
 #include <thread>
 
 #include "scripted_dialogs.h"
@@ -112,7 +112,8 @@ TEST(command_bridge, pick_commands_ignore_their_arguments) {
 }
 
 TEST(command_bridge, a_job_that_throws_answers_a_message_naming_the_job) {
-  command_bridge bridge({{"boom", [](const nlohmann::json&) -> result<std::string> {
+  command_bridge bridge({{"boom",
+                          [](const nlohmann::json&) -> result<std::string> {
                             throw std::runtime_error("disk on fire");
                           }},
                          {"odd", [](const nlohmann::json&) -> result<std::string> { throw 42; }}});

@@ -1,0 +1,60 @@
+// Closing the window: the page is asked about unsaved edits first, and open
+// dialogs are cancelled so that Quit is never stuck behind one.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "harness.h"
+
+namespace ivrel::testing {
+namespace {
+
+window_app& app() {
+  static bool once = [] {
+    window_app::use_native_dialogs();
+    return true;
+  }();
+  (void)once;
+  return window_app::get();
+}
+
+// Top-level windows other than the main one (dialogs).
+std::vector<GtkWindow*> other_windows() {
+  std::vector<GtkWindow*> out;
+  GListModel* list = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+    auto* w = static_cast<GtkWindow*>(g_list_model_get_item(list, i));
+    if (w != app().shell().window() && gtk_widget_get_visible(GTK_WIDGET(w))) out.push_back(w);
+    g_object_unref(w);
+  }
+  return out;
+}
+
+TEST(closing, asks_before_losing_unsaved_edits_and_stays_open_when_kept) {
+  app().js("window.__IVREL__.setUnsavedCheck(() => true);");
+  app().shell().quit();
+  ASSERT_TRUE(app().pump_until([] { return other_windows().size() == 1; }, 10));
+  GtkWindow* confirm = other_windows().front();
+  ASSERT_TRUE(GTK_IS_DIALOG(confirm));
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_dialog_response(GTK_DIALOG(confirm), GTK_RESPONSE_CANCEL);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  app().pump_for(0.5);
+  EXPECT_NE(app().shell().window(), nullptr);
+  EXPECT_TRUE(other_windows().empty());
+}
+
+TEST(closing, cancels_an_open_dialog_and_closes_when_nothing_is_unsaved) {
+  app().js(R"(
+    window.__IVREL__.setUnsavedCheck(() => false);
+    window.__picked = "pending";
+    window.__IVREL__.invoke("pick_file").then((p) => { window.__picked = p; });)");
+  // The native file chooser is up: a second top-level window.
+  ASSERT_TRUE(app().pump_until([] { return !other_windows().empty(); }, 15));
+  app().shell().quit();
+  ASSERT_TRUE(app().pump_until([] { return app().shell().window() == nullptr; }, 10));
+  EXPECT_TRUE(app().pump_until([] { return other_windows().empty(); }, 5));
+}
+
+}  // namespace
+}  // namespace ivrel::testing
