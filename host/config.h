@@ -26,7 +26,7 @@ struct permission_grant {
   std::string window;
   std::set<std::string> permissions;
 
-  bool allows(const std::string& permission) const { return permissions.count(permission) > 0; }
+  bool allows(const std::string& permission) const { return permissions.contains(permission); }
 };
 
 struct app_config {
