@@ -4,11 +4,13 @@
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
+DESTDIR ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+CXX_SOURCES = $(shell git ls-files 'host/*.cpp' 'host/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp')
 
 .PHONY: all setup setup-test setup-bench ui configure build run test check-format lint \
-	unit functional e2e bench serve format clean
+	unit functional e2e bench serve format clean install uninstall
 
 all: build
 
@@ -40,7 +42,7 @@ test: setup-test ui configure
 
 check-format:
 	npx prettier --check ui tests/e2e
-	clang-format --dry-run -Werror $$(git ls-files 'host/*.cpp' 'host/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp')
+	clang-format --dry-run -Werror $(CXX_SOURCES)
 
 lint:
 	npx eslint ui tests/e2e
@@ -63,9 +65,20 @@ bench: setup-bench ui configure
 serve: setup ui
 	npm run serve
 
+# PREFIX (default /usr/local) and DESTDIR as usual.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	-[ -n "$(DESTDIR)" ] || gtk4-update-icon-cache -q -t -f $(PREFIX)/share/icons/hicolor
+	-[ -n "$(DESTDIR)" ] || update-desktop-database -q $(PREFIX)/share/applications
+
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/ivrel $(DESTDIR)$(PREFIX)/bin/ivrel-bridge \
+		$(DESTDIR)$(PREFIX)/share/applications/app.ivrel.Ivrel.desktop \
+		$(foreach s,32x32 128x128 256x256,$(DESTDIR)$(PREFIX)/share/icons/hicolor/$(s)/apps/app.ivrel.Ivrel.png)
+
 format:
 	npx prettier --write ui tests/e2e
-	clang-format -i $$(git ls-files 'host/*.cpp' 'host/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp')
+	clang-format -i $(CXX_SOURCES)
 
 clean:
 	rm -rf $(BUILD) dist

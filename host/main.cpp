@@ -1,4 +1,4 @@
 // Process entry.
 #include "run.h"
 
-int main() { return ivrel::run(); }
+int main(int argc, char** argv) { return ivrel::run(argc, argv); }

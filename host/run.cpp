@@ -5,13 +5,16 @@
 #include <gtk/gtk.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bridge.h"
+#include "cli.h"
 #include "config.h"
 #include "shell/shell.h"
 
@@ -38,7 +41,22 @@ void* build_config_thread(void* data) {
 
 }  // namespace
 
-int run() {
+int run(int argc, char** argv) {
+  auto cli = parse_command_line(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  switch (cli.what) {
+    case command_line::action::help:
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    case command_line::action::version:
+      std::puts(version_text().c_str());
+      return 0;
+    case command_line::action::usage_error:
+      std::fprintf(stderr, "%s\n", cli.error.c_str());
+      return 2;
+    case command_line::action::run:
+      break;
+  }
+
   config_job job;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -66,10 +84,12 @@ int run() {
     return k_fatal;
   }
 
-  shell::app_shell shell(*job.config, {});
+  shell::shell_options options;
+  options.unique = true;
+  shell::app_shell shell(*job.config, std::move(options));
   command_bridge bridge(host_commands(shell.dialogs()));
   shell.set_command_handler(&bridge);
-  return shell.run();
+  return shell.run(cli.paths);
 }
 
 }  // namespace ivrel

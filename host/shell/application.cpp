@@ -158,6 +158,20 @@ void on_activate(GtkApplication* app, gpointer data) {
 
 void on_startup(GtkApplication*, gpointer data) { install_menu(*static_cast<shell_state*>(data)); }
 
+// A launch with paths, here or handed over from a second launch.
+void on_open(GApplication* app, GFile** files, gint n, const gchar* /*hint*/, gpointer data) {
+  auto& s = *static_cast<shell_state*>(data);
+  on_activate(GTK_APPLICATION(app), data);
+  std::vector<std::string> paths;
+  for (gint i = 0; i < n; ++i) {
+    if (char* p = g_file_get_path(files[i])) {
+      paths.emplace_back(p);
+      g_free(p);
+    }
+  }
+  open_paths(s, paths);
+}
+
 }  // namespace
 
 void prepare_toolkit() { g_setenv("GSK_RENDERER", "cairo", FALSE); }
@@ -182,9 +196,12 @@ app_shell::app_shell(const app_config& config, shell_options options)
     s.native_dialogs = std::make_unique<gtk_dialogs>(&s.window);
     s.dialogs = s.native_dialogs.get();
   }
-  s.app = gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
+                                              (s.options.unique ? 0 : G_APPLICATION_NON_UNIQUE));
+  s.app = gtk_application_new(config.identifier.c_str(), flags);
   g_signal_connect(s.app, "startup", G_CALLBACK(on_startup), &s);
   g_signal_connect(s.app, "activate", G_CALLBACK(on_activate), &s);
+  g_signal_connect(s.app, "open", G_CALLBACK(on_open), &s);
 }
 
 app_shell::~app_shell() {
@@ -196,8 +213,16 @@ app_shell::~app_shell() {
 dialog_service& app_shell::dialogs() { return *state_->dialogs; }
 void app_shell::set_command_handler(command_bridge* bridge) { state_->bridge = bridge; }
 
-int app_shell::run() {
-  int status = g_application_run(G_APPLICATION(state_->app), 0, nullptr);
+int app_shell::run(const std::vector<std::string>& paths) {
+  // GApplication resolves relative paths against this process's working
+  // directory and, when another instance owns the name, hands them to it.
+  std::vector<std::string> args = {"ivrel", "--"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int status =
+      g_application_run(G_APPLICATION(state_->app), static_cast<int>(args.size()), argv.data());
   if (!state_->start_error.empty()) {
     std::fprintf(stderr, "error while running ivrel: %s\n", state_->start_error.c_str());
     return 101;
@@ -221,6 +246,10 @@ bool app_shell::start(std::string& error) {
 }
 
 void app_shell::quit() { request_close(*state_); }
+
+void app_shell::open_paths(const std::vector<std::string>& paths) {
+  shell::open_paths(*state_, paths);
+}
 
 void app_shell::deliver_drop(const std::vector<std::string>& paths, double x, double y) {
   shell::deliver_drop(*state_, paths, x, y);

@@ -29,6 +29,9 @@ std::string event_subscribe(shell_state& s, const json& args) {
     throw std::runtime_error("event.subscribe needs a handler id");
   subscription sub{s.next_subscription++, args["handler"].get<std::uint32_t>()};
   s.subscriptions[args["event"].get<std::string>()].push_back(sub);
+  // Paths opened before the page listened arrive once it does.
+  g_idle_add_once(
+      +[](gpointer data) { flush_pending_open(*static_cast<shell_state*>(data)); }, &s);
   return std::to_string(sub.id);
 }
 

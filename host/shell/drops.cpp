@@ -90,4 +90,17 @@ void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double 
   emit_event(s, "file-drop", payload);
 }
 
+void open_paths(shell_state& s, const std::vector<std::string>& paths) {
+  s.pending_open.insert(s.pending_open.end(), paths.begin(), paths.end());
+  flush_pending_open(s);
+}
+
+void flush_pending_open(shell_state& s) {
+  auto it = s.subscriptions.find("file-drop");
+  if (s.pending_open.empty() || it == s.subscriptions.end() || it->second.empty()) return;
+  std::vector<std::string> paths;
+  paths.swap(s.pending_open);
+  deliver_drop(s, paths, 0, 0);
+}
+
 }  // namespace ivrel::shell

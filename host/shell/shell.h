@@ -33,6 +33,9 @@ struct shell_options {
   std::function<void(const std::string& uri)> open_uri;
   // Called on the main thread once the main window and its view exist.
   std::function<void()> on_window_created;
+  // One instance per session: a second launch hands its paths to the first
+  // over D-Bus (when there is a session bus) and ends.
+  bool unique = false;
 };
 
 // Owns the GTK application and its one window. Main thread only.
@@ -51,7 +54,12 @@ class app_shell {
 
   // Runs the event loop until the window closes or Quit; 0 on a normal end,
   // 101 (after a message on standard error) when the shell cannot start.
-  int run();
+  // `paths` are opened as if dropped on the window, in the running instance
+  // when there is one.
+  int run(const std::vector<std::string>& paths = {});
+
+  // Opens `paths` as if dropped on the window, once the page listens for drops.
+  void open_paths(const std::vector<std::string>& paths);
 
   // Registers the application and opens the window without running the loop,
   // for tests that pump the main context themselves. False with `error` set

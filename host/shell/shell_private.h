@@ -49,6 +49,9 @@ struct shell_state {
   std::map<std::string, std::vector<subscription>> subscriptions;
   std::uint32_t next_subscription = 1;
 
+  // Paths to open once the page subscribes to drops (command line, launches).
+  std::vector<std::string> pending_open;
+
   bool close_confirmed = false;
   bool close_pending = false;
 };
@@ -75,6 +78,10 @@ void reset_subscriptions(shell_state& s);
 // the file-drop event.
 void install_drop_target(shell_state& s, GtkWidget* parent);
 void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double x, double y);
+// Sends paths opened from outside (command line, a second launch) to the page
+// as a drop, now or as soon as the page listens for drops.
+void open_paths(shell_state& s, const std::vector<std::string>& paths);
+void flush_pending_open(shell_state& s);
 
 // navigation.cpp: the view never leaves its own page.
 void install_navigation_policy(shell_state& s);

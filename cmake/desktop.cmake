@@ -1,0 +1,54 @@
+# The icon set drawn from the brand glyph, the window icon as a GResource,
+# the desktop entry, and what `make install` lays out.
+
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
+find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+
+add_executable(ivrel-icons tools/draw_icons.cpp)
+target_link_libraries(ivrel-icons PRIVATE PkgConfig::PANGOCAIRO ivrel_warnings)
+
+set(IVREL_ICON_DIR ${CMAKE_BINARY_DIR}/generated)
+set(IVREL_HICOLOR_SIZES 32x32 128x128 256x256)
+set(IVREL_ICON_OUTPUTS
+  ${IVREL_ICON_DIR}/window_icon.cpp
+  ${IVREL_ICON_DIR}/icons/32x32.png
+  ${IVREL_ICON_DIR}/icons/128x128.png
+  ${IVREL_ICON_DIR}/icons/128x128@2x.png
+  ${IVREL_ICON_DIR}/icons/icon.ico
+  ${IVREL_ICON_DIR}/icons/icon.icns)
+foreach(size ${IVREL_HICOLOR_SIZES})
+  list(APPEND IVREL_ICON_OUTPUTS ${IVREL_ICON_DIR}/hicolor/${size}/apps/app.ivrel.Ivrel.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${IVREL_ICON_OUTPUTS}
+  COMMAND ivrel-icons ${IVREL_ICON_DIR}
+  DEPENDS ivrel-icons
+  COMMENT "Drawing the icons"
+  VERBATIM)
+
+# The window icon reaches GTK's icon theme through the application's resources
+# (GtkApplication looks under /app/ivrel/Ivrel/icons).
+set(IVREL_GRESOURCE_XML ${IVREL_ICON_DIR}/icons.gresource.xml)
+set(xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/app/ivrel/Ivrel/icons\">\n")
+foreach(size ${IVREL_HICOLOR_SIZES})
+  string(APPEND xml "    <file>hicolor/${size}/apps/app.ivrel.Ivrel.png</file>\n")
+endforeach()
+string(APPEND xml "  </gresource>\n</gresources>\n")
+file(WRITE ${IVREL_GRESOURCE_XML} "${xml}")
+add_custom_command(
+  OUTPUT ${IVREL_ICON_DIR}/icons_resource.c
+  COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${IVREL_ICON_DIR} --generate-source
+    --target=${IVREL_ICON_DIR}/icons_resource.c ${IVREL_GRESOURCE_XML}
+  DEPENDS ${IVREL_ICON_OUTPUTS} ${IVREL_GRESOURCE_XML}
+  VERBATIM)
+
+add_library(ivrel_icon STATIC ${IVREL_ICON_DIR}/window_icon.cpp)
+add_library(ivrel_icon_resource STATIC ${IVREL_ICON_DIR}/icons_resource.c)
+target_link_libraries(ivrel_icon_resource PUBLIC PkgConfig::GLIB)
+
+install(TARGETS ivrel ivrel-bridge RUNTIME DESTINATION bin)
+install(FILES data/app.ivrel.Ivrel.desktop DESTINATION share/applications)
+foreach(size ${IVREL_HICOLOR_SIZES})
+  install(FILES ${IVREL_ICON_DIR}/hicolor/${size}/apps/app.ivrel.Ivrel.png
+    DESTINATION share/icons/hicolor/${size}/apps)
+endforeach()

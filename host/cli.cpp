@@ -1,0 +1,47 @@
+// Parsing the command line. Paths are handed on as given: relative ones are
+// resolved against the working directory of the process that received them.
+#include "cli.h"
+
+#include "config.h"
+
+namespace ivrel {
+
+command_line parse_command_line(const std::vector<std::string>& args) {
+  command_line out;
+  bool options_done = false;
+  for (const auto& a : args) {
+    if (!options_done && a == "--") {
+      options_done = true;
+    } else if (!options_done && (a == "--help" || a == "-h")) {
+      out.what = command_line::action::help;
+      return out;
+    } else if (!options_done && (a == "--version" || a == "-V")) {
+      out.what = command_line::action::version;
+      return out;
+    } else if (!options_done && a.size() > 1 && a[0] == '-') {
+      out.what = command_line::action::usage_error;
+      out.error = "ivrel: unknown option '" + a + "'\nTry 'ivrel --help' for more information.";
+      return out;
+    } else {
+      out.paths.push_back(a);
+    }
+  }
+  return out;
+}
+
+std::string usage_text() {
+  return "Usage: ivrel [OPTION]... [PATH]...\n"
+         "Read and edit Markdown and plain-text documents.\n"
+         "\n"
+         "Each PATH is opened as if dropped on the window: the last folder is shown as a\n"
+         "tree and the first document is opened. When Ivrel already runs in this session,\n"
+         "the paths go to its window.\n"
+         "\n"
+         "  -h, --help     show this help and exit\n"
+         "  -V, --version  show the version and exit\n"
+         "  --             treat every following argument as a path\n";
+}
+
+std::string version_text() { return std::string("Ivrel ") + k_version; }
+
+}  // namespace ivrel
