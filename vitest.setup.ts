@@ -3,5 +3,6 @@ import { afterEach } from "vitest";
 
 afterEach(() => {
   cleanup();
-  localStorage.clear();
+  // Tests that run in plain Node (worker threads) have no storage.
+  if (typeof localStorage !== "undefined") localStorage.clear();
 });

@@ -1,0 +1,101 @@
+// The document pane: the empty state, the rendered view, the raw view and the
+// editor, as the reader window's state says. It holds no state of its own.
+import type { JSX } from "preact";
+import { themeVars, type ThemeTokens } from "./appearance/themes";
+import { BRAND_GLYPH } from "./brand";
+import { fragmentTarget, linkAction } from "./links";
+import type { ViewMode } from "./readerState";
+import type { DocRef } from "./sources/types";
+
+export interface DocumentViewProps {
+  readonly doc: DocRef | null;
+  /** The text on show: the edit buffer while editing, else the text. */
+  readonly shown: string;
+  readonly editing: boolean;
+  readonly view: ViewMode;
+  /** Percent. */
+  readonly zoom: number;
+  readonly working: ThemeTokens | null;
+  /** The rendered HTML of `shown`; null while it is being rendered. */
+  readonly html: string | null;
+  /** Every change of the editor's content, with its whole text. */
+  readonly onInput: (text: string) => void;
+}
+
+/** Keeps link clicks inside the page: outside links open elsewhere, fragments scroll. */
+function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>): void {
+  const target = event.target;
+  if (!(target instanceof Element)) return;
+  const link = target.closest("a[href], area[href]");
+  if (!link || !event.currentTarget.contains(link)) return;
+  event.preventDefault();
+  const action = linkAction(link.getAttribute("href") ?? "", window.location.href);
+  if (action.type === "external") {
+    window.open(action.href, "_blank", "noopener");
+  } else if (action.type === "fragment") {
+    fragmentTarget(event.currentTarget, action.id)?.scrollIntoView();
+  }
+}
+
+/** Forms in a document's raw HTML must not submit the page away. */
+function onDocumentSubmit(event: Event): void {
+  event.preventDefault();
+}
+
+function EmptyState() {
+  return (
+    <div class="empty">
+      <div class="empty-ivrel">{BRAND_GLYPH}</div>
+      <p>
+        Drop a <code>.md</code> or <code>.txt</code> file anywhere in the window,
+        <br />
+        or use <b>Open file…</b> above.
+      </p>
+    </div>
+  );
+}
+
+function RenderedView({ working, html }: { working: ThemeTokens | null; html: string | null }) {
+  return (
+    // Keyed so that leaving a theme drops the inline properties with the element.
+    <div
+      key={working ? "themed" : "plain"}
+      class={working ? "doc-stage themed" : "doc-stage"}
+      style={working ? themeVars(working) : undefined}
+    >
+      <article
+        class="doc"
+        dangerouslySetInnerHTML={{ __html: html ?? "" }}
+        onClick={onDocumentClick}
+        onSubmit={onDocumentSubmit}
+      />
+    </div>
+  );
+}
+
+export function DocumentView(props: DocumentViewProps) {
+  const { doc, shown, editing, view, zoom, working, html, onInput } = props;
+  const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
+  let content: JSX.Element;
+  if (!doc) {
+    content = <EmptyState />;
+  } else if (view === "rendered") {
+    content = <RenderedView working={working} html={html} />;
+  } else if (editing) {
+    content = (
+      <textarea
+        class="editor"
+        spellcheck={false}
+        value={shown}
+        onInput={(e) => onInput(e.currentTarget.value)}
+      />
+    );
+  } else {
+    content = <pre class="raw">{shown}</pre>;
+  }
+  return (
+    <main class="pane" style={paneStyle}>
+      {content}
+    </main>
+  );
+}

@@ -1,0 +1,629 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ReaderApp } from "./ReaderApp";
+import type { DocRef, HostBridge } from "./sources/types";
+import { deferred, FakeSource, syncRenderer } from "./testing/fakeSource";
+
+const START = "Open a file, a folder, or drop one anywhere.";
+const NOT_UTF8 = ": not valid UTF-8 text — refusing to open it rather than garble it.";
+
+function setup(fs = new FakeSource(), renderer = syncRenderer()) {
+  render(<ReaderApp fs={fs} renderer={renderer} />);
+  return { fs, renderer };
+}
+
+const q = <E extends Element = HTMLElement>(selector: string) =>
+  document.querySelector<E>(selector);
+const button = (name: string) => screen.getByRole<HTMLButtonElement>("button", { name });
+const maybeButton = (name: string) => screen.queryByRole<HTMLButtonElement>("button", { name });
+const status = () => [
+  q(".status-text")?.textContent,
+  q("footer.status")?.getAttribute("data-tone"),
+];
+const badges = () => [...document.querySelectorAll(".status .badge")].map((b) => b.textContent);
+const toolbar = () => [...document.querySelectorAll(".toolbar > *")].map((e) => e.textContent);
+/** Dispatches a key press on the window; answers whether its default action survived. */
+const press = (key: string, mods: { ctrl?: boolean; meta?: boolean } = { ctrl: true }) =>
+  fireEvent.keyDown(window, { key, ctrlKey: mods.ctrl ?? false, metaKey: mods.meta ?? false });
+
+async function open(fs: FakeSource, doc: DocRef) {
+  fs.picks.push(doc);
+  fireEvent.click(button("Open file…"));
+  await waitFor(() => expect(q(".status-text")?.textContent).toBe(doc.path));
+}
+
+async function settle() {
+  await act(async () => {
+    await new Promise((r) => setTimeout(r, 0));
+  });
+}
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  document.documentElement.removeAttribute("data-theme");
+});
+
+describe("start", () => {
+  it("starts dark at zoom 100 with the start message, and stores the mode", () => {
+    setup();
+    expect(status()).toEqual([START, "info"]);
+    expect(badges()).toEqual([]);
+    expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+    expect(localStorage.getItem("ivrel:theme")).toBe("dark");
+    expect(q(".app")?.hasAttribute("data-dragging")).toBe(false);
+    expect(toolbar()).toEqual(["📖 Ivrel", "Open file…", "Open folder…", "", "☀️"]);
+    expect(q(".empty")?.textContent).toBe(
+      "📖Drop a .md or .txt file anywhere in the window,or use Open file… above.",
+    );
+    expect(q(".empty p")?.innerHTML).toBe(
+      "Drop a <code>.md</code> or <code>.txt</code> file anywhere in the window,<br>or use <b>Open file…</b> above.",
+    );
+  });
+
+  it.each([
+    ["abc", 100, []],
+    ["0", 100, []],
+    ["30", 60, ["60%"]],
+    ["500", 240, ["240%"]],
+    ["95.5", 95.5, ["95.5%"]],
+  ])("starts with stored zoom %j at %d", (stored, zoom, shown) => {
+    localStorage.setItem("ivrel:zoom", stored);
+    setup();
+    expect(badges()).toEqual(shown);
+    const pane = q("main.pane")!;
+    expect(pane.style.fontSize).toBe(`${zoom}%`);
+    expect(pane.style.getPropertyValue("--ivrel-zoom")).toBe(String(zoom / 100));
+  });
+
+  it("offers no Open folder where the source has none", () => {
+    const fs = new FakeSource();
+    delete fs.openFolder;
+    setup(fs);
+    expect(maybeButton("Open folder…")).toBeNull();
+  });
+
+  it.each([
+    ["web", "Linux x86_64", "Ivrel v0.2.6 · web"],
+    ["native", "Linux x86_64", "Ivrel v0.2.6 · Linux"],
+    ["native", "MacIntel", "Ivrel v0.2.6 · macOS"],
+  ])("labels a %s source on %s as %j", (platform, navPlatform, label) => {
+    vi.spyOn(navigator, "platform", "get").mockReturnValue(navPlatform);
+    const fs = new FakeSource();
+    fs.platform = platform;
+    setup(fs);
+    expect(q(".version")?.textContent).toBe(label);
+  });
+});
+
+describe("opening documents", () => {
+  it.each([
+    ["/d/notes.md", "rendered"],
+    ["/d/NOTES.MD", "rendered"],
+    ["/d/todo.txt", "raw"],
+    ["/d/README", "raw"],
+  ])("opens %s in the %s view with its path in the status line", async (path, view) => {
+    const { fs } = setup();
+    await open(fs, fs.add(path, "# Title\n\nbody <b>x</b>\n"));
+    expect(status()).toEqual([path, "info"]);
+    expect(q(`.seg button[data-on]`)?.textContent).toBe(view === "rendered" ? "Rendered" : "Raw");
+    if (view === "rendered") {
+      await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("Title"));
+      expect(q("article.doc b")?.textContent).toBe("x");
+    } else {
+      expect(q("pre.raw")?.textContent).toBe("# Title\n\nbody <b>x</b>\n");
+    }
+  });
+
+  it("shows a plain document in Rendered as escaped plain text", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/README", "a <b>c</b> & d"));
+    fireEvent.click(button("Rendered"));
+    await waitFor(() =>
+      expect(q("article.doc pre.ivrel-plain")?.textContent).toBe("a <b>c</b> & d"),
+    );
+    expect(q("article.doc b")).toBeNull();
+  });
+
+  it("does nothing when the dialog is cancelled or fails", async () => {
+    const { fs } = setup();
+    fs.picks.push(null, new Error("dialog broke"));
+    fireEvent.click(button("Open file…"));
+    fireEvent.click(button("Open file…"));
+    await settle();
+    expect(fs.calls).toEqual([["openFile"], ["openFile"]]);
+    expect(status()).toEqual([START, "info"]);
+    expect(q(".empty")).not.toBeNull();
+  });
+
+  it.each([
+    ["the host's invalid UTF-8", "not valid UTF-8", `bad.md${NOT_UTF8}`],
+    [
+      "the browser's invalid UTF-8",
+      new (class extends Error {})("not valid UTF-8"),
+      `bad.md${NOT_UTF8}`,
+    ],
+    [
+      "a missing file",
+      "No such file or directory (os error 2)",
+      "bad.md: No such file or directory (os error 2)",
+    ],
+    ["a directory", "Is a directory (os error 21)", "bad.md: Is a directory (os error 21)"],
+    [
+      "a browser error",
+      new DOMException("A requested file could not be found.", "NotFoundError"),
+      "bad.md: A requested file could not be found.",
+    ],
+  ])("reports %s naming the document and keeps the previous one", async (_, reason, message) => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/good.txt", "kept"));
+    fs.picks.push(fs.add("/d/bad.md", { fail: reason }));
+    fireEvent.click(button("Open file…"));
+    await waitFor(() => expect(status()).toEqual([message, "warn"]));
+    expect(q("pre.raw")?.textContent).toBe("kept");
+  });
+
+  it("keeps the document whose read completes last when two opens overlap", async () => {
+    const { fs } = setup();
+    const slow = deferred<string>();
+    fs.picks.push(fs.add("/d/slow.md", slow), fs.add("/d/fast.txt", "fast"));
+    fireEvent.click(button("Open file…"));
+    await waitFor(() => expect(fs.calls).toContainEqual(["readDoc", "/d/slow.md"]));
+    fireEvent.click(button("Open file…"));
+    await waitFor(() => expect(status()[0]).toBe("/d/fast.txt"));
+    slow.resolve("# slow");
+    await waitFor(() => expect(status()[0]).toBe("/d/slow.md"));
+    await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("slow"));
+  });
+});
+
+describe("editing and saving", () => {
+  async function editing(text = "one") {
+    const ctx = setup();
+    const doc = ctx.fs.add("/d/a.txt", text);
+    await open(ctx.fs, doc);
+    fireEvent.click(button("Edit"));
+    return { ...ctx, doc };
+  }
+  const type = (text: string) =>
+    fireEvent.input(q<HTMLTextAreaElement>("textarea.editor")!, { target: { value: text } });
+
+  it("offers Edit only in the Raw view and starts clean", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.md", "# a"));
+    expect(maybeButton("Edit")).toBeNull();
+    fireEvent.click(button("Raw"));
+    fireEvent.click(button("Edit"));
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("# a");
+    expect(button("Save Ctrl+S").disabled).toBe(true);
+    expect(button("Save Ctrl+S").className).toBe("primary");
+    expect(maybeButton("Edit")).toBeNull();
+    expect(badges()).toEqual(["editable"]);
+  });
+
+  it("saves the edited text, ends editing and reports the path", async () => {
+    const { fs } = await editing();
+    type("two");
+    expect(badges()).toEqual(["editable — Ctrl+S saves"]);
+    expect(button("Save Ctrl+S").disabled).toBe(false);
+    fireEvent.click(button("Save Ctrl+S"));
+    await waitFor(() => expect(status()).toEqual(["Saved — /d/a.txt", "ok"]));
+    expect(fs.calls.at(-1)).toEqual(["saveDoc", "/d/a.txt", "two"]);
+    expect(q("pre.raw")?.textContent).toBe("two");
+    expect(badges()).toEqual([]);
+  });
+
+  it("saves with Ctrl+S, also unchanged text, and suppresses the key's default", async () => {
+    const { fs } = await editing();
+    expect(press("s")).toBe(false);
+    await waitFor(() => expect(status()).toEqual(["Saved — /d/a.txt", "ok"]));
+    expect(fs.calls.at(-1)).toEqual(["saveDoc", "/d/a.txt", "one"]);
+    expect(q("textarea.editor")).toBeNull();
+  });
+
+  it("does nothing for Ctrl+S while not editing, but still suppresses the default", async () => {
+    const { fs } = setup();
+    expect(press("s")).toBe(false);
+    await open(fs, fs.add("/d/a.txt", "x"));
+    expect(press("s", { meta: true })).toBe(false);
+    expect(press("S")).toBe(true);
+    expect(press("s", {})).toBe(true);
+    await settle();
+    expect(fs.calls.filter((c) => c[0] === "saveDoc")).toEqual([]);
+    expect(status()).toEqual(["/d/a.txt", "info"]);
+  });
+
+  it("reports a failed save and keeps the edit", async () => {
+    const { fs } = await editing();
+    type("two");
+    fs.saves.push(new Error("Permission denied (os error 13)"));
+    press("s");
+    await waitFor(() =>
+      expect(status()).toEqual(["Save failed — Permission denied (os error 13)", "warn"]),
+    );
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(badges()).toEqual(["editable — Ctrl+S saves"]);
+  });
+
+  it("stays dirty in the editor when the save fell back to a download", async () => {
+    const { fs } = await editing();
+    type("two");
+    fs.saves.push({ mode: "downloaded", name: "a.txt" });
+    press("s");
+    await waitFor(() =>
+      expect(status()).toEqual([
+        "This browser can't write the file in place — downloaded the edited copy as a.txt. The original is untouched.",
+        "warn",
+      ]),
+    );
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(button("Save Ctrl+S").disabled).toBe(false);
+  });
+
+  it("keeps keystrokes typed while a save was in flight", async () => {
+    const { fs } = await editing();
+    type("two");
+    const pending = deferred<{ mode: "saved"; path: string }>();
+    fs.saves.push(pending);
+    press("s");
+    type("three");
+    pending.resolve({ mode: "saved", path: "/d/a.txt" });
+    await waitFor(() => expect(status()).toEqual(["Saved — /d/a.txt", "ok"]));
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("three");
+    expect(badges()).toEqual(["editable — Ctrl+S saves"]);
+    fireEvent.click(button("Cancel"));
+    // The saved text is what the document now holds.
+    expect(q("pre.raw")?.textContent).toBe("two");
+  });
+
+  it("never lets a late save outcome touch another document", async () => {
+    const { fs } = await editing();
+    const pending = deferred<{ mode: "saved"; path: string }>();
+    fs.saves.push(pending);
+    press("s"); // unchanged buffer: clean, so another document may open
+    await open(fs, fs.add("/d/b.txt", "bee"));
+    pending.resolve({ mode: "saved", path: "/d/a.txt" });
+    await settle();
+    expect(status()).toEqual(["/d/b.txt", "info"]);
+    expect(q("pre.raw")?.textContent).toBe("bee");
+  });
+
+  it("cancels with a message, also without changes", async () => {
+    await editing();
+    fireEvent.click(button("Cancel"));
+    expect(status()).toEqual(["Edit cancelled — nothing written.", "info"]);
+    fireEvent.click(button("Edit"));
+    type("changed");
+    fireEvent.click(button("Cancel"));
+    expect(status()).toEqual(["Edit cancelled — nothing written.", "info"]);
+    expect(q("pre.raw")?.textContent).toBe("one");
+  });
+
+  it("previews the buffer in Rendered and returns to the editor in Raw", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.md", "# old"));
+    fireEvent.click(button("Raw"));
+    fireEvent.click(button("Edit"));
+    type("# new");
+    fireEvent.click(button("Rendered"));
+    await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("new"));
+    expect(maybeButton("Save Ctrl+S")).not.toBeNull();
+    fireEvent.click(button("Raw"));
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("# new");
+  });
+
+  it("shows ⌘S where the page runs on macOS", async () => {
+    vi.spyOn(navigator, "platform", "get").mockReturnValue("MacIntel");
+    const { fs } = await editing();
+    type("two");
+    expect(maybeButton("Save ⌘S")).not.toBeNull();
+    expect(badges()).toEqual(["editable — ⌘S saves"]);
+    fireEvent.click(button("Close file"));
+    expect(status()).toEqual([
+      "Unsaved changes — Save (⌘S) or Cancel the edit before closing.",
+      "warn",
+    ]);
+    fs.picks.push(fs.add("/d/b.md", "b"));
+    fireEvent.click(button("Open file…"));
+    expect(status()).toEqual([
+      "Unsaved changes — Save (⌘S) or Cancel the edit before opening another document.",
+      "warn",
+    ]);
+  });
+});
+
+describe("unsaved changes guard", () => {
+  it("refuses to open another document from the dialog while dirty", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.txt", "one"));
+    fireEvent.click(button("Edit"));
+    fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
+    fs.picks.push(fs.add("/d/b.txt", "b"));
+    fireEvent.click(button("Open file…"));
+    expect(status()).toEqual([
+      "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
+      "warn",
+    ]);
+    await settle();
+    expect(fs.calls.filter((c) => c[0] === "openFile")).toHaveLength(1);
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+  });
+
+  it("refuses a read that completes after the edits began", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.txt", "one"));
+    const slow = deferred<string>();
+    fs.picks.push(fs.add("/d/b.txt", slow));
+    fireEvent.click(button("Open file…"));
+    await waitFor(() => expect(fs.calls).toContainEqual(["readDoc", "/d/b.txt"]));
+    fireEvent.click(button("Edit"));
+    fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
+    slow.resolve("bee");
+    await waitFor(() => expect(status()[1]).toBe("warn"));
+    expect(status()[0]).toBe(
+      "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
+    );
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+  });
+
+  it("opens another document over a clean edit", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.txt", "one"));
+    fireEvent.click(button("Edit"));
+    await open(fs, fs.add("/d/b.md", "# bee"));
+    expect(maybeButton("Save Ctrl+S")).toBeNull();
+    expect(q(".seg button[data-on]")?.textContent).toBe("Rendered");
+  });
+
+  it("tells the host whether edits are unsaved", async () => {
+    let check: (() => boolean) | null = null;
+    const bridge: HostBridge = {
+      invoke: () => Promise.reject("unused"),
+      transformCallback: () => 0,
+      unregisterCallback: () => {},
+      setUnsavedCheck: (fn) => {
+        check = fn;
+      },
+    };
+    window.__IVREL__ = bridge;
+    try {
+      const { fs } = setup();
+      expect(check!()).toBe(false);
+      await open(fs, fs.add("/d/a.txt", "one"));
+      fireEvent.click(button("Edit"));
+      expect(check!()).toBe(false);
+      fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
+      expect(check!()).toBe(true);
+      fireEvent.click(button("Cancel"));
+      expect(check!()).toBe(false);
+    } finally {
+      delete window.__IVREL__;
+    }
+  });
+});
+
+describe("closing", () => {
+  it("refuses to close while dirty and closes after Cancel", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.txt", "one"));
+    fireEvent.click(button("Edit"));
+    fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
+    fireEvent.click(button("Close file"));
+    expect(status()).toEqual([
+      "Unsaved changes — Save (Ctrl+S) or Cancel the edit before closing.",
+      "warn",
+    ]);
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    fireEvent.click(button("Cancel"));
+    fireEvent.click(button("Close file"));
+    expect(status()).toEqual([START, "info"]);
+    expect(q(".empty")).not.toBeNull();
+    expect(maybeButton("Close file")).toBeNull();
+  });
+
+  it("closes a clean edit silently", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.txt", "one"));
+    fireEvent.click(button("Edit"));
+    fireEvent.click(button("Close file"));
+    expect(status()).toEqual([START, "info"]);
+    expect(badges()).toEqual([]);
+  });
+
+  it("keeps folder and document independent", async () => {
+    const { fs } = setup();
+    fs.folders.push({ root: "notes", tree: [] });
+    fireEvent.click(button("Open folder…"));
+    await waitFor(() => expect(status()).toEqual(["Folder: notes", "info"]));
+    expect(maybeButton("Close folder")?.title).toBe("Close the folder tree");
+
+    await open(fs, fs.add("/d/a.md", "# a"));
+    expect(maybeButton("Close folder")).toBeNull();
+    expect(button("Close file").title).toBe("Close this document");
+    fireEvent.click(button("Close file"));
+    expect(status()).toEqual(["Folder: notes", "info"]);
+
+    await open(fs, fs.add("/d/b.md", "# b"));
+    fs.folders.push({ root: "other", tree: [] });
+    fireEvent.click(button("Open folder…"));
+    await waitFor(() => expect(status()).toEqual(["Folder: other", "info"]));
+    expect(q("article.doc h1")?.textContent).toBe("b");
+  });
+
+  it("closes the folder back to the document's path or the start message", async () => {
+    const { fs } = setup();
+    fs.folders.push({ root: "notes", tree: [] }, { root: "notes", tree: [] });
+    fireEvent.click(button("Open folder…"));
+    await waitFor(() => expect(status()[0]).toBe("Folder: notes"));
+    fireEvent.click(button("Close folder"));
+    expect(status()).toEqual([START, "info"]);
+  });
+
+  it("ignores a cancelled or failed folder dialog", async () => {
+    const { fs } = setup();
+    fs.folders.push(null, new Error("broken"));
+    fireEvent.click(button("Open folder…"));
+    fireEvent.click(button("Open folder…"));
+    await settle();
+    expect(status()).toEqual([START, "info"]);
+  });
+});
+
+describe("export", () => {
+  it.each([
+    [{ mode: "saved", path: "/out/a.html" }, ["HTML written — /out/a.html", "ok"]],
+    [{ mode: "downloaded", name: "a.html" }, ["HTML downloaded as a.html", "ok"]],
+    [{ mode: "cancelled" }, ["Export cancelled — nothing written.", "info"]],
+    [
+      new Error("No space left on device (os error 28)"),
+      ["Export failed — No space left on device (os error 28)", "warn"],
+    ],
+  ] as const)("reports the outcome %j", async (outcome, message) => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.md", "# Title"));
+    fs.exports.push(outcome as never);
+    fireEvent.click(button("Generate HTML"));
+    await waitFor(() => expect(status()).toEqual(message));
+  });
+
+  it("exports the rendered edit buffer, whatever the view", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/plan.md", "# Old"));
+    fireEvent.click(button("Raw"));
+    fireEvent.click(button("Edit"));
+    fireEvent.input(q("textarea.editor")!, { target: { value: "# New\n\n<b>x</b>" } });
+    fireEvent.click(button("Generate HTML"));
+    await waitFor(() => expect(fs.calls.at(-1)?.[0]).toBe("exportHtml"));
+    const html = fs.calls.at(-1)![2] as string;
+    expect(html).toMatch(
+      /^<!doctype html>\n<!-- generated-from: \/d\/plan\.md · by Ivrel v0\.2\.6 · /,
+    );
+    expect(html).toContain("<title>plan.md</title>");
+    expect(html).toContain("<h1>New</h1>\n<p><b>x</b></p>");
+    expect(html).not.toContain("Old");
+  });
+
+  it("exports a plain document as escaped text", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/n.txt", "a <b> & c"));
+    fireEvent.click(button("Generate HTML"));
+    await waitFor(() => expect(fs.calls.at(-1)?.[0]).toBe("exportHtml"));
+    expect(fs.calls.at(-1)![2]).toContain('<pre class="ivrel-plain">a &lt;b&gt; &amp; c</pre>');
+  });
+});
+
+describe("zoom and mode", () => {
+  it.each([
+    ["235", "=", "240", ["240%"]],
+    ["240", "+", "240", ["240%"]],
+    ["65", "-", "60", ["60%"]],
+    ["60", "-", "60", ["60%"]],
+    ["150", "0", "100", []],
+    ["100", "=", "110", ["110%"]],
+  ])("from %s, Ctrl+%s stores %s", (stored, key, next, shown) => {
+    localStorage.setItem("ivrel:zoom", stored);
+    setup();
+    expect(press(key)).toBe(false);
+    expect(localStorage.getItem("ivrel:zoom")).toBe(next);
+    expect(badges()).toEqual(shown);
+    expect(q("main.pane")?.style.fontSize).toBe(`${next}%`);
+  });
+
+  it("leaves unmodified and other keys alone", () => {
+    setup();
+    expect(press("=", {})).toBe(true);
+    expect(press("a")).toBe(true);
+    expect(localStorage.getItem("ivrel:zoom")).toBeNull();
+  });
+
+  it("flips between dark and light, and stores each change", () => {
+    setup();
+    const toggle = button("☀️");
+    expect(toggle.title).toBe("Switch to light mode");
+    fireEvent.click(toggle);
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
+    expect(localStorage.getItem("ivrel:theme")).toBe("light");
+    expect(button("🌙").title).toBe("Switch to dark mode");
+    fireEvent.click(button("🌙"));
+    expect(localStorage.getItem("ivrel:theme")).toBe("dark");
+  });
+
+  it("starts light when light was stored", () => {
+    localStorage.setItem("ivrel:theme", "light");
+    setup();
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
+    expect(maybeButton("🌙")).not.toBeNull();
+  });
+});
+
+describe("rendered view", () => {
+  it("falls back to plain text with a warning when rendering is stopped", async () => {
+    const fs = new FakeSource();
+    setup(fs, syncRenderer(["> > > hostile"]));
+    await open(fs, fs.add("/d/h.md", "> > > hostile"));
+    await waitFor(() =>
+      expect(status()).toEqual([
+        "Rendering stopped — this document is shown as plain text.",
+        "warn",
+      ]),
+    );
+    expect(q("article.doc pre.ivrel-plain")?.textContent).toBe("> > > hostile");
+  });
+
+  it("renders a text once while switching views", async () => {
+    const { fs, renderer } = setup();
+    await open(fs, fs.add("/d/a.md", "# a"));
+    await waitFor(() => expect(q("article.doc h1")).not.toBeNull());
+    fireEvent.click(button("Raw"));
+    expect(q("article.doc")).toBeNull();
+    fireEvent.click(button("Rendered"));
+    await waitFor(() => expect(q("article.doc h1")).not.toBeNull());
+    expect(renderer.texts).toEqual(["# a"]);
+  });
+
+  it("is unthemed by default and themed by a stored preset", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.md", "# a"));
+    expect(button("Theme").hasAttribute("data-on")).toBe(false);
+    expect(q(".doc-stage")?.className).toBe("doc-stage");
+    expect(q(".doc-stage")?.getAttribute("style")).toBeNull();
+  });
+
+  it("styles the stage with the stored theme and names it on the Theme button", async () => {
+    localStorage.setItem("ivrel:doc-theme", "parchment");
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.md", "# a"));
+    expect(maybeButton("Theme · Parchment")).not.toBeNull();
+    const stage = q(".doc-stage")!;
+    expect(stage.className).toBe("doc-stage themed");
+    expect(stage.style.getPropertyValue("--doc-bg")).toBe("#f6efdf");
+    expect(stage.style.getPropertyValue("--doc-base-size")).toBe("17px");
+    fireEvent.click(button("Theme · Parchment"));
+    expect(button("Theme · Parchment").hasAttribute("data-on")).toBe(true);
+    expect(q("aside.theme-panel")).not.toBeNull();
+    fireEvent.click(button("Close file"));
+    await open(fs, fs.add("/d/b.md", "# b"));
+    expect(q("aside.theme-panel")).toBeNull();
+  });
+
+  it("opens external links outside, scrolls to fragments and ignores the rest", async () => {
+    const opened = vi.spyOn(window, "open").mockReturnValue(null);
+    const { fs } = setup();
+    await open(
+      fs,
+      fs.add(
+        "/d/a.md",
+        '[out](https://example.com/x) [rel](other.md) [frag](#here)\n\n<h2 id="here">Here</h2>\n',
+      ),
+    );
+    await waitFor(() => expect(q("article.doc a")).not.toBeNull());
+    const scrolled = vi.fn();
+    q("#here")!.scrollIntoView = scrolled;
+    const links = [...document.querySelectorAll("article.doc a")];
+    expect(fireEvent.click(links[0]!)).toBe(false);
+    expect(opened).toHaveBeenCalledWith("https://example.com/x", "_blank", "noopener");
+    expect(fireEvent.click(links[1]!)).toBe(false);
+    expect(fireEvent.click(links[2]!)).toBe(false);
+    expect(scrolled).toHaveBeenCalledTimes(1);
+    expect(opened).toHaveBeenCalledTimes(1);
+  });
+});

@@ -1,0 +1,367 @@
+// The root view: owns all UI state, lays out toolbar, body and status bar, and
+// runs the user's flows (open, edit, save, export, close, zoom, UI mode).
+import { useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
+import { ThemePanel } from "./appearance/ThemePanel";
+import {
+  activeThemeName,
+  initialThemeState,
+  saveSelectedThemeId,
+  type Theme,
+  type ThemeTokens,
+} from "./appearance/themes";
+import { buildExportHtml } from "./export/buildExportHtml";
+import { composeExport } from "./export/composeExport";
+import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "./brand";
+import { DocumentView } from "./DocumentView";
+import { isMacPlatform, osName, saveKeyLabel, shortcutOf } from "./keys";
+import { pageStorage, readPrefs, stepZoom, THEME_KEY, writePref, ZOOM } from "./prefs";
+import {
+  initialReaderState,
+  isDirty,
+  isEditing,
+  readerReducer,
+  shownText,
+  type ReaderState,
+  type ViewMode,
+} from "./readerState";
+import type { RenderOutcome } from "./render/renderAsync";
+import type { DocRef, DocSource } from "./sources/types";
+import { messages, type Tone } from "./status";
+import { isMarkdownName } from "./text/names";
+import { renderPlain } from "./text/plain";
+
+/** Renders Markdown without blocking the page; the worker-backed renderer in production. */
+export interface MarkdownRenderService {
+  render(text: string): Promise<RenderOutcome>;
+}
+
+export interface ReaderAppProps {
+  /** The document source, chosen once when the page starts. */
+  readonly fs: DocSource;
+  readonly renderer: MarkdownRenderService;
+}
+
+/** A boolean view flag: the attribute is present only while true. */
+function flag(on: boolean): "true" | undefined {
+  return on ? "true" : undefined;
+}
+
+/** The last rendered HTML, kept so that switching views does not render the same text again. */
+interface RenderedText {
+  readonly text: string;
+  readonly html: string;
+}
+
+export function ReaderApp({ fs, renderer }: ReaderAppProps) {
+  const platform = useMemo(() => {
+    const mac = isMacPlatform(navigator);
+    return {
+      saveKey: saveKeyLabel(mac),
+      name: fs.platform === "native" ? osName(navigator) : "web",
+    };
+  }, [fs]);
+  const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
+  const [state, dispatch] = useReducer(reducer, undefined, () =>
+    initialReaderState(readPrefs(pageStorage()), initialThemeState()),
+  );
+  // Event handlers and completions act on the state current at their moment.
+  const current = useRef<ReaderState>(state);
+  current.current = state;
+
+  const { doc, view, mode, zoom, working, selectedId, customs } = state;
+  const editing = isEditing(state);
+  const dirty = isDirty(state);
+  const shown = shownText(state);
+  const markdown = doc !== null && isMarkdownName(doc.name);
+
+  // --- Rendering -----------------------------------------------------------
+  const [rendered, setRendered] = useState<RenderedText | null>(null);
+  const lastRendered = useRef<RenderedText | null>(null);
+  lastRendered.current = rendered;
+
+  const wantsMarkdown = doc !== null && view === "rendered" && markdown;
+  useEffect(() => {
+    if (!wantsMarkdown || lastRendered.current?.text === shown) return;
+    let live = true;
+    const run = (): void => {
+      void renderer.render(shown).then((outcome) => {
+        if (outcome.type === "superseded") {
+          // An export of other text took the worker: this view still needs its HTML.
+          if (live) run();
+          return;
+        }
+        // Kept even when the view has moved on: it serves the next switch to Rendered.
+        setRendered({ text: shown, html: outcome.html });
+        if (live && outcome.type === "stopped") {
+          dispatch({ type: "say", status: messages.renderStopped() });
+        }
+      });
+    };
+    run();
+    return () => {
+      live = false;
+    };
+  }, [wantsMarkdown, shown, renderer]);
+
+  const plainHtml = useMemo(
+    () => (doc !== null && view === "rendered" && !markdown ? renderPlain(shown) : null),
+    [doc, view, markdown, shown],
+  );
+  const html = markdown ? (rendered?.text === shown ? rendered.html : null) : plainHtml;
+
+  // --- Persisted and page-wide effects --------------------------------------
+  useEffect(() => {
+    document.documentElement.setAttribute("data-theme", mode);
+    writePref(pageStorage(), THEME_KEY, mode);
+  }, [mode]);
+
+  useEffect(() => {
+    try {
+      saveSelectedThemeId(selectedId);
+    } catch {
+      // Storage refused the write: the selection lasts for this page only.
+    }
+  }, [selectedId]);
+
+  useEffect(() => {
+    window.__IVREL__?.setUnsavedCheck(() => isDirty(current.current));
+  }, []);
+
+  // --- Flows -----------------------------------------------------------------
+  const flows = useMemo(() => {
+    const say = (text: string, tone: Tone = "info") =>
+      dispatch({ type: "say", status: { text, tone } });
+
+    const openDoc = (ref: DocRef) => {
+      if (isDirty(current.current)) {
+        dispatch({ type: "refuseOpen" });
+        return;
+      }
+      fs.readDoc(ref).then(
+        (text) => dispatch({ type: "opened", doc: ref, text }),
+        (reason: unknown) => dispatch({ type: "readFailed", doc: ref, reason }),
+      );
+    };
+
+    const openFile = () => {
+      if (isDirty(current.current)) {
+        dispatch({ type: "refuseOpen" });
+        return;
+      }
+      fs.openFile().then(
+        (ref) => {
+          if (ref) openDoc(ref);
+        },
+        () => {},
+      );
+    };
+
+    const openFolder = () => {
+      fs.openFolder?.().then(
+        (folder) => {
+          if (folder) dispatch({ type: "folderOpened", folder });
+        },
+        () => {},
+      );
+    };
+
+    const save = () => {
+      const s = current.current;
+      if (!s.doc || s.buffer === null) return;
+      const saving = { doc: s.doc, text: s.buffer };
+      fs.saveDoc(saving.doc, saving.text).then(
+        (outcome) => dispatch({ type: "saved", ...saving, outcome }),
+        (reason: unknown) => dispatch({ type: "saveFailed", reason }),
+      );
+    };
+
+    const exportHtml = async () => {
+      const s = current.current;
+      if (!s.doc) return;
+      const target = s.doc;
+      const text = shownText(s);
+      let bodyHtml: string | null = null;
+      if (isMarkdownName(target.name)) {
+        const cached = lastRendered.current;
+        if (cached?.text === text) {
+          bodyHtml = cached.html;
+        } else {
+          const outcome = await renderer.render(text);
+          if (outcome.type !== "superseded") bodyHtml = outcome.html;
+        }
+        if (bodyHtml === null) return;
+      }
+      const body = bodyHtml;
+      const options = composeExport(
+        {
+          doc: target,
+          text,
+          editBuffer: null,
+          working: s.working,
+          themeName: activeThemeName(s.customs, s.selectedId, s.working),
+        },
+        // The Markdown is already rendered, off the page's thread and under its time limit.
+        { renderMarkdown: () => body ?? "", renderPlain, isMarkdownName },
+      );
+      try {
+        const outcome = await fs.exportHtml(target, buildExportHtml(options));
+        dispatch({ type: "exported", outcome });
+      } catch (reason) {
+        dispatch({ type: "exportFailed", reason });
+      }
+    };
+
+    const zoomBy = (step: "in" | "out" | "reset") => {
+      const next = stepZoom(current.current.zoom, step);
+      writePref(pageStorage(), ZOOM.key, next);
+      dispatch({ type: "zoom", zoom: next });
+    };
+
+    return {
+      say,
+      openDoc,
+      openFile,
+      openFolder,
+      save,
+      exportHtml: () => void exportHtml(),
+      zoomBy,
+      edit: () => dispatch({ type: "edit" }),
+      cancel: () => dispatch({ type: "cancel" }),
+      closeFile: () => dispatch({ type: "closeFile" }),
+      closeFolder: () => dispatch({ type: "closeFolder" }),
+      setView: (v: ViewMode) => dispatch({ type: "view", view: v }),
+      input: (text: string) => dispatch({ type: "input", text }),
+      flipMode: () => dispatch({ type: "flipMode" }),
+      togglePanel: () => dispatch({ type: "togglePanel" }),
+      closePanel: () => dispatch({ type: "closePanel" }),
+      setCustoms: (list: Theme[]) => dispatch({ type: "customs", customs: list }),
+      setSelectedId: (id: string) => dispatch({ type: "selectedId", selectedId: id }),
+      setWorking: (w: ThemeTokens | null) => dispatch({ type: "working", working: w }),
+    };
+  }, [fs, renderer]);
+
+  // One key listener for the whole window, so the shortcuts work in the editor too.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const shortcut = shortcutOf(event);
+      if (!shortcut) return;
+      event.preventDefault();
+      if (shortcut === "save") flows.save();
+      else flows.zoomBy(shortcut === "zoomIn" ? "in" : shortcut === "zoomOut" ? "out" : "reset");
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [flows]);
+
+  // --- Layout ----------------------------------------------------------------
+  const themeName = activeThemeName(customs, selectedId, working);
+  return (
+    <div class="app" data-dragging={flag(state.dragging)}>
+      <header class="toolbar">
+        <span class="brand">{`${BRAND_GLYPH} ${PRODUCT_NAME}`}</span>
+        <button type="button" onClick={flows.openFile}>
+          Open file…
+        </button>
+        {fs.openFolder && (
+          <button type="button" onClick={flows.openFolder}>
+            Open folder…
+          </button>
+        )}
+        <span class="spacer" />
+        <button
+          type="button"
+          title={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
+          onClick={flows.flipMode}
+        >
+          {mode === "dark" ? "☀️" : "🌙"}
+        </button>
+        {doc && (
+          <div class="seg">
+            <button
+              type="button"
+              data-on={flag(view === "rendered")}
+              onClick={() => flows.setView("rendered")}
+            >
+              Rendered
+            </button>
+            <button
+              type="button"
+              data-on={flag(view === "raw")}
+              onClick={() => flows.setView("raw")}
+            >
+              Raw
+            </button>
+          </div>
+        )}
+        {doc && view === "raw" && !editing && (
+          <button type="button" onClick={flows.edit}>
+            Edit
+          </button>
+        )}
+        {editing && (
+          <button type="button" class="primary" disabled={!dirty} onClick={flows.save}>
+            {`Save ${platform.saveKey}`}
+          </button>
+        )}
+        {editing && (
+          <button type="button" onClick={flows.cancel}>
+            Cancel
+          </button>
+        )}
+        {doc && (
+          <button type="button" onClick={flows.exportHtml}>
+            Generate HTML
+          </button>
+        )}
+        {doc && (
+          <button type="button" data-on={flag(state.panelOpen)} onClick={flows.togglePanel}>
+            {themeName === null ? "Theme" : `Theme · ${themeName}`}
+          </button>
+        )}
+        {doc && (
+          <button type="button" title="Close this document" onClick={flows.closeFile}>
+            Close file
+          </button>
+        )}
+        {state.folder && !doc && (
+          <button type="button" title="Close the folder tree" onClick={flows.closeFolder}>
+            Close folder
+          </button>
+        )}
+      </header>
+      <div class="body">
+        {/* The folder tree pane and its splitter go here while a folder is open. */}
+        <DocumentView
+          doc={doc}
+          shown={shown}
+          editing={editing}
+          view={view}
+          zoom={zoom}
+          working={working}
+          html={html}
+          onInput={flows.input}
+        />
+        {state.panelOpen && doc && (
+          <ThemePanel
+            customs={customs}
+            setCustoms={flows.setCustoms}
+            selectedId={selectedId}
+            setSelectedId={flows.setSelectedId}
+            working={working}
+            setWorking={flows.setWorking}
+            onClose={flows.closePanel}
+            say={flows.say}
+          />
+        )}
+      </div>
+      <footer class="status" data-tone={state.status.tone}>
+        <span class="status-text">{state.status.text}</span>
+        {editing && (
+          <span class="badge">{dirty ? `editable — ${platform.saveKey} saves` : "editable"}</span>
+        )}
+        {zoom !== 100 && <span class="badge">{`${zoom}%`}</span>}
+        <span class="version">{`${PRODUCT_NAME} v${APP_VERSION} · ${platform.name}`}</span>
+      </footer>
+    </div>
+  );
+}

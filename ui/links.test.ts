@@ -1,0 +1,39 @@
+import { describe, expect, it } from "vitest";
+import { fragmentTarget, linkAction } from "./links";
+
+const BASE = "ivrel://localhost/index.html";
+
+describe("linkAction", () => {
+  it.each([
+    ["https://example.com/x?q=1", { type: "external", href: "https://example.com/x?q=1" }],
+    ["http://example.org", { type: "external", href: "http://example.org/" }],
+    ["mailto:me@example.com", { type: "external", href: "mailto:me@example.com" }],
+    ["HTTPS://EXAMPLE.COM", { type: "external", href: "https://example.com/" }],
+    ["#install", { type: "fragment", id: "install" }],
+    ["#caf%C3%A9", { type: "fragment", id: "café" }],
+    ["#%E0%A4%A", { type: "fragment", id: "%E0%A4%A" }],
+    ["#", { type: "fragment", id: "" }],
+    ["other.md", { type: "none" }],
+    ["../notes/plan.md#x", { type: "none" }],
+    ["/etc/passwd", { type: "none" }],
+    ["//example.com/x", { type: "none" }],
+    ["file:///etc/passwd", { type: "none" }],
+    ["javascript:alert(1)", { type: "none" }],
+    ["ivrel://localhost/elsewhere", { type: "none" }],
+    ["data:text/html,hi", { type: "none" }],
+    ["http://[bad", { type: "none" }],
+  ])("%j → %j", (href, action) => {
+    expect(linkAction(href, BASE)).toEqual(action);
+  });
+});
+
+describe("fragmentTarget", () => {
+  it("finds an element by id, else an anchor by name, only inside the root", () => {
+    document.body.innerHTML = `<div id="outside"></div><article><h2 id="a">A</h2><a name="b">B</a></article>`;
+    const root = document.querySelector("article")!;
+    expect(fragmentTarget(root, "a")?.textContent).toBe("A");
+    expect(fragmentTarget(root, "b")?.textContent).toBe("B");
+    expect(fragmentTarget(root, "outside")).toBeNull();
+    expect(fragmentTarget(root, "")).toBeNull();
+  });
+});

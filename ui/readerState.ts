@@ -1,0 +1,213 @@
+// The reader window's state and every change to it, as one pure reducer: the
+// flows of ReaderApp start the source's operations and report their outcomes here.
+import type { Theme, ThemeTokens } from "./appearance/themes";
+import type { Prefs, UiMode } from "./prefs";
+import type { DocRef, FolderResult, SaveOutcome } from "./sources/types";
+import { messages, type StatusMessage } from "./status";
+import { isMarkdownName } from "./text/names";
+
+export type ViewMode = "rendered" | "raw";
+
+export interface ReaderState {
+  readonly doc: DocRef | null;
+  /** The open document's content as last read or saved. */
+  readonly text: string;
+  /** Present while editing: the edited text. */
+  readonly buffer: string | null;
+  readonly view: ViewMode;
+  readonly zoom: number;
+  readonly treeW: number;
+  readonly folder: FolderResult | null;
+  readonly collapsed: ReadonlySet<string>;
+  readonly status: StatusMessage;
+  readonly dragging: boolean;
+  readonly mode: UiMode;
+  readonly customs: Theme[];
+  readonly selectedId: string;
+  readonly working: ThemeTokens | null;
+  readonly panelOpen: boolean;
+}
+
+export function isEditing(s: ReaderState): boolean {
+  return s.buffer !== null;
+}
+
+export function isDirty(s: ReaderState): boolean {
+  return s.buffer !== null && s.buffer !== s.text;
+}
+
+/** The text on show: the edit buffer while editing, else the text. */
+export function shownText(s: ReaderState): string {
+  return s.buffer ?? s.text;
+}
+
+export function initialReaderState(
+  prefs: Prefs,
+  themes: { customs: Theme[]; selectedId: string; working: ThemeTokens | null },
+): ReaderState {
+  return {
+    doc: null,
+    text: "",
+    buffer: null,
+    view: "rendered",
+    zoom: prefs.zoom,
+    treeW: prefs.treeW,
+    folder: null,
+    collapsed: new Set(),
+    status: messages.start(),
+    dragging: false,
+    mode: prefs.theme,
+    customs: themes.customs,
+    selectedId: themes.selectedId,
+    working: themes.working,
+    panelOpen: false,
+  };
+}
+
+export type ReaderAction =
+  /** A read completed: show the document unless that would drop unsaved edits. */
+  | { readonly type: "opened"; readonly doc: DocRef; readonly text: string }
+  | { readonly type: "readFailed"; readonly doc: DocRef; readonly reason: unknown }
+  /** Opening another document was asked for while dirty. */
+  | { readonly type: "refuseOpen" }
+  | { readonly type: "folderOpened"; readonly folder: FolderResult }
+  | { readonly type: "closeFile" }
+  | { readonly type: "closeFolder" }
+  | { readonly type: "edit" }
+  | { readonly type: "input"; readonly text: string }
+  | { readonly type: "cancel" }
+  | {
+      readonly type: "saved";
+      readonly doc: DocRef;
+      readonly text: string;
+      readonly outcome: SaveOutcome;
+    }
+  | { readonly type: "saveFailed"; readonly reason: unknown }
+  | { readonly type: "exported"; readonly outcome: SaveOutcome }
+  | { readonly type: "exportFailed"; readonly reason: unknown }
+  | { readonly type: "view"; readonly view: ViewMode }
+  | { readonly type: "flipMode" }
+  | { readonly type: "zoom"; readonly zoom: number }
+  | { readonly type: "treeW"; readonly treeW: number }
+  | { readonly type: "collapsed"; readonly collapsed: ReadonlySet<string> }
+  | { readonly type: "dragging"; readonly dragging: boolean }
+  | { readonly type: "say"; readonly status: StatusMessage }
+  | { readonly type: "togglePanel" }
+  | { readonly type: "closePanel" }
+  | { readonly type: "customs"; readonly customs: Theme[] }
+  | { readonly type: "selectedId"; readonly selectedId: string }
+  | { readonly type: "working"; readonly working: ThemeTokens | null };
+
+/** The reducer for a platform whose save shortcut is written `saveKey` ("⌘S", "Ctrl+S"). */
+export function readerReducer(saveKey: string) {
+  return (s: ReaderState, a: ReaderAction): ReaderState => {
+    switch (a.type) {
+      case "opened":
+        // A read that completes while edits are unsaved must not drop them.
+        if (isDirty(s)) return { ...s, status: messages.unsavedOpen(saveKey) };
+        return {
+          ...s,
+          doc: a.doc,
+          text: a.text,
+          buffer: null,
+          view: isMarkdownName(a.doc.name) ? "rendered" : "raw",
+          status: messages.opened(a.doc.path),
+        };
+      case "readFailed":
+        return { ...s, status: messages.readFailed(a.doc.name, a.reason) };
+      case "refuseOpen":
+        return { ...s, status: messages.unsavedOpen(saveKey) };
+      case "folderOpened":
+        return {
+          ...s,
+          folder: a.folder,
+          collapsed: new Set(),
+          status: messages.folder(a.folder.root),
+        };
+      case "closeFile":
+        if (!s.doc) return s;
+        if (isDirty(s)) return { ...s, status: messages.unsavedClose(saveKey) };
+        return {
+          ...s,
+          doc: null,
+          text: "",
+          buffer: null,
+          panelOpen: false,
+          status: s.folder ? messages.folder(s.folder.root) : messages.start(),
+        };
+      case "closeFolder":
+        return {
+          ...s,
+          folder: null,
+          collapsed: new Set(),
+          status: s.doc ? messages.opened(s.doc.path) : messages.start(),
+        };
+      case "edit":
+        if (!s.doc || s.buffer !== null) return s;
+        return { ...s, buffer: s.text };
+      case "input":
+        return s.buffer === null ? s : { ...s, buffer: a.text };
+      case "cancel":
+        if (s.buffer === null) return s;
+        return { ...s, buffer: null, status: messages.editCancelled() };
+      case "saved":
+        return applySave(s, a.doc, a.text, a.outcome);
+      case "saveFailed":
+        return { ...s, status: messages.saveFailed(a.reason) };
+      case "exported":
+        switch (a.outcome.mode) {
+          case "saved":
+            return { ...s, status: messages.exportWritten(a.outcome.path) };
+          case "downloaded":
+            return { ...s, status: messages.exportDownloaded(a.outcome.name) };
+          default:
+            return { ...s, status: messages.exportCancelled() };
+        }
+      case "exportFailed":
+        return { ...s, status: messages.exportFailed(a.reason) };
+      case "view":
+        return { ...s, view: a.view };
+      case "flipMode":
+        return { ...s, mode: s.mode === "dark" ? "light" : "dark" };
+      case "zoom":
+        return { ...s, zoom: a.zoom };
+      case "treeW":
+        return { ...s, treeW: a.treeW };
+      case "collapsed":
+        return { ...s, collapsed: a.collapsed };
+      case "dragging":
+        return s.dragging === a.dragging ? s : { ...s, dragging: a.dragging };
+      case "say":
+        return { ...s, status: a.status };
+      case "togglePanel":
+        return { ...s, panelOpen: !s.panelOpen };
+      case "closePanel":
+        return { ...s, panelOpen: false };
+      case "customs":
+        return { ...s, customs: a.customs };
+      case "selectedId":
+        return { ...s, selectedId: a.selectedId };
+      case "working":
+        return { ...s, working: a.working };
+    }
+  };
+}
+
+/**
+ * A save's outcome. "saved" becomes the text only while the same document is
+ * open, and ends editing only while the buffer still holds the saved text, so
+ * a late answer never replaces another document nor drops later keystrokes.
+ */
+function applySave(s: ReaderState, doc: DocRef, text: string, outcome: SaveOutcome): ReaderState {
+  switch (outcome.mode) {
+    case "saved": {
+      if (s.doc !== doc) return s;
+      const buffer = s.buffer === text ? null : s.buffer;
+      return { ...s, text, buffer, status: messages.saved(outcome.path) };
+    }
+    case "downloaded":
+      return { ...s, status: messages.savedAsDownload(outcome.name) };
+    default:
+      return s;
+  }
+}

@@ -1,0 +1,143 @@
+import { describe, expect, it } from "vitest";
+import { renderPlain } from "../text/plain";
+import type { RenderReply, RenderRequest } from "./protocol";
+import { MarkdownRenderer, renderLimitMs, type RenderWorkerPort } from "./renderAsync";
+
+/** A worker the test answers by hand, and a clock the test advances. */
+function harness(limit = 2000) {
+  const workers: (RenderWorkerPort & { requests: RenderRequest[]; terminated: boolean })[] = [];
+  const timers: { fn: () => void; ms: number; cleared: boolean }[] = [];
+  const renderer = new MarkdownRenderer({
+    makeWorker: () => {
+      const w = {
+        requests: [] as RenderRequest[],
+        terminated: false,
+        onmessage: null,
+        onerror: null,
+        postMessage(r: RenderRequest) {
+          this.requests.push(r);
+        },
+        terminate() {
+          this.terminated = true;
+        },
+      } as RenderWorkerPort & { requests: RenderRequest[]; terminated: boolean };
+      workers.push(w);
+      return w;
+    },
+    limitMs: () => limit,
+    setTimer: (fn, ms) => {
+      const t = { fn, ms, cleared: false };
+      timers.push(t);
+      return t;
+    },
+    clearTimer: (t) => {
+      (t as { cleared: boolean }).cleared = true;
+    },
+  });
+  const reply = (w: RenderWorkerPort, r: RenderReply) => w.onmessage?.({ data: r });
+  const expire = () => timers.filter((t) => !t.cleared).forEach((t) => t.fn());
+  return { renderer, workers, timers, reply, expire };
+}
+
+describe("MarkdownRenderer", () => {
+  it("answers the worker's HTML and keeps the worker for the next text", async () => {
+    const h = harness();
+    const first = h.renderer.render("# a");
+    const w = h.workers[0]!;
+    expect(w.requests).toEqual([{ type: "render", id: 1, text: "# a" }]);
+    h.reply(w, { type: "rendered", id: 1, html: "<h1>a</h1>\n" });
+    expect(await first).toEqual({ type: "rendered", html: "<h1>a</h1>\n" });
+    expect(h.timers[0]).toMatchObject({ ms: 2000, cleared: true });
+
+    const second = h.renderer.render("b");
+    expect(h.workers).toHaveLength(1);
+    h.reply(w, { type: "rendered", id: 2, html: "<p>b</p>\n" });
+    expect(await second).toEqual({ type: "rendered", html: "<p>b</p>\n" });
+    expect(w.terminated).toBe(false);
+  });
+
+  it("stops a render at its time limit: plain text, the worker terminated, a fresh one next", async () => {
+    const h = harness();
+    const slow = h.renderer.render("*a <b>");
+    h.expire();
+    expect(await slow).toEqual({
+      type: "stopped",
+      html: renderPlain("*a <b>"),
+      reason: "time limit reached",
+    });
+    expect(h.workers[0]!.terminated).toBe(true);
+    // A late answer of the stopped worker changes nothing.
+    h.reply(h.workers[0]!, { type: "rendered", id: 1, html: "late" });
+
+    const next = h.renderer.render("ok");
+    expect(h.workers).toHaveLength(2);
+    h.reply(h.workers[1]!, { type: "rendered", id: 2, html: "<p>ok</p>\n" });
+    expect(await next).toEqual({ type: "rendered", html: "<p>ok</p>\n" });
+  });
+
+  it("falls back to plain text when the renderer fails or the worker dies", async () => {
+    const h = harness();
+    const failed = h.renderer.render("> > >");
+    h.reply(h.workers[0]!, { type: "failed", id: 1, message: "Maximum call stack size exceeded" });
+    expect(await failed).toEqual({
+      type: "stopped",
+      html: renderPlain("> > >"),
+      reason: "Maximum call stack size exceeded",
+    });
+    expect(h.timers[0]!.cleared).toBe(true);
+
+    const died = h.renderer.render("x");
+    h.workers[0]!.onerror?.(new Event("error"));
+    expect(await died).toMatchObject({ type: "stopped", html: renderPlain("x") });
+    expect(h.workers[0]!.terminated).toBe(true);
+  });
+
+  it("falls back when no worker can be started", async () => {
+    const renderer = new MarkdownRenderer({
+      makeWorker: () => {
+        throw new Error("SecurityError");
+      },
+    });
+    expect(await renderer.render("a & b")).toMatchObject({
+      type: "stopped",
+      html: renderPlain("a & b"),
+    });
+  });
+
+  it("shares a render of the same text and supersedes a render of other text", async () => {
+    const h = harness();
+    const a1 = h.renderer.render("a");
+    const a2 = h.renderer.render("a");
+    expect(a2).toBe(a1);
+    expect(h.workers[0]!.requests).toHaveLength(1);
+
+    const b = h.renderer.render("b");
+    expect(await a1).toEqual({ type: "superseded" });
+    expect(h.workers[0]!.terminated).toBe(true);
+    h.reply(h.workers[1]!, { type: "rendered", id: 2, html: "<p>b</p>\n" });
+    expect(await b).toEqual({ type: "rendered", html: "<p>b</p>\n" });
+  });
+
+  it("ignores answers for other requests", async () => {
+    const h = harness();
+    const p = h.renderer.render("a");
+    let settled = false;
+    void p.then(() => (settled = true));
+    h.reply(h.workers[0]!, { type: "rendered", id: 99, html: "wrong" });
+    await Promise.resolve();
+    expect(settled).toBe(false);
+    h.reply(h.workers[0]!, { type: "rendered", id: 1, html: "right" });
+    expect(await p).toEqual({ type: "rendered", html: "right" });
+  });
+});
+
+describe("renderLimitMs", () => {
+  it.each([
+    [0, 2000],
+    [1_000_000, 2000],
+    [2_500_000, 5000],
+    [10_000_000, 20000],
+  ])("gives %d characters %d ms", (length, ms) => {
+    expect(renderLimitMs(length)).toBe(ms);
+  });
+});

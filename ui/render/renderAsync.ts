@@ -1,0 +1,144 @@
+// Time-limited Markdown rendering off the page's thread. A render that does
+// not finish within its limit, or fails (a stack overflow on deeply nested
+// input), is stopped and the text is shown as plain text instead, so no
+// document can freeze or crash the page.
+import { renderPlain } from "../text/plain";
+import type { RenderReply, RenderRequest } from "./protocol";
+
+export type RenderOutcome =
+  | { readonly type: "rendered"; readonly html: string }
+  /** Rendering was stopped; `html` is the text through `renderPlain`. */
+  | { readonly type: "stopped"; readonly html: string; readonly reason: string }
+  /** A later request for other text took this one's place; nothing to show. */
+  | { readonly type: "superseded" };
+
+/** What the renderer needs of a worker; the page's `Worker` in production. */
+export interface RenderWorkerPort {
+  postMessage(request: RenderRequest): void;
+  terminate(): void;
+  onmessage: ((event: { readonly data: RenderReply }) => void) | null;
+  onerror: ((event: unknown) => void) | null;
+}
+
+export interface RendererDeps {
+  /** Starts a worker; may throw where workers are unavailable. */
+  readonly makeWorker: () => RenderWorkerPort;
+  /** The limit for one text; `renderLimitMs` of its length by default. */
+  readonly limitMs?: (text: string) => number;
+  readonly setTimer?: (fn: () => void, ms: number) => unknown;
+  readonly clearTimer?: (handle: unknown) => void;
+}
+
+/** 2 s for inputs up to 1 MB; larger inputs get proportionally more. */
+export function renderLimitMs(length: number): number {
+  return Math.round(2000 * Math.max(1, length / 1_000_000));
+}
+
+interface Job {
+  readonly id: number;
+  readonly text: string;
+  readonly promise: Promise<RenderOutcome>;
+  readonly resolve: (outcome: RenderOutcome) => void;
+  readonly timer: unknown;
+}
+
+/**
+ * Renders one text at a time in a kept-warm worker. A request for the text
+ * already in flight shares its result; a request for other text supersedes
+ * it (the busy worker is terminated and a fresh one starts). Page thread only.
+ */
+export class MarkdownRenderer {
+  private worker: RenderWorkerPort | null = null;
+  private job: Job | null = null;
+  private nextId = 1;
+  private readonly setTimer: (fn: () => void, ms: number) => unknown;
+  private readonly clearTimer: (handle: unknown) => void;
+  private readonly limitMs: (text: string) => number;
+
+  constructor(private readonly deps: RendererDeps) {
+    this.setTimer = deps.setTimer ?? ((fn, ms) => setTimeout(fn, ms));
+    this.clearTimer = deps.clearTimer ?? ((h) => clearTimeout(h as ReturnType<typeof setTimeout>));
+    this.limitMs = deps.limitMs ?? ((text) => renderLimitMs(text.length));
+  }
+
+  /** Starts the worker ahead of the first render; failures wait for that render. */
+  warm(): void {
+    try {
+      this.ensureWorker();
+    } catch {
+      // Reported by the first render instead.
+    }
+  }
+
+  render(text: string): Promise<RenderOutcome> {
+    if (this.job?.text === text) return this.job.promise;
+    if (this.job) this.finish({ type: "superseded" }, true);
+
+    let worker: RenderWorkerPort;
+    try {
+      worker = this.ensureWorker();
+    } catch (err) {
+      return Promise.resolve(stopped(text, `no render worker: ${String(err)}`));
+    }
+    const id = this.nextId++;
+    let resolve: (outcome: RenderOutcome) => void = () => {};
+    const promise = new Promise<RenderOutcome>((r) => (resolve = r));
+    const timer = this.setTimer(() => {
+      if (this.job?.id === id) this.finish(stopped(text, "time limit reached"), true);
+    }, this.limitMs(text));
+    this.job = { id, text, promise, resolve, timer };
+    worker.postMessage({ type: "render", id, text });
+    return promise;
+  }
+
+  /** Stops any render in flight and the worker. */
+  dispose(): void {
+    if (this.job) this.finish({ type: "superseded" }, true);
+    this.worker?.terminate();
+    this.worker = null;
+  }
+
+  private ensureWorker(): RenderWorkerPort {
+    if (this.worker) return this.worker;
+    const worker = this.deps.makeWorker();
+    worker.onmessage = (event) => this.onReply(worker, event.data);
+    worker.onerror = () => this.onWorkerError(worker);
+    this.worker = worker;
+    return worker;
+  }
+
+  private onReply(from: RenderWorkerPort, reply: RenderReply): void {
+    const job = this.job;
+    if (from !== this.worker || !job || reply.id !== job.id) return;
+    this.finish(
+      reply.type === "rendered"
+        ? { type: "rendered", html: reply.html }
+        : stopped(job.text, reply.message),
+      false,
+    );
+  }
+
+  private onWorkerError(from: RenderWorkerPort): void {
+    if (from !== this.worker) return;
+    if (this.job) this.finish(stopped(this.job.text, "the render worker failed"), true);
+    else this.killWorker();
+  }
+
+  private finish(outcome: RenderOutcome, killWorker: boolean): void {
+    const job = this.job;
+    if (!job) return;
+    this.clearTimer(job.timer);
+    this.job = null;
+    if (killWorker) this.killWorker();
+    job.resolve(outcome);
+  }
+
+  private killWorker(): void {
+    this.worker?.terminate();
+    this.worker = null;
+  }
+}
+
+function stopped(text: string, reason: string): RenderOutcome {
+  return { type: "stopped", html: renderPlain(text), reason };
+}

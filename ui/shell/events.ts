@@ -1,0 +1,43 @@
+// The shell's page-side event module: subscribe a page callback to a host
+// event and unsubscribe it again. Loaded on demand, as its own asset.
+import type { HostBridge } from "../sources/types";
+
+/** One event as the host delivers it to a subscriber. */
+export interface ShellEvent<P> {
+  readonly event: string;
+  readonly id: number;
+  readonly payload: P;
+}
+
+/** The payload of the host's "file-drop" event. */
+export interface FileDropPayload {
+  readonly paths: readonly string[];
+  readonly position: { readonly x: number; readonly y: number };
+}
+
+/**
+ * Subscribes `handler` to `event` on any window. Answers the operation that
+ * unsubscribes it and releases the callback.
+ */
+export async function listen<P>(
+  bridge: HostBridge,
+  event: string,
+  handler: (event: ShellEvent<P>) => void,
+): Promise<() => Promise<void>> {
+  const callback = bridge.transformCallback((message) => handler(message as ShellEvent<P>));
+  let id: unknown;
+  try {
+    id = await bridge.invoke("shell:event.subscribe", {
+      event,
+      target: { kind: "Any" },
+      handler: callback,
+    });
+  } catch (err) {
+    bridge.unregisterCallback(callback);
+    throw err;
+  }
+  return async () => {
+    await bridge.invoke("shell:event.unsubscribe", { event, id });
+    bridge.unregisterCallback(callback);
+  };
+}

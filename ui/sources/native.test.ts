@@ -1,0 +1,208 @@
+import { describe, expect, it, vi } from "vitest";
+import type { ShellEvent } from "../shell/events";
+import * as events from "../shell/events";
+import { basename, dropResultOf, NativeDocSource } from "./native";
+import type { DropResult, FolderResult, HostBridge } from "./types";
+
+type Answer = unknown | ((args: Record<string, unknown> | undefined) => unknown);
+
+/** A host bridge that answers each command from a table and records the calls. */
+function fakeBridge(answers: Record<string, Answer>) {
+  const calls: [string, Record<string, unknown> | undefined][] = [];
+  const callbacks = new Map<number, (m: unknown) => void>();
+  let next = 1;
+  const bridge: HostBridge = {
+    invoke: (name, args) => {
+      calls.push([name, args]);
+      if (!(name in answers)) return Promise.reject(`Command ${name} not found`);
+      const answer = answers[name];
+      try {
+        const value =
+          typeof answer === "function" ? (answer as (a: unknown) => unknown)(args) : answer;
+        return Promise.resolve(value);
+      } catch (message) {
+        return Promise.reject(message);
+      }
+    },
+    transformCallback: (fn) => {
+      callbacks.set(next, fn);
+      return next++;
+    },
+    unregisterCallback: (id) => void callbacks.delete(id),
+    setUnsavedCheck: () => {},
+  };
+  const emit = (handler: number, message: ShellEvent<unknown>) => callbacks.get(handler)?.(message);
+  return { bridge, calls, callbacks, emit };
+}
+
+const folder: FolderResult = {
+  root: "notes",
+  tree: [{ kind: "file", name: "a.md", path: "/n/a.md", ref: "/n/a.md" }],
+};
+
+describe("NativeDocSource", () => {
+  it("names itself native and writes in place", () => {
+    const source = new NativeDocSource(fakeBridge({}).bridge);
+    expect([source.platform, source.canWriteInPlace]).toEqual(["native", true]);
+  });
+
+  it.each([
+    [
+      "/Users/me/notes/plan.md",
+      { name: "plan.md", path: "/Users/me/notes/plan.md", ref: "/Users/me/notes/plan.md" },
+    ],
+    ["plan.md", { name: "plan.md", path: "plan.md", ref: "plan.md" }],
+    ["/srv/dir/", { name: "", path: "/srv/dir/", ref: "/srv/dir/" }],
+    [null, null],
+  ])("openFile turns the picked path %j into %j", async (picked, doc) => {
+    const { bridge, calls } = fakeBridge({ pick_file: picked });
+    expect(await new NativeDocSource(bridge).openFile()).toEqual(doc);
+    expect(calls).toEqual([["pick_file", undefined]]);
+  });
+
+  it("openFolder passes the host's folder or null on unchanged", async () => {
+    expect(
+      await new NativeDocSource(fakeBridge({ pick_folder: folder }).bridge).openFolder(),
+    ).toEqual(folder);
+    expect(
+      await new NativeDocSource(fakeBridge({ pick_folder: null }).bridge).openFolder(),
+    ).toBeNull();
+  });
+
+  it("reads and saves by the ref, answering the document's path", async () => {
+    const { bridge, calls } = fakeBridge({ read_doc: "# hi\r\n", save_doc: null });
+    const source = new NativeDocSource(bridge);
+    const doc = { name: "a.md", path: "/shown/a.md", ref: "/real/a.md" };
+    expect(await source.readDoc(doc)).toBe("# hi\r\n");
+    expect(await source.saveDoc(doc, "new")).toEqual({ mode: "saved", path: "/shown/a.md" });
+    expect(calls).toEqual([
+      ["read_doc", { path: "/real/a.md" }],
+      ["save_doc", { path: "/real/a.md", content: "new" }],
+    ]);
+  });
+
+  it("fails with the host's message string, unchanged", async () => {
+    const source = new NativeDocSource(
+      fakeBridge({
+        read_doc: () => {
+          throw "No such file or directory (os error 2)";
+        },
+        save_doc: () => {
+          throw "Permission denied (os error 13)";
+        },
+        export_html: () => {
+          throw "no parent directory";
+        },
+      }).bridge,
+    );
+    const doc = { name: "a.md", path: "/a.md", ref: "/a.md" };
+    await expect(source.readDoc(doc)).rejects.toBe("No such file or directory (os error 2)");
+    await expect(source.saveDoc(doc, "x")).rejects.toBe("Permission denied (os error 13)");
+    await expect(source.exportHtml(doc, "<html>")).rejects.toBe("no parent directory");
+  });
+
+  it("exports to the chosen path, or reports a dismissed dialog as cancelled", async () => {
+    const doc = { name: "a.md", path: "/n/a.md", ref: "/n/a.md" };
+    const saved = fakeBridge({ export_html: "/out/a.html" });
+    expect(await new NativeDocSource(saved.bridge).exportHtml(doc, "<p>x</p>")).toEqual({
+      mode: "saved",
+      path: "/out/a.html",
+    });
+    expect(saved.calls).toEqual([["export_html", { path: "/n/a.md", html: "<p>x</p>" }]]);
+    const dismissed = fakeBridge({ export_html: null });
+    expect(await new NativeDocSource(dismissed.bridge).exportHtml(doc, "")).toEqual({
+      mode: "cancelled",
+    });
+  });
+
+  it("finds nothing in a page drop event, whatever it carries", async () => {
+    const { bridge, calls } = fakeBridge({});
+    const event = new Event("drop") as DragEvent;
+    expect(await new NativeDocSource(bridge).handleDrop(event)).toEqual({ docs: [] });
+    expect(calls).toEqual([]);
+  });
+});
+
+describe("native drops", () => {
+  it("maps an ingest answer: refs are the paths, a null folder is left out", () => {
+    const docs = [
+      { name: "a.md", path: "/d/a.md" },
+      { name: "b.txt", path: "/d/b.txt" },
+    ];
+    expect(dropResultOf({ docs, folder: null })).toEqual({
+      docs: [
+        { name: "a.md", path: "/d/a.md", ref: "/d/a.md" },
+        { name: "b.txt", path: "/d/b.txt", ref: "/d/b.txt" },
+      ],
+    });
+    expect(dropResultOf({ docs: [], folder })).toEqual({ docs: [], folder });
+    expect("folder" in dropResultOf({ docs: [], folder: null })).toBe(false);
+  });
+
+  it("subscribes to file drops once and ingests each drop's paths in order", async () => {
+    const host = fakeBridge({
+      "shell:event.subscribe": 7,
+      ingest_paths: (args: Record<string, unknown> | undefined) => ({
+        docs: (args!["paths"] as string[])
+          .filter((p) => p.endsWith(".md"))
+          .map((p) => ({ name: basename(p), path: p })),
+        folder: null,
+      }),
+    });
+    const drops: DropResult[] = [];
+    new NativeDocSource(host.bridge, async () => events).onNativeDrop((d) => drops.push(d));
+    await vi.waitFor(() => expect(host.calls).toHaveLength(1));
+    const [name, args] = host.calls[0]!;
+    expect(name).toBe("shell:event.subscribe");
+    expect(args).toMatchObject({ event: "file-drop", target: { kind: "Any" } });
+
+    host.emit(args!["handler"] as number, {
+      event: "file-drop",
+      id: 7,
+      payload: { paths: ["/x/b.md", "/x/pic.png", "/x/a.md"], position: { x: 3, y: 4 } },
+    });
+    await vi.waitFor(() => expect(drops).toHaveLength(1));
+    expect(host.calls[1]).toEqual([
+      "ingest_paths",
+      { paths: ["/x/b.md", "/x/pic.png", "/x/a.md"] },
+    ]);
+    expect(drops[0]).toEqual({
+      docs: [
+        { name: "b.md", path: "/x/b.md", ref: "/x/b.md" },
+        { name: "a.md", path: "/x/a.md", ref: "/x/a.md" },
+      ],
+    });
+  });
+
+  it("stays silent when ingesting or subscribing fails", async () => {
+    const failing = fakeBridge({ "shell:event.subscribe": 1 });
+    const drops: DropResult[] = [];
+    new NativeDocSource(failing.bridge, async () => events).onNativeDrop((d) => drops.push(d));
+    await vi.waitFor(() => expect(failing.calls).toHaveLength(1));
+    const handler = failing.calls[0]![1]!["handler"] as number;
+    failing.emit(handler, {
+      event: "file-drop",
+      id: 1,
+      payload: { paths: ["/a.md"], position: { x: 0, y: 0 } },
+    });
+    await vi.waitFor(() => expect(failing.calls).toHaveLength(2));
+    await new Promise((r) => setTimeout(r, 10));
+    expect(drops).toEqual([]);
+
+    const refused = fakeBridge({});
+    new NativeDocSource(refused.bridge, async () => events).onNativeDrop((d) => drops.push(d));
+    await vi.waitFor(() => expect(refused.calls).toHaveLength(1));
+    expect(refused.callbacks.size).toBe(0); // the page callback was released again
+  });
+});
+
+describe("shell events", () => {
+  it("unsubscribes with the subscription id and releases the callback", async () => {
+    const host = fakeBridge({ "shell:event.subscribe": 42, "shell:event.unsubscribe": null });
+    const stop = await events.listen(host.bridge, "file-drop", () => {});
+    expect(host.callbacks.size).toBe(1);
+    await stop();
+    expect(host.calls[1]).toEqual(["shell:event.unsubscribe", { event: "file-drop", id: 42 }]);
+    expect(host.callbacks.size).toBe(0);
+  });
+});

@@ -1,0 +1,97 @@
+// The document source under the desktop host: each operation is one host
+// command over the page-side bridge; failures pass on the host's message.
+import type { FileDropPayload, ShellEvent } from "../shell/events";
+import type { DocRef, DocSource, DropResult, FolderResult, HostBridge, SaveOutcome } from "./types";
+
+/** A document the host accepted from a drop. */
+interface DocResult {
+  readonly name: string;
+  readonly path: string;
+}
+
+/** The host's answer to `ingest_paths`. */
+interface IngestResult {
+  readonly docs: readonly DocResult[];
+  readonly folder: FolderResult | null;
+}
+
+type EventsModule = typeof import("../shell/events");
+
+/** The part of `path` after its last "/", or the whole path when it has none. */
+export function basename(path: string): string {
+  return path.slice(path.lastIndexOf("/") + 1);
+}
+
+function docAt(name: string, path: string): DocRef {
+  return { name, path, ref: path };
+}
+
+function expectPathOrNull(answer: unknown, command: string): string | null {
+  if (answer === null || typeof answer === "string") return answer;
+  throw new Error(`${command} answered ${JSON.stringify(answer)}`);
+}
+
+/** Maps the host's `IngestResult` to a `DropResult`: refs are the paths; a null folder is left out. */
+export function dropResultOf(ingest: IngestResult): DropResult {
+  const docs = ingest.docs.map((d) => docAt(d.name, d.path));
+  return ingest.folder ? { docs, folder: ingest.folder } : { docs };
+}
+
+export class NativeDocSource implements DocSource {
+  readonly platform = "native";
+  readonly canWriteInPlace = true;
+
+  /**
+   * `bridge` is the host's injected object; `loadEvents` loads the shell's event
+   * module (a separate asset, fetched only when drops are subscribed to).
+   */
+  constructor(
+    private readonly bridge: HostBridge,
+    private readonly loadEvents: () => Promise<EventsModule> = () => import("../shell/events"),
+  ) {}
+
+  async openFile(): Promise<DocRef | null> {
+    const path = expectPathOrNull(await this.bridge.invoke("pick_file"), "pick_file");
+    return path === null ? null : docAt(basename(path), path);
+  }
+
+  async openFolder(): Promise<FolderResult | null> {
+    return (await this.bridge.invoke("pick_folder")) as FolderResult | null;
+  }
+
+  async readDoc(doc: DocRef): Promise<string> {
+    return (await this.bridge.invoke("read_doc", { path: doc.ref })) as string;
+  }
+
+  async saveDoc(doc: DocRef, text: string): Promise<SaveOutcome> {
+    await this.bridge.invoke("save_doc", { path: doc.ref, content: text });
+    return { mode: "saved", path: doc.path };
+  }
+
+  async exportHtml(doc: DocRef, html: string): Promise<SaveOutcome> {
+    const answer = await this.bridge.invoke("export_html", { path: doc.ref, html });
+    const path = expectPathOrNull(answer, "export_html");
+    return path === null ? { mode: "cancelled" } : { mode: "saved", path };
+  }
+
+  /** The host keeps drags for itself; a page drop event holds nothing here. */
+  async handleDrop(_event: DragEvent): Promise<DropResult> {
+    return { docs: [] };
+  }
+
+  /**
+   * Subscribes to the host's drops. Each drop is classified by `ingest_paths`
+   * and handed to `callback`; a failed subscription or classification is silent.
+   */
+  onNativeDrop(callback: (drop: DropResult) => void): void {
+    const onDrop = (event: ShellEvent<FileDropPayload>) => {
+      this.bridge.invoke("ingest_paths", { paths: [...event.payload.paths] }).then(
+        (answer) => callback(dropResultOf(answer as IngestResult)),
+        () => {},
+      );
+    };
+    this.loadEvents()
+      .then((events) => events.listen<FileDropPayload>(this.bridge, "file-drop", onDrop))
+      .catch(() => {});
+  }
+}

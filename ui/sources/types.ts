@@ -1,0 +1,77 @@
+// The document-source interface: the one way the reader window reaches files,
+// folders, dialogs and drops, whatever the page runs in.
+
+/** The window's handle on one openable document. Only the source that made it reads `ref`. */
+export interface DocRef {
+  /** The file name: shown, decides Markdown against plain text, names exports and downloads. */
+  readonly name: string;
+  /** Shown after opening; compared with tree entries. Absolute under the host. */
+  readonly path: string;
+  /** What the source needs to read and write the document; opaque to everyone else. */
+  readonly ref: unknown;
+}
+
+/** What a save or an export did. */
+export type SaveOutcome =
+  | { readonly mode: "saved"; readonly path: string }
+  | { readonly mode: "downloaded"; readonly name: string }
+  | { readonly mode: "cancelled" };
+
+/** One entry of a scanned folder; directories hold their (non-empty) children. */
+export type TreeNode =
+  | { readonly kind: "dir"; readonly name: string; readonly path: string; children: TreeNode[] }
+  | { readonly kind: "file"; readonly name: string; readonly path: string; readonly ref: unknown };
+
+/** A scanned folder: its display name (not its path) and its entries. */
+export interface FolderResult {
+  readonly root: string;
+  readonly tree: TreeNode[];
+}
+
+/** What a drop yielded: openable documents in drop order, and at most one folder. */
+export interface DropResult {
+  readonly docs: readonly DocRef[];
+  readonly folder?: FolderResult;
+}
+
+/**
+ * Document storage as the reader window sees it. Chosen once per page load;
+ * every operation is asynchronous and may fail with a message.
+ */
+export interface DocSource {
+  /** "native" under the desktop host, "web" in a browser. */
+  readonly platform: string;
+  /** True when `saveDoc` writes the file itself rather than offering a download. */
+  readonly canWriteInPlace: boolean;
+  /** Lets the user choose one document; null when the user cancels. */
+  openFile(): Promise<DocRef | null>;
+  /** Lets the user choose a folder, scanned; null on cancel. Absent: no "Open folder…". */
+  readonly openFolder?: () => Promise<FolderResult | null>;
+  /** The document's whole text; fails when unreadable or not valid UTF-8. */
+  readDoc(doc: DocRef): Promise<string>;
+  /** Makes `text` the document's content: mode "saved" or "downloaded". */
+  saveDoc(doc: DocRef, text: string): Promise<SaveOutcome>;
+  /** Stores a finished HTML document beside the document; "cancelled" when dismissed. */
+  exportHtml(doc: DocRef, html: string): Promise<SaveOutcome>;
+  /** Turns a drop the page received into documents and at most one folder. */
+  handleDrop(event: DragEvent): Promise<DropResult>;
+  /** Subscribes to drops the host delivers; called once at start where present. */
+  readonly onNativeDrop?: (callback: (drop: DropResult) => void) => void;
+}
+
+/** The page-side object the desktop host injects before the page's scripts. */
+export interface HostBridge {
+  /** Resolves with the command's JSON value; rejects with the plain message string. */
+  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
+  /** Registers a page callback the host can call; answers its id. */
+  transformCallback(fn: (message: unknown) => void, once?: boolean): number;
+  unregisterCallback(id: number): void;
+  /** The host asks this when the window is closed; true makes it confirm first. */
+  setUnsavedCheck(fn: () => boolean): void;
+}
+
+declare global {
+  interface Window {
+    __IVREL__?: HostBridge;
+  }
+}

@@ -1,0 +1,54 @@
+// The status line's record and every message the reader window shows.
+import { NOT_VALID_UTF8 } from "./text/decodeUtf8Strict";
+
+export type Tone = "info" | "ok" | "warn";
+
+export interface StatusMessage {
+  readonly text: string;
+  readonly tone: Tone;
+}
+
+const info = (text: string): StatusMessage => ({ text, tone: "info" });
+const ok = (text: string): StatusMessage => ({ text, tone: "ok" });
+const warn = (text: string): StatusMessage => ({ text, tone: "warn" });
+
+/** The text of a failure: a host message arrives as a plain string, a browser one as an Error. */
+export function reasonText(reason: unknown): string {
+  if (typeof reason === "string") return reason;
+  // Errors and DOMExceptions (not always an Error in every engine) carry a message.
+  if (typeof reason === "object" && reason !== null && "message" in reason) {
+    const { message } = reason as { message: unknown };
+    if (typeof message === "string") return message;
+  }
+  return String(reason);
+}
+
+export const messages = {
+  start: () => info("Open a file, a folder, or drop one anywhere."),
+  opened: (path: string) => info(path),
+  /** Invalid UTF-8 keeps its own explanation; any other failure names its reason. */
+  readFailed: (name: string, reason: unknown) => {
+    const why = reasonText(reason);
+    return why === NOT_VALID_UTF8
+      ? warn(`${name}: not valid UTF-8 text — refusing to open it rather than garble it.`)
+      : warn(`${name}: ${why}`);
+  },
+  folder: (root: string) => info(`Folder: ${root}`),
+  unsavedClose: (saveKey: string) =>
+    warn(`Unsaved changes — Save (${saveKey}) or Cancel the edit before closing.`),
+  unsavedOpen: (saveKey: string) =>
+    warn(`Unsaved changes — Save (${saveKey}) or Cancel the edit before opening another document.`),
+  saved: (path: string) => ok(`Saved — ${path}`),
+  savedAsDownload: (name: string) =>
+    warn(
+      `This browser can't write the file in place — downloaded the edited copy as ${name}. The original is untouched.`,
+    ),
+  saveFailed: (reason: unknown) => warn(`Save failed — ${reasonText(reason)}`),
+  exportWritten: (path: string) => ok(`HTML written — ${path}`),
+  exportDownloaded: (name: string) => ok(`HTML downloaded as ${name}`),
+  exportCancelled: () => info("Export cancelled — nothing written."),
+  exportFailed: (reason: unknown) => warn(`Export failed — ${reasonText(reason)}`),
+  editCancelled: () => info("Edit cancelled — nothing written."),
+  nothingDroppable: () => warn("Nothing droppable — Ivrel reads .md and .txt files."),
+  renderStopped: () => warn("Rendering stopped — this document is shown as plain text."),
+} as const;

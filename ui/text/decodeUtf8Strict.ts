@@ -1,0 +1,25 @@
+// Strict UTF-8 decoding of a whole file's bytes.
+
+/** The message a read fails with when the bytes are not valid UTF-8 (the host says the same). */
+export const NOT_VALID_UTF8 = "not valid UTF-8";
+
+/** Thrown by `decodeUtf8Strict`; its message is `NOT_VALID_UTF8`. */
+export class InvalidUtf8Error extends Error {
+  constructor() {
+    super(NOT_VALID_UTF8);
+    this.name = "InvalidUtf8Error";
+  }
+}
+
+/**
+ * Decodes with the Encoding Standard's UTF-8 decoder in fatal mode: a leading
+ * byte-order mark is dropped, and any malformed or truncated sequence throws
+ * `InvalidUtf8Error` instead of producing replacement characters.
+ */
+export function decodeUtf8Strict(bytes: BufferSource): string {
+  try {
+    return new TextDecoder("utf-8", { fatal: true, ignoreBOM: false }).decode(bytes);
+  } catch {
+    throw new InvalidUtf8Error();
+  }
+}

@@ -1,0 +1,27 @@
+import { describe, expect, it } from "vitest";
+import { isMarkdownName, isTextName } from "./names";
+
+describe("isTextName and isMarkdownName", () => {
+  it.each([
+    // name, text, markdown
+    ["notes.md", true, true],
+    ["NOTES.MD", true, true],
+    ["guide.markdown", true, true],
+    ["old.mdown", true, true],
+    ["todo.txt", true, false],
+    ["essay.TEXT", true, false],
+    ["README", true, false],
+    ["LICENSE", true, false],
+    ["notes.md.txt", true, false],
+    ["notes.txt.md", true, true],
+    ["notes.", false, false],
+    [".bashrc", false, false],
+    [".hidden.md", true, true],
+    ["photo.png", false, false],
+    ["archive.md.gz", false, false],
+    ["", true, false],
+  ])("%j: text %s, markdown %s", (name, text, markdown) => {
+    expect(isTextName(name)).toBe(text);
+    expect(isMarkdownName(name)).toBe(markdown);
+  });
+});
