@@ -1,21 +1,35 @@
-// Byte strings to text, OS error texts, JSON string literals and path pieces.
+// Byte strings to text, UTF-8 checks, OS error texts, JSON string literals and
+// path pieces.
 #include "commands/text.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "commands/buffers.h"
 
 namespace ivrel {
 namespace {
 
-constexpr std::string_view k_replacement = "\xEF\xBF\xBD";
+static_assert(std::endian::native == std::endian::little, "word scans assume little endian");
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when invalid; on
-// an invalid sequence `bad` is set to how many bytes form its maximal subpart.
-std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& bad) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
+constexpr std::string_view k_replacement = "\xEF\xBF\xBD";
+constexpr std::uint64_t k_ones = 0x0101010101010101ULL;
+constexpr std::uint64_t k_high = 0x8080808080808080ULL;
+
+std::uint64_t load8(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Length of the valid multi-byte sequence whose lead byte is p[i] (>= 0x80),
+// or 0 when it is invalid or cut off by the end; then `bad` is the length of
+// its maximal subpart (the bytes that one U+FFFD stands for).
+std::size_t multibyte(const unsigned char* p, std::size_t n, std::size_t i, std::size_t& bad) {
+  unsigned char c = p[i];
   bad = 1;
-  if (c < 0x80) return 1;
   std::size_t need;
   unsigned char lo = 0x80, hi = 0xBF;
   if (c >= 0xC2 && c <= 0xDF) {
@@ -32,13 +46,88 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& bad) {
     return 0;
   }
   for (std::size_t k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) return 0;
-    unsigned char t = b(i + k);
-    if (t < (k == 1 ? lo : 0x80) || t > (k == 1 ? hi : 0xBF)) return 0;
+    if (i + k >= n) return 0;
+    unsigned char t = p[i + k];
+    if (t < lo || t > hi) return 0;
+    lo = 0x80;
+    hi = 0xBF;
     bad = k + 1;
   }
   return need + 1;
 }
+
+// Whether any byte of `w` must be escaped in a JSON string: below 0x20, '"'
+// or '\\'. Exact as a whole-word test (which byte is not reported).
+bool needs_escape(std::uint64_t w) {
+  auto below = [](std::uint64_t x, unsigned n) { return (x - k_ones * n) & ~x & k_high; };
+  return (below(w, 0x20) | below(w ^ (k_ones * '"'), 1) | below(w ^ (k_ones * '\\'), 1)) != 0;
+}
+
+bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+std::size_t escape_length(unsigned char c) {
+  switch (c) {
+    case '"':
+    case '\\':
+    case '\n':
+    case '\r':
+    case '\t':
+    case '\b':
+    case '\f':
+      return 2;
+    default:
+      return 6;
+  }
+}
+
+// The size of `text` as a JSON string literal.
+std::size_t json_string_size(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t size = n + 2;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (!needs_escape(load8(p + i))) continue;
+    for (std::size_t k = i; k < i + 8; ++k)
+      if (escaped(p[k])) size += escape_length(p[k]) - 1;
+  }
+  for (; i < n; ++i)
+    if (escaped(p[i])) size += escape_length(p[i]) - 1;
+  return size;
+}
+
+void append_escape(std::string& out, unsigned char c) {
+  static constexpr char k_hex[] = "0123456789abcdef";
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\f':
+      out += "\\f";
+      break;
+    default: {
+      const char u[6] = {'\\', 'u', '0', '0', k_hex[c >> 4], k_hex[c & 0xF]};
+      out.append(u, 6);
+    }
+  }
+}
+
+constexpr std::size_t k_exact_room_from = std::size_t{1} << 20;
 
 struct component {
   std::string_view text;
@@ -74,19 +163,55 @@ std::vector<component> components(std::string_view path) {
 
 }  // namespace
 
-std::string to_text(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+std::size_t utf8_valid_prefix(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
   std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      // ASCII runs go by 16 bytes; the first high byte is found from the mask.
+      while (i + 16 <= n) {
+        std::uint64_t a = load8(p + i) & k_high;
+        std::uint64_t b = load8(p + i + 8) & k_high;
+        if ((a | b) == 0) {
+          i += 16;
+          continue;
+        }
+        i += a ? std::countr_zero(a) / 8 : 8 + std::countr_zero(b) / 8;
+        break;
+      }
+      while (i < n && p[i] < 0x80) ++i;
+      if (i == n) break;
+    }
+    std::size_t bad;
+    std::size_t len = multibyte(p, n, i, bad);
+    if (len == 0) return i;
+    i += len;
+  }
+  return n;
+}
+
+std::string to_text(std::string_view bytes) {
+  std::size_t valid = utf8_valid_prefix(bytes);
+  if (valid == bytes.size()) return std::string(bytes);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  out.append(bytes.substr(0, valid));
+  std::size_t i = valid;
   while (i < bytes.size()) {
+    if (p[i] < 0x80) {
+      out.push_back(bytes[i++]);
+      continue;
+    }
     std::size_t bad = 1;
-    std::size_t n = utf8_sequence(bytes, i, bad);
+    std::size_t n = multibyte(p, bytes.size(), i, bad);
     if (n) {
       out.append(bytes.substr(i, n));
       i += n;
     } else {
       out.append(k_replacement);
-      i += bad;  // the maximal invalid subpart becomes one U+FFFD
+      i += bad;
     }
   }
   return out;
@@ -99,43 +224,25 @@ std::string os_error_text(int errnum) {
 }
 
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char k_hex[] = "0123456789abcdef";
+  if (text.size() >= k_exact_room_from) reserve_buffer(out, out.size() + json_string_size(text));
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
   out.push_back('"');
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(start, i - start));
-    start = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        out += "\\u00";
-        out.push_back(k_hex[c >> 4]);
-        out.push_back(k_hex[c & 0xF]);
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && !needs_escape(load8(p + i))) {
+      i += 8;
+      continue;
+    }
+    for (std::size_t stop = i + 8 < n ? i + 8 : n; i < stop; ++i) {
+      if (!escaped(p[i])) continue;
+      out.append(text.data() + start, i - start);
+      start = i + 1;
+      append_escape(out, p[i]);
     }
   }
-  out.append(text.substr(start));
+  out.append(text.data() + start, n - start);
   out.push_back('"');
 }
 
@@ -155,6 +262,15 @@ std::optional<std::string> parent_path(std::string_view path) {
   const auto& prev = parts[parts.size() - 2];
   std::size_t end = static_cast<std::size_t>(prev.text.data() + prev.text.size() - path.data());
   return std::string(path.substr(0, end));
+}
+
+std::string join_path(std::string_view dir, std::string_view name) {
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out.append(dir);
+  if (!dir.empty() && dir.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
 }
 
 }  // namespace ivrel

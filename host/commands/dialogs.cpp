@@ -1,0 +1,25 @@
+// pick_file and pick_folder: the open dialogs' settings and answers.
+#include "commands/dialogs.h"
+
+#include "commands/text.h"
+
+namespace ivrel {
+
+result<std::optional<std::string>> pick_file(dialog_service& dialogs) {
+  dialog_request request;
+  request.kind = dialog_kind::open_file;
+  request.filters = {{"Text / Markdown", {"md", "markdown", "mdown", "txt", "text"}}};
+  auto chosen = dialogs.show(request);
+  if (!chosen) return std::optional<std::string>();
+  return std::optional<std::string>(to_text(*chosen));
+}
+
+result<std::optional<FolderResult>> pick_folder(dialog_service& dialogs) {
+  dialog_request request;
+  request.kind = dialog_kind::choose_folder;
+  auto chosen = dialogs.show(request);
+  if (!chosen) return std::optional<FolderResult>();
+  return std::optional<FolderResult>(make_folder_result(*chosen));
+}
+
+}  // namespace ivrel

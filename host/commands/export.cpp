@@ -1,0 +1,33 @@
+// export_html: the save dialog's suggestion, then an atomic write.
+#include "commands/export.h"
+
+#include "commands/documents.h"
+#include "commands/text.h"
+
+namespace ivrel {
+
+dialog_request export_dialog_request(const std::string& source) {
+  dialog_request request;
+  request.kind = dialog_kind::save_file;
+  request.filters = {{"HTML", {"html"}}};
+  std::string_view name = last_component(source);
+  std::string_view stem = "document";
+  if (!name.empty()) {
+    auto dot = name.rfind('.');
+    stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+  }
+  request.suggested_name = to_text(stem) + ".html";
+  request.start_dir = parent_path(source);
+  return request;
+}
+
+result<std::optional<std::string>> export_html(dialog_service& dialogs, const std::string& source,
+                                               std::string_view html) {
+  auto destination = dialogs.show(export_dialog_request(source));
+  if (!destination) return std::optional<std::string>();
+  auto written = atomic_write(*destination, html);
+  if (!written) return fail(written.message());
+  return std::optional<std::string>(to_text(*destination));
+}
+
+}  // namespace ivrel
