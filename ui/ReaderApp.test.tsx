@@ -627,3 +627,21 @@ describe("rendered view", () => {
     expect(opened).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("line endings", () => {
+  it("keeps a CRLF document in CRLF through the editor, and clean after an undone change", async () => {
+    const fs = new FakeSource();
+    setup(fs);
+    await open(fs, fs.add("/d/win.txt", "one\r\ntwo\r\n"));
+    fireEvent.click(button("Edit"));
+    const area = q<HTMLTextAreaElement>("textarea.editor")!;
+    fireEvent.input(area, { target: { value: "one\ntwo\nthree\n" } });
+    expect(badges()).toEqual(["editable — Ctrl+S saves"]);
+    fireEvent.input(area, { target: { value: "one\ntwo\n" } });
+    expect(badges()).toEqual(["editable"]);
+    fireEvent.input(area, { target: { value: "one\n2\n" } });
+    press("s");
+    await waitFor(() => expect(status()[1]).toBe("ok"));
+    expect(fs.calls.at(-1)).toEqual(["saveDoc", "/d/win.txt", "one\r\n2\r\n"]);
+  });
+});

@@ -4,6 +4,7 @@ import type { Theme, ThemeTokens } from "./appearance/themes";
 import type { Prefs, UiMode } from "./prefs";
 import type { DocRef, FolderResult, SaveOutcome } from "./sources/types";
 import { messages, type StatusMessage } from "./status";
+import { withLineEndingsOf } from "./text/lineEndings";
 import { isMarkdownName } from "./text/names";
 
 export type ViewMode = "rendered" | "raw";
@@ -146,7 +147,7 @@ export function readerReducer(saveKey: string) {
         if (!s.doc || s.buffer !== null) return s;
         return { ...s, buffer: s.text };
       case "input":
-        return s.buffer === null ? s : { ...s, buffer: a.text };
+        return s.buffer === null ? s : { ...s, buffer: withLineEndingsOf(s.text, a.text) };
       case "cancel":
         if (s.buffer === null) return s;
         return { ...s, buffer: null, status: messages.editCancelled() };

@@ -1,0 +1,454 @@
+// The reader window in the real web view on the packaged page: opening,
+// editing and saving through the host, export, read failures, UI mode across
+// reloads, the render worker and its fallback, links, and the look of each view.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "harness.h"
+
+namespace ivrel::testing {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+window_app& app() { return window_app::get(); }
+
+const char* const k_start = "Open a file, a folder, or drop one anywhere.";
+const char* const k_stopped = "Rendering stopped — this document is shown as plain text.";
+
+// Clicks the toolbar button whose text is exactly `label`.
+void click(const std::string& label) {
+  bool found = app()
+                   .js(R"(
+    const b = [...document.querySelectorAll("button")].find((e) => e.textContent === args.label);
+    if (b) b.click();
+    return Boolean(b);)",
+                       {{"label", label}})
+                   .get<bool>();
+  ASSERT_TRUE(found) << "no button " << label;
+}
+
+json status() {
+  return app().js(R"(
+    return [document.querySelector(".status-text").textContent,
+            document.querySelector("footer.status").getAttribute("data-tone")];)");
+}
+
+json status_is(const std::string& text, const std::string& tone) {
+  return json::array({text, tone});
+}
+
+// Waits until the status line reads `text`.
+bool wait_status(const std::string& text, double timeout_s = 10) {
+  return app().wait_for(
+      "document.querySelector('.status-text').textContent === " + json(text).dump(), timeout_s);
+}
+
+// Opens `path` through the dialog, answered by the scripted dialog service.
+void open_through_dialog(const std::string& path) {
+  app().dialogs().answer(path);
+  click("Open file…");
+  ASSERT_TRUE(wait_status(path)) << status().dump();
+}
+
+// Closes whatever is open and leaves the window as it starts.
+void reset_window() {
+  app().js(R"(
+    const b = (t) => [...document.querySelectorAll("button")].find((e) => e.textContent === t);
+    b("Cancel")?.click();
+    await new Promise((r) => setTimeout(r, 0));
+    b("Close file")?.click();
+    await new Promise((r) => setTimeout(r, 0));
+    b("Close folder")?.click();)");
+}
+
+const char* const k_sample = R"(# Field notes
+
+Ivrel renders **GitHub Flavored Markdown**: *emphasis*, `inline code`,
+~~strikethrough~~ and autolinks such as https://example.com/guide.
+
+## A table
+
+| Feature      | State | Notes              |
+|:-------------|:-----:|-------------------:|
+| Tables       |  yes  | aligned columns    |
+| Task lists   |  yes  | read-only boxes    |
+
+## Tasks
+
+- [x] Open a document
+- [x] Read it rendered
+- [ ] Edit and save it
+
+> A quote, set apart by the rule at its side.
+
+```cpp
+int main() { return 0; }
+```
+
+---
+
+Plain paragraphs wrap at a comfortable measure, so long lines of prose stay easy to
+read in a wide window.
+)";
+
+TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
+  reset_window();
+  EXPECT_EQ(status(), status_is(k_start, "info"));
+  auto shown = app().js(R"(
+    return {
+      version: document.querySelector(".version").textContent,
+      brand: document.querySelector(".brand").textContent,
+      empty: document.querySelector(".empty p").textContent,
+      theme: document.documentElement.getAttribute("data-theme"),
+      stored: localStorage.getItem("ivrel:theme"),
+      title: document.title,
+    };)");
+  EXPECT_EQ(shown["version"], "Ivrel v0.2.6 · Linux");
+  EXPECT_EQ(shown["brand"], "📖 Ivrel");
+  EXPECT_EQ(shown["empty"],
+            "Drop a .md or .txt file anywhere in the window,or use Open file… above.");
+  EXPECT_EQ(shown["theme"], "dark");
+  EXPECT_EQ(shown["stored"], "dark");
+  EXPECT_EQ(shown["title"], "Ivrel");
+  app().screenshot("reader-empty");
+}
+
+TEST(reader_window, renders_markdown_in_the_worker_and_switches_views) {
+  reset_window();
+  temp_dir dir;
+  auto path = dir.file("field-notes.md", k_sample);
+  open_through_dialog(path);
+  ASSERT_TRUE(
+      app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Field notes'"));
+  auto doc = app().js(R"(
+    const a = document.querySelector("article.doc");
+    return {
+      rendered: document.querySelector(".seg button[data-on]").textContent,
+      h2: [...a.querySelectorAll("h2")].map((h) => h.textContent + ":" + h.id),
+      cells: a.querySelectorAll("td").length,
+      boxes: [...a.querySelectorAll("input[type=checkbox]")].map((b) => b.checked && b.disabled),
+      del: a.querySelector("del")?.textContent,
+      autolink: a.querySelector("a[href='https://example.com/guide']")?.textContent,
+
+    };)");
+  EXPECT_EQ(doc["rendered"], "Rendered");
+  EXPECT_EQ(doc["h2"], json::array({"A table:", "Tasks:"}));
+  EXPECT_EQ(doc["cells"], 6);
+  EXPECT_EQ(doc["boxes"], json::array({true, true, false}));
+  EXPECT_EQ(doc["del"], "strikethrough");
+  EXPECT_EQ(doc["autolink"], "https://example.com/guide");
+  EXPECT_EQ(status(), status_is(path, "info"));
+  app().screenshot("reader-rendered-dark");
+
+  click("Raw");
+  EXPECT_EQ(app().js("return document.querySelector('pre.raw').textContent;"), k_sample);
+  app().screenshot("reader-raw");
+}
+
+// The page bundle holds no Markdown renderer: it renders only through the
+// module worker, which must start under the app's own scheme.
+TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
+  auto r = app().js(R"(
+    const src = document.querySelector("script[type=module]").src;
+    const main = await (await fetch(src)).text();
+    const name = main.match(/renderWorker-[\w-]+\.js/)?.[0];
+    if (!name) return { error: "no worker asset named in " + src };
+    const w = new Worker(new URL("/assets/" + name, location.href), { type: "module" });
+    try {
+      const reply = await new Promise((resolve, reject) => {
+        w.onmessage = (e) => resolve(e.data);
+        w.onerror = (e) => reject("worker error: " + e.message);
+        setTimeout(() => reject("no answer"), 10000);
+        w.postMessage({ type: "render", id: 7, text: "# Hi\n\n- [x] done\n" });
+      });
+      return { reply, bundled: main.includes("An error occurred") };
+    } catch (e) {
+      return { error: String(e) };
+    } finally {
+      w.terminate();
+    })");
+  ASSERT_FALSE(r.contains("error")) << r.dump();
+  EXPECT_EQ(r["reply"], json({{"type", "rendered"},
+                              {"id", 7},
+                              {"html",
+                               "<h1>Hi</h1>\n<ul>\n<li><input checked=\"\" disabled=\"\" "
+                               "type=\"checkbox\"> done</li>\n</ul>\n"}}));
+  EXPECT_FALSE(r["bundled"].get<bool>()) << "the page bundle carries its own renderer";
+}
+
+TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
+  reset_window();
+  temp_dir dir;
+  auto path = dir.file("todo.txt", "first line\r\nsecond line\r\n");
+  open_through_dialog(path);
+  EXPECT_EQ(app().js("return document.querySelector('.seg button[data-on]').textContent;"), "Raw");
+  click("Edit");
+  auto editor = app().js(R"(
+    const t = document.querySelector("textarea.editor");
+    t.focus();
+    return { value: t.value, spellcheck: t.spellcheck, badge: document.querySelector(".badge").textContent,
+             disabled: [...document.querySelectorAll("button")].find((b) => b.textContent === "Save Ctrl+S").disabled };)");
+  // A text area reports bare line feeds; the document's CRLFs come back on save.
+  EXPECT_EQ(editor["value"], "first line\nsecond line\n");
+  EXPECT_EQ(editor["spellcheck"], false);
+  EXPECT_EQ(editor["badge"], "editable");
+  EXPECT_EQ(editor["disabled"], true);
+
+  app().js(R"(
+    const t = document.querySelector("textarea.editor");
+    t.value = "first line\nedited ✓\n";
+    t.dispatchEvent(new Event("input", { bubbles: true }));)");
+  EXPECT_EQ(app().js("return document.querySelector('.badge').textContent;"),
+            "editable — Ctrl+S saves");
+  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.unsaved();)"), true);
+  app().screenshot("reader-editor");
+
+  auto kept_default = app().js(R"(
+    const e = new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true, cancelable: true });
+    return document.querySelector("textarea.editor").dispatchEvent(e);)");
+  EXPECT_EQ(kept_default, false);
+  ASSERT_TRUE(wait_status("Saved — " + path)) << status().dump();
+  EXPECT_EQ(status(), status_is("Saved — " + path, "ok"));
+  EXPECT_EQ(dir.read("todo.txt"), "first line\r\nedited ✓\r\n");
+  EXPECT_EQ(app().js("return document.querySelector('pre.raw').textContent;"),
+            "first line\r\nedited ✓\r\n");
+  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.unsaved();)"), false);
+}
+
+TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
+  reset_window();
+  auto dir = std::make_unique<temp_dir>();
+  auto path = dir->file("gone/notes.txt", "text");
+  open_through_dialog(path);
+  click("Edit");
+  app().js(R"(
+    const t = document.querySelector("textarea.editor");
+    t.value = "changed";
+    t.dispatchEvent(new Event("input", { bubbles: true }));)");
+  fs::remove_all(fs::path(path).parent_path());
+  click("Save Ctrl+S");
+  ASSERT_TRUE(wait_status("Save failed — No such file or directory (os error 2)"))
+      << status().dump();
+  EXPECT_EQ(status()[1], "warn");
+  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "changed");
+
+  // Closing now is refused, and so is opening another document.
+  click("Close file");
+  EXPECT_EQ(
+      status(),
+      status_is("Unsaved changes — Save (Ctrl+S) or Cancel the edit before closing.", "warn"));
+  click("Open file…");
+  EXPECT_EQ(
+      status(),
+      status_is(
+          "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
+          "warn"));
+  click("Cancel");
+  EXPECT_EQ(status(), status_is("Edit cancelled — nothing written.", "info"));
+}
+
+TEST(reader_window, reports_read_failures_naming_the_document) {
+  reset_window();
+  temp_dir dir;
+  auto good = dir.file("good.md", "# Good\n");
+  auto latin1 = dir.file("latin1.txt", "caf\xe9\n");
+  open_through_dialog(good);
+
+  app().dialogs().answer(latin1);
+  click("Open file…");
+  ASSERT_TRUE(
+      wait_status("latin1.txt: not valid UTF-8 text — refusing to open it rather than garble it."))
+      << status().dump();
+  EXPECT_EQ(status()[1], "warn");
+
+  app().dialogs().answer(dir.path() + "/missing.md");
+  click("Open file…");
+  ASSERT_TRUE(wait_status("missing.md: No such file or directory (os error 2)")) << status().dump();
+
+  app().dialogs().answer(dir.path());
+  click("Open file…");
+  ASSERT_TRUE(app().wait_for("document.querySelector('.status-text').textContent.startsWith(" +
+                             json(fs::path(dir.path()).filename().string() + ": ").dump() + ")"))
+      << status().dump();
+  // The document that was open stays on show.
+  EXPECT_EQ(app().js("return document.querySelector('article.doc h1')?.textContent;"), "Good");
+}
+
+TEST(reader_window, exports_through_the_save_dialog) {
+  reset_window();
+  temp_dir dir;
+  auto path = dir.file("plan.md", "# Plan\n\n- one\n");
+  open_through_dialog(path);
+  auto out = dir.path() + "/plan.html";
+  app().dialogs().answer(out);
+  click("Generate HTML");
+  ASSERT_TRUE(wait_status("HTML written — " + out)) << status().dump();
+  EXPECT_EQ(status()[1], "ok");
+  std::string html = dir.read("plan.html");
+  EXPECT_TRUE(
+      html.starts_with("<!doctype html>\n<!-- generated-from: " + path + " · by Ivrel v0.2.6 · "))
+      << html.substr(0, 200);
+  EXPECT_NE(html.find("<h1>Plan</h1>\n<ul>\n<li>one</li>\n</ul>"), std::string::npos);
+
+  app().dialogs().cancel();
+  click("Generate HTML");
+  ASSERT_TRUE(wait_status("Export cancelled — nothing written.")) << status().dump();
+}
+
+TEST(reader_window, opens_external_links_outside_and_never_leaves_the_page) {
+  reset_window();
+  temp_dir dir;
+  auto path = dir.file("links.md",
+                       "[site](https://example.com/docs) [mail](mailto:me@example.com) "
+                       "[local](other.md) [file](file:///etc/passwd)\n");
+  open_through_dialog(path);
+  ASSERT_TRUE(app().wait_for("document.querySelectorAll('article.doc a').length === 4"));
+  size_t before = app().opened_uris().size();
+  app().js(R"(for (const a of document.querySelectorAll("article.doc a")) a.click();)");
+  app().pump_for(0.5);
+  EXPECT_EQ(app().js("return location.href;"), "ivrel://localhost/index.html");
+  std::vector<std::string> opened(app().opened_uris().begin() + static_cast<long>(before),
+                                  app().opened_uris().end());
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"https://example.com/docs", "mailto:me@example.com"}));
+}
+
+TEST(reader_window, keeps_light_mode_across_a_reload) {
+  reset_window();
+  temp_dir dir;
+  auto path = dir.file("field-notes.md", k_sample);
+  click("☀️");
+  EXPECT_EQ(app().js("return localStorage.getItem('ivrel:theme');"), "light");
+  app().reload();
+  EXPECT_EQ(app().js("return document.documentElement.getAttribute('data-theme');"), "light");
+  EXPECT_EQ(
+      app().js(
+          "return document.querySelector('button[title=\"Switch to dark mode\"]').textContent;"),
+      "🌙");
+  open_through_dialog(path);
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));
+  app().screenshot("reader-rendered-light");
+  click("Raw");
+  click("Edit");
+  app().screenshot("reader-editor-light");
+  reset_window();
+  click("🌙");
+  EXPECT_EQ(app().js("return localStorage.getItem('ivrel:theme');"), "dark");
+}
+
+TEST(reader_window, zooms_from_the_keyboard_within_bounds) {
+  reset_window();
+  auto zoom = [](const std::string& key) {
+    return app().js(R"(
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: args.key, ctrlKey: true, cancelable: true }));
+      await new Promise((r) => setTimeout(r, 0));
+      return [localStorage.getItem("ivrel:zoom"), document.querySelector("main.pane").style.fontSize,
+              [...document.querySelectorAll(".status .badge")].map((b) => b.textContent)];)",
+                    {{"key", key}});
+  };
+  for (int i = 0; i < 16; ++i) zoom("=");
+  EXPECT_EQ(zoom("+"), json::array({"240", "240%", json::array({"240%"})}));
+  EXPECT_EQ(zoom("0"), json::array({"100", "100%", json::array()}));
+  EXPECT_EQ(zoom("-"), json::array({"90", "90%", json::array({"90%"})}));
+  zoom("0");
+}
+
+// Documents that make the Markdown renderer overflow its stack or run for many
+// seconds: the page shows them as plain text, warns, and never stops responding.
+TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
+  reset_window();
+  temp_dir dir;
+  std::string quotes;
+  for (int i = 0; i < 50000; ++i) quotes += "> ";
+  quotes += "x\n";
+  std::string lists;
+  for (int i = 0; i < 600; ++i) lists += std::string(static_cast<size_t>(i) * 2, ' ') + "- x\n";
+
+  for (const auto& [name, text] : {std::pair{"quotes.md", quotes}, std::pair{"lists.md", lists}}) {
+    auto path = dir.file(name, text);
+    app().js(R"(
+      window.__gaps = { last: performance.now(), max: 0 };
+      window.__ticker = setInterval(() => {
+        const now = performance.now();
+        window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
+        window.__gaps.last = now;
+      }, 20);)");
+    open_through_dialog(path);
+    ASSERT_TRUE(wait_status(k_stopped, 15)) << name << " " << status().dump();
+    EXPECT_EQ(status()[1], "warn");
+    auto shown = app().js(R"(
+      clearInterval(window.__ticker);
+      const pre = document.querySelector("article.doc > pre.ivrel-plain");
+      return { length: pre ? pre.textContent.length : -1, maxGap: window.__gaps.max };)");
+    EXPECT_EQ(shown["length"].get<size_t>(), text.size()) << name;
+    // The limit is 2 s; the page's own thread must never have been held that long.
+    EXPECT_LT(shown["maxGap"].get<double>(), 2000) << name;
+  }
+  app().screenshot("reader-hostile-fallback");
+
+  // The next ordinary document renders normally again, in a fresh worker.
+  auto ok = dir.file("ok.md", "# Fine again\n");
+  open_through_dialog(ok);
+  ASSERT_TRUE(
+      app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Fine again'"));
+}
+
+// Benchmark, not a check: set IVREL_BENCH_DOCS to a folder made by
+// gen_docs.py (large.md, huge.md) to print the time from the read's answer to
+// the document inserted and painted, and the longest stall of the page thread.
+TEST(render_bench, large_documents_open_and_paint) {
+  const char* docs = std::getenv("IVREL_BENCH_DOCS");
+  if (!docs) GTEST_SKIP() << "IVREL_BENCH_DOCS not set";
+  for (const char* name : {"large.md", "huge.md"}) {
+    std::string path = std::string(docs) + "/" + name;
+    ASSERT_TRUE(fs::exists(path)) << path;
+    for (int run = 0; run < 3; ++run) {
+      reset_window();
+      app().js(R"(
+        const status = document.querySelector(".status-text");
+        const pane = document.querySelector("main.pane");
+        window.__bench = { read: 0, inserted: 0, painted: 0, maxGap: 0 };
+        let last = performance.now();
+        window.__benchTicker = setInterval(() => {
+          const now = performance.now();
+          window.__bench.maxGap = Math.max(window.__bench.maxGap, now - last);
+          last = now;
+        }, 10);
+        new MutationObserver((_, obs) => {
+          if (status.textContent === args.path && !window.__bench.read) window.__bench.read = performance.now();
+          const article = pane.querySelector("article.doc");
+          if (window.__bench.read && article && article.firstChild && !window.__bench.inserted) {
+            window.__bench.inserted = performance.now();
+            obs.disconnect();
+            requestAnimationFrame(() => setTimeout(() => { window.__bench.painted = performance.now(); }, 0));
+          }
+        }).observe(document.body, { subtree: true, childList: true, characterData: true });)",
+               {{"path", path}});
+      open_through_dialog(path);
+      ASSERT_TRUE(app().wait_for("window.__bench.painted > 0", 120));
+      app().pump_for(1.0);
+      auto b = app().js(R"(
+        clearInterval(window.__benchTicker);
+        const a = document.querySelector("article.doc");
+        return { render: window.__bench.inserted - window.__bench.read,
+                 paint: window.__bench.painted - window.__bench.read,
+                 maxGap: window.__bench.maxGap, blocks: a.childElementCount,
+                 status: document.querySelector(".status-text").textContent };)");
+      std::printf(
+          "%s run %d: read→inserted %.0f ms, read→painted %.0f ms, longest stall %.0f ms, %d "
+          "blocks, %s\n",
+          name, run, b["render"].get<double>(), b["paint"].get<double>(), b["maxGap"].get<double>(),
+          b["blocks"].get<int>(), b["status"].get<std::string>().c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ivrel::testing
