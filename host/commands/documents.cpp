@@ -87,6 +87,8 @@ result<link_target> resolve_links(const std::string& path) {
 }
 
 std::atomic<unsigned long> g_temp_counter{0};
+// Names taken by others are stepped over; this many in a row end the write.
+constexpr int k_max_temp_tries = 100000;
 
 // Creates a temporary file of its own in `dir`: exclusively, never through a
 // file or link already standing at the name; a taken name moves on to the
@@ -97,7 +99,7 @@ result<int> create_temp(const std::string& dir, std::string& name) {
     name = prefix + std::to_string(g_temp_counter.fetch_add(1, std::memory_order_relaxed));
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
-    if (errno != EEXIST || tries == 1000) return fail(os_error_text(errno));
+    if (errno != EEXIST || tries == k_max_temp_tries) return fail(os_error_text(errno));
   }
 }
 
