@@ -17,7 +17,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 // The window closes for good; Quit and Close Window end up here too.
 void close_now(shell_state& s) {
   s.close_confirmed = true;
-  if (s.native_dialogs) s.native_dialogs->cancel_all();
+  if (s.native_dialogs) s.native_dialogs->cancel_all(true);
   if (s.window) gtk_window_close(s.window);
 }
 
@@ -205,7 +205,7 @@ app_shell::app_shell(const app_config& config, shell_options options)
 }
 
 app_shell::~app_shell() {
-  if (state_->native_dialogs) state_->native_dialogs->cancel_all();
+  if (state_->native_dialogs) state_->native_dialogs->cancel_all(true);
   if (state_->window) gtk_window_destroy(state_->window);
   g_object_unref(state_->app);
 }

@@ -116,7 +116,7 @@ gboolean gtk_dialogs::open_on_main(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-gtk_dialogs::~gtk_dialogs() { cancel_all(); }
+gtk_dialogs::~gtk_dialogs() { cancel_all(true); }
 
 std::optional<std::string> gtk_dialogs::show(const dialog_request& request) {
   // Called on the main thread this would wait for itself.
@@ -133,11 +133,11 @@ std::optional<std::string> gtk_dialogs::show(const dialog_request& request) {
   return wait->path;
 }
 
-void gtk_dialogs::cancel_all() {
+void gtk_dialogs::cancel_all(bool for_good) {
   std::vector<std::shared_ptr<pending>> open;
   {
     std::lock_guard lock(mutex_);
-    closing_ = true;
+    closing_ = closing_ || for_good;
     open.swap(open_);
   }
   for (auto& p : open) {

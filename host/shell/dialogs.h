@@ -23,8 +23,9 @@ class gtk_dialogs final : public dialog_service {
   // Worker threads only: posts the dialog to the main context and waits.
   std::optional<std::string> show(const dialog_request& request) override;
 
-  // Main thread: closes every open dialog as cancelled and refuses new ones.
-  void cancel_all();
+  // Main thread: closes every open dialog as cancelled. With `for_good` (the
+  // application is ending) dialogs asked for later are refused too.
+  void cancel_all(bool for_good = false);
 
   struct pending;
   struct open_call;

@@ -42,6 +42,14 @@ TEST(closing, asks_before_losing_unsaved_edits_and_stays_open_when_kept) {
   app().pump_for(0.5);
   EXPECT_NE(app().shell().window(), nullptr);
   EXPECT_TRUE(other_windows().empty());
+
+  // Still fully usable: a dialog opens again after the close was called off.
+  app().js(R"(
+    window.__again = "pending";
+    window.__IVREL__.invoke("pick_file").then((p) => { window.__again = p; });)");
+  ASSERT_TRUE(app().pump_until([] { return other_windows().size() == 1; }, 15));
+  gtk_window_close(other_windows().front());
+  EXPECT_TRUE(app().wait_for("window.__again === null", 10));
 }
 
 TEST(closing, cancels_an_open_dialog_and_closes_when_nothing_is_unsaved) {
