@@ -18,7 +18,7 @@ void reserve_buffer(std::string& s, std::size_t capacity) {
   s.reserve(capacity);
   if (capacity < k_advise_from) return;
   // Only whole huge pages inside the room past the current end: the advice
-  // must not touch memory the allocator shares with anything else.
+  // must not reach memory the allocator shares with anything else.
   auto begin = reinterpret_cast<std::uintptr_t>(s.data() + s.size());
   auto end = reinterpret_cast<std::uintptr_t>(s.data() + s.capacity());
   begin = (begin + k_huge_page - 1) & ~(k_huge_page - 1);

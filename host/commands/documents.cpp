@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <optional>
 
 #include "commands/buffers.h"
@@ -16,8 +17,8 @@ namespace ivrel {
 namespace {
 
 // Reads go in slices small enough to stay in cache between the copy from
-// the kernel and the UTF-8 check.
-constexpr std::size_t k_slice = std::size_t{512} << 10;
+// the kernel, the UTF-8 check and the copy into the text.
+constexpr std::size_t k_slice = std::size_t{256} << 10;
 // The most links a save follows to find the real document, as the kernel does.
 constexpr int k_max_links = 40;
 
@@ -141,26 +142,18 @@ result<std::string> read_doc(const std::string& path) {
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
     reserve_buffer(text, static_cast<std::size_t>(st.st_size));
 
-  // Fill the reserved room slice by slice, checking each slice while it is
-  // still in cache; past the room (a file that grew, or one that reports no
-  // size) the text grows as it must.
+  // Each slice goes through a small buffer that stays in cache, is appended
+  // (no zero-filling of the text first) and checked while still in cache.
+  // Past the reserved room (a file that grew, or one that reports no size)
+  // the text grows as it must.
+  std::unique_ptr<char[]> slice(new char[k_slice]);
   std::size_t checked = 0;
   bool valid = true;
-  char probe[16384];
   for (;;) {
-    std::size_t filled = text.size();
-    ssize_t got;
-    if (filled < text.capacity()) {
-      std::size_t want = std::min(k_slice, text.capacity() - filled);
-      text.resize(filled + want);
-      got = read_some(fd, text.data() + filled, want);
-      text.resize(filled + static_cast<std::size_t>(got > 0 ? got : 0));
-    } else {
-      got = read_some(fd, probe, sizeof probe);
-      if (got > 0) text.append(probe, static_cast<std::size_t>(got));
-    }
+    ssize_t got = read_some(fd, slice.get(), k_slice);
     if (got < 0) return fail(os_error_text(errno));
     if (got == 0) break;
+    text.append(slice.get(), static_cast<std::size_t>(got));
     if (valid) {
       checked += utf8_valid_prefix(std::string_view(text).substr(checked));
       // More than 3 unchecked bytes cannot be a sequence cut by the slice.

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "commands/buffers.h"
 
 namespace ivrel {
@@ -65,6 +69,77 @@ bool needs_escape(std::uint64_t w) {
 
 bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
+// The first byte at or after `i` that must be escaped, or `n`.
+std::size_t scalar_next_escape(const unsigned char* p, std::size_t i, std::size_t n) {
+  while (i + 8 <= n && !needs_escape(load8(p + i))) i += 8;
+  while (i < n && !escaped(p[i])) ++i;
+  return i;
+}
+
+// Gathers output in a buffer on the stack and appends it in large pieces: a
+// document has an escape on every line, and one append per piece would cost
+// more than the copying.
+class json_sink {
+ public:
+  explicit json_sink(std::string& out) : out_(out) {}
+  ~json_sink() { flush(); }
+  json_sink(const json_sink&) = delete;
+  json_sink& operator=(const json_sink&) = delete;
+
+  void put(const char* p, std::size_t n) {
+    if (len_ + n > sizeof buf_) {
+      flush();
+      if (n > sizeof buf_ / 2) {
+        out_.append(p, n);
+        return;
+      }
+    }
+    std::memcpy(buf_ + len_, p, n);
+    len_ += n;
+  }
+
+  void put_escape(unsigned char c) {
+    static constexpr char k_hex[] = "0123456789abcdef";
+    char e[6] = {'\\', 0, '0', '0', k_hex[c >> 4], k_hex[c & 0xF]};
+    switch (c) {
+      case '"':
+        e[1] = '"';
+        return put(e, 2);
+      case '\\':
+        e[1] = '\\';
+        return put(e, 2);
+      case '\n':
+        e[1] = 'n';
+        return put(e, 2);
+      case '\r':
+        e[1] = 'r';
+        return put(e, 2);
+      case '\t':
+        e[1] = 't';
+        return put(e, 2);
+      case '\b':
+        e[1] = 'b';
+        return put(e, 2);
+      case '\f':
+        e[1] = 'f';
+        return put(e, 2);
+      default:
+        e[1] = 'u';
+        return put(e, 6);
+    }
+  }
+
+  void flush() {
+    out_.append(buf_, len_);
+    len_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  std::size_t len_ = 0;
+  char buf_[16384];
+};
+
 std::size_t escape_length(unsigned char c) {
   switch (c) {
     case '"':
@@ -80,53 +155,8 @@ std::size_t escape_length(unsigned char c) {
   }
 }
 
-// The size of `text` as a JSON string literal.
-std::size_t json_string_size(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t size = n + 2;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    if (!needs_escape(load8(p + i))) continue;
-    for (std::size_t k = i; k < i + 8; ++k)
-      if (escaped(p[k])) size += escape_length(p[k]) - 1;
-  }
-  for (; i < n; ++i)
-    if (escaped(p[i])) size += escape_length(p[i]) - 1;
-  return size;
-}
-
-void append_escape(std::string& out, unsigned char c) {
-  static constexpr char k_hex[] = "0123456789abcdef";
-  switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    case '\b':
-      out += "\\b";
-      break;
-    case '\f':
-      out += "\\f";
-      break;
-    default: {
-      const char u[6] = {'\\', 'u', '0', '0', k_hex[c >> 4], k_hex[c & 0xF]};
-      out.append(u, 6);
-    }
-  }
-}
-
+// Texts this long get their exact room first, so they are never copied by
+// the string's growth (and a large one is backed by huge pages).
 constexpr std::size_t k_exact_room_from = std::size_t{1} << 20;
 
 struct component {
@@ -163,10 +193,10 @@ std::vector<component> components(std::string_view path) {
 
 }  // namespace
 
-std::size_t utf8_valid_prefix(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
+namespace {
+
+// The scalar check from `i`, which must start a sequence.
+std::size_t scalar_valid_prefix(const unsigned char* p, std::size_t n, std::size_t i) {
   while (i < n) {
     if (p[i] < 0x80) {
       // ASCII runs go by 16 bytes; the first high byte is found from the mask.
@@ -189,6 +219,147 @@ std::size_t utf8_valid_prefix(std::string_view bytes) {
     i += len;
   }
   return n;
+}
+
+// The start of the last sequence that begins before `x`.
+std::size_t last_sequence_start(const unsigned char* p, std::size_t x) {
+  std::size_t k = x;
+  for (int step = 0; step < 4 && k > 0; ++step)
+    if ((p[--k] & 0xC0) != 0x80) return k;
+  return k;
+}
+
+#if defined(__x86_64__)
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+// Everything up to pop_options may use AVX2 and runs only where it exists.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// A 16-entry byte table in both lanes, for lookups by nibble.
+__m256i table(std::initializer_list<std::uint8_t> t) {
+  alignas(16) std::uint8_t a[16];
+  std::copy(t.begin(), t.end(), a);
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a)));
+}
+
+__m256i high_nibble(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+// Checks whole 32-byte blocks with AVX2 (the lookup method of Keiser and
+// Lemire, "Validating UTF-8 In Less Than One Instruction Per Byte"): each
+// byte is classified by the nibbles of itself and the byte before, and the
+// three lookups agree on an error bit only for an invalid pair. Stops at the
+// first block with an error and answers a sequence start before which all is
+// valid; the scalar check goes on from there.
+std::size_t avx2_checked_prefix(const unsigned char* p, std::size_t n) {
+  constexpr std::uint8_t too_short = 1 << 0, too_long = 1 << 1, overlong_3 = 1 << 2,
+                         too_large = 1 << 3, surrogate = 1 << 4, overlong_2 = 1 << 5,
+                         too_large_1000 = 1 << 6, overlong_4 = 1 << 6, two_conts = 1 << 7,
+                         carry = too_short | too_long | two_conts;
+
+  const __m256i byte_1_high = table(
+      {too_long, too_long, too_long, too_long, too_long, too_long, too_long, too_long, two_conts,
+       two_conts, two_conts, two_conts, too_short | overlong_2, too_short,
+       too_short | overlong_3 | surrogate, too_short | too_large | too_large_1000 | overlong_4});
+  constexpr std::uint8_t big = carry | too_large | too_large_1000;
+  const __m256i byte_1_low =
+      table({carry | overlong_3 | overlong_2 | overlong_4, carry | overlong_2, carry, carry,
+             carry | too_large, big, big, big, big, big, big, big, big, big | surrogate, big, big});
+  constexpr std::uint8_t cont = too_long | overlong_2 | two_conts;
+  const __m256i byte_2_high =
+      table({too_short, too_short, too_short, too_short, too_short, too_short, too_short, too_short,
+             cont | overlong_3 | too_large_1000 | overlong_4, cont | overlong_3 | too_large,
+             cont | surrogate | too_large, cont | surrogate | too_large, too_short, too_short,
+             too_short, too_short});
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i incomplete_max =
+      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                       static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+
+  __m256i prev_input = _mm256_setzero_si256();
+  __m256i prev_incomplete = _mm256_setzero_si256();
+  std::size_t b = 0;
+  for (; b + 32 <= n; b += 32) {
+    __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + b));
+    __m256i error;
+    if (_mm256_movemask_epi8(input) == 0) {
+      error = prev_incomplete;
+      prev_incomplete = _mm256_setzero_si256();
+    } else {
+      __m256i carried = _mm256_permute2x128_si256(prev_input, input, 0x21);
+      __m256i prev1 = _mm256_alignr_epi8(input, carried, 15);
+      __m256i prev2 = _mm256_alignr_epi8(input, carried, 14);
+      __m256i prev3 = _mm256_alignr_epi8(input, carried, 13);
+      __m256i special = _mm256_and_si256(
+          _mm256_and_si256(_mm256_shuffle_epi8(byte_1_high, high_nibble(prev1)),
+                           _mm256_shuffle_epi8(byte_1_low, _mm256_and_si256(prev1, nibble))),
+          _mm256_shuffle_epi8(byte_2_high, high_nibble(input)));
+      // Third and fourth bytes must be continuations; the table marked them.
+      __m256i must_continue =
+          _mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(0xE0 - 0x80)),
+                          _mm256_subs_epu8(prev3, _mm256_set1_epi8(0xF0 - 0x80)));
+      must_continue = _mm256_and_si256(must_continue, _mm256_set1_epi8(static_cast<char>(0x80)));
+      error = _mm256_xor_si256(must_continue, special);
+      prev_incomplete = _mm256_subs_epu8(input, incomplete_max);
+    }
+    if (!_mm256_testz_si256(error, error)) break;
+    prev_input = input;
+  }
+  return last_sequence_start(p, b);
+}
+
+// The first byte at or after `i` that must be escaped in JSON, or `n`.
+std::size_t avx2_next_escape(const unsigned char* p, std::size_t i, std::size_t n) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i control_max = _mm256_set1_epi8(0x1F);
+  for (; i + 32 <= n; i += 32) {
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    __m256i hit = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(x, quote), _mm256_cmpeq_epi8(x, backslash)),
+        _mm256_cmpeq_epi8(_mm256_min_epu8(x, control_max), x));
+    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+    if (mask) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  return scalar_next_escape(p, i, n);
+}
+
+#pragma GCC pop_options
+#endif
+
+std::size_t next_escape(const unsigned char* p, std::size_t i, std::size_t n) {
+#if defined(__x86_64__)
+  if (n - i >= 64 && has_avx2()) return avx2_next_escape(p, i, n);
+#endif
+  return scalar_next_escape(p, i, n);
+}
+
+// The size of `text` as a JSON string literal.
+std::size_t json_string_size(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t size = n + 2;
+  for (std::size_t i = next_escape(p, 0, n); i < n; i = next_escape(p, i + 1, n))
+    size += escape_length(p[i]) - 1;
+  return size;
+}
+
+}  // namespace
+
+std::size_t utf8_valid_prefix(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t from = 0;
+#if defined(__x86_64__)
+  if (n >= 64 && has_avx2()) from = avx2_checked_prefix(p, n);
+#endif
+  return scalar_valid_prefix(p, n, from);
 }
 
 std::string to_text(std::string_view bytes) {
@@ -227,23 +398,16 @@ void append_json_string(std::string& out, std::string_view text) {
   if (text.size() >= k_exact_room_from) reserve_buffer(out, out.size() + json_string_size(text));
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  out.push_back('"');
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n && !needs_escape(load8(p + i))) {
-      i += 8;
-      continue;
-    }
-    for (std::size_t stop = i + 8 < n ? i + 8 : n; i < stop; ++i) {
-      if (!escaped(p[i])) continue;
-      out.append(text.data() + start, i - start);
-      start = i + 1;
-      append_escape(out, p[i]);
-    }
+  json_sink sink(out);
+  sink.put("\"", 1);
+  for (std::size_t i = 0;;) {
+    std::size_t j = next_escape(p, i, n);
+    sink.put(text.data() + i, j - i);
+    if (j == n) break;
+    sink.put_escape(p[j]);
+    i = j + 1;
   }
-  out.append(text.data() + start, n - start);
-  out.push_back('"');
+  sink.put("\"", 1);
 }
 
 std::string_view last_component(std::string_view path) {

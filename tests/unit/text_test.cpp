@@ -71,26 +71,38 @@ TEST(utf8_valid_prefix, stops_at_the_first_invalid_or_cut_off_sequence) {
     EXPECT_EQ(utf8_valid_prefix(x.bytes), x.prefix) << testing::PrintToString(x.bytes);
 }
 
+std::size_t glib_valid_prefix(const std::string& s) {
+  const char* end = nullptr;
+  g_utf8_validate_len(s.data(), s.size(), &end);
+  return static_cast<std::size_t>(end - s.data());
+}
+
 TEST(utf8_valid_prefix, agrees_with_glib_on_random_text) {
   // Mostly ASCII with scattered multi-byte pieces, valid and not, at every
-  // offset within the 16-byte steps.
+  // offset within the 16- and 32-byte steps of the fast paths; then dense
+  // random bytes. (GLib counts NUL as invalid, so there is none.)
   std::mt19937 rng(7);
-  const std::string pieces[] = {"\xC3\xA4",     "\xE2\x9C\x93", "\xF0\x9F\x98\x80", "\xE9",
-                                "\xED\xA0\x80", "\xC0\xAF",     "\xF4\x90\x80\x80", "\xE2\x82"};
-  for (int round = 0; round < 3000; ++round) {
+  const std::string pieces[] = {"\xC3\xA4",         "\xE2\x9C\x93", "\xF0\x9F\x98\x80",
+                                "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD", "\xE9",
+                                "\xED\xA0\x80",     "\xC0\xAF",     "\xF4\x90\x80\x80",
+                                "\xE2\x82",         "\xE0\x9F\x80", "\x80"};
+  for (int round = 0; round < 6000; ++round) {
     std::string s;
-    std::size_t len = rng() % 200;
+    std::size_t len = rng() % 700;
+    int valid_only = round % 2;  // half the rounds hold only valid pieces
     while (s.size() < len) {
-      if (rng() % 23 == 0)
-        s += pieces[rng() % std::size(pieces)];
+      if (rng() % 13 == 0)
+        s += pieces[rng() % (valid_only ? 5 : std::size(pieces))];
       else
         s.push_back(static_cast<char>('a' + rng() % 26));
     }
-    const char* end = nullptr;
-    g_utf8_validate_len(s.data(), s.size(), &end);
-    ASSERT_EQ(utf8_valid_prefix(s), static_cast<std::size_t>(end - s.data()))
-        << testing::PrintToString(s);
-    ASSERT_EQ(is_valid_utf8(s), end == s.data() + s.size());
+    ASSERT_EQ(utf8_valid_prefix(s), glib_valid_prefix(s)) << testing::PrintToString(s);
+    ASSERT_EQ(is_valid_utf8(s), glib_valid_prefix(s) == s.size());
+  }
+  for (int round = 0; round < 3000; ++round) {
+    std::string s(rng() % 300, 'x');
+    for (auto& c : s) c = static_cast<char>(1 + rng() % 255);
+    ASSERT_EQ(utf8_valid_prefix(s), glib_valid_prefix(s)) << testing::PrintToString(s);
   }
 }
 
