@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -138,19 +139,23 @@ result<std::string> read_doc(const std::string& path) {
   fd_closer closer(fd);
 
   std::string text;
+  std::size_t slice_size = k_slice;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    reserve_buffer(text, static_cast<std::size_t>(st.st_size));
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    auto size = static_cast<std::size_t>(st.st_size);
+    reserve_buffer(text, size);
+    slice_size = std::min(k_slice, size + 1);
+  }
 
   // Each slice goes through a small buffer that stays in cache, is appended
   // (no zero-filling of the text first) and checked while still in cache.
   // Past the reserved room (a file that grew, or one that reports no size)
   // the text grows as it must.
-  std::unique_ptr<char[]> slice(new char[k_slice]);
+  std::unique_ptr<char[]> slice(new char[slice_size]);
   std::size_t checked = 0;
   bool valid = true;
   for (;;) {
-    ssize_t got = read_some(fd, slice.get(), k_slice);
+    ssize_t got = read_some(fd, slice.get(), slice_size);
     if (got < 0) return fail(os_error_text(errno));
     if (got == 0) break;
     text.append(slice.get(), static_cast<std::size_t>(got));

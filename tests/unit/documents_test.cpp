@@ -77,23 +77,29 @@ TEST_F(documents, read_fails_with_the_exact_messages) {
 
 TEST_F(documents, read_checks_sequences_that_straddle_its_read_slices) {
   // Reads go in slices; a sequence cut by a slice edge must still be judged
-  // whole, wherever the edge falls and whatever follows.
-  const std::size_t edge = std::size_t{512} << 10;
+  // whole, wherever the edge falls (every 64 KiB here covers any slice size
+  // from 64 to 512 KiB) and whatever follows.
+  const std::size_t step = std::size_t{64} << 10;
   for (std::size_t back = 0; back <= 4; ++back) {
-    std::string text(edge - back, 'a');
-    text += "\xF0\x9F\x98\x80";
-    text += std::string(edge, 'b');
+    std::string text;
+    for (int k = 1; k <= 8; ++k) {
+      text.append(k * step - back - text.size(), 'a');
+      text += "\xF0\x9F\x98\x80";
+    }
+    text.append(step, 'b');
     auto ok = read_doc(dir_.file("big.md", text));
     ASSERT_TRUE(ok) << back << ": " << ok.message();
     EXPECT_EQ(ok.value(), text);
 
-    std::string bad = text;
-    bad[edge - back] = '\xFF';
-    auto r = read_doc(dir_.file("bad.md", bad));
-    ASSERT_FALSE(r) << back;
-    EXPECT_EQ(r.message(), "not valid UTF-8");
+    for (int k : {1, 2, 4, 8}) {
+      std::string bad = text;
+      bad[k * step - back] = '\xFF';
+      auto r = read_doc(dir_.file("bad.md", bad));
+      ASSERT_FALSE(r) << back << " at " << k;
+      EXPECT_EQ(r.message(), "not valid UTF-8");
+    }
   }
-  std::string cut(3 * edge, 'c');
+  std::string cut(8 * step, 'c');
   cut += "\xF0\x9F\x98";
   auto r = read_doc(dir_.file("cut.md", cut));
   ASSERT_FALSE(r);
