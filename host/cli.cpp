@@ -13,15 +13,13 @@ command_line parse_command_line(const std::vector<std::string>& args) {
     if (!options_done && a == "--") {
       options_done = true;
     } else if (!options_done && (a == "--help" || a == "-h")) {
-      out.what = command_line::action::help;
-      return out;
+      return {command_line::action::help, {}, {}};
     } else if (!options_done && (a == "--version" || a == "-V")) {
-      out.what = command_line::action::version;
-      return out;
+      return {command_line::action::version, {}, {}};
     } else if (!options_done && a.size() > 1 && a[0] == '-') {
-      out.what = command_line::action::usage_error;
-      out.error = "ivrel: unknown option '" + a + "'\nTry 'ivrel --help' for more information.";
-      return out;
+      return {command_line::action::usage_error,
+              {},
+              "ivrel: unknown option '" + a + "'\nTry 'ivrel --help' for more information."};
     } else {
       out.paths.push_back(a);
     }
