@@ -111,6 +111,13 @@ result<std::string> args_reader::string(std::string_view key) const {
   return v->get<std::string>();
 }
 
+result<std::optional<std::string>> args_reader::optional_string(std::string_view key) const {
+  const json* v = lookup(key);
+  if (!v || v->is_null()) return std::optional<std::string>();
+  if (!v->is_string()) return invalid(key, "invalid type: " + describe(*v) + ", expected a string");
+  return std::optional<std::string>(v->get<std::string>());
+}
+
 result<std::vector<std::string>> args_reader::string_list(std::string_view key) const {
   const json* v = lookup(key);
   if (!v)

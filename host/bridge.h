@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ class args_reader {
       : command_(command), args_(args) {}
 
   result<std::string> string(std::string_view key) const;
+  // Absent or null gives nullopt; any other non-string is refused.
+  result<std::optional<std::string>> optional_string(std::string_view key) const;
   result<std::vector<std::string>> string_list(std::string_view key) const;
 
  private:

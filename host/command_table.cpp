@@ -50,6 +50,16 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  if (!path) return fail(path.message());
                  auto content = a.string("content");
                  if (!content) return fail(content.message());
+                 // With the version the page last read, a save refuses to
+                 // overwrite a change made by another program and answers
+                 // the new version.
+                 auto expect = a.optional_string("expect");
+                 if (!expect) return fail(expect.message());
+                 if (expect.value()) {
+                   auto v = save_doc_expecting(path.value(), content.value(), *expect.value());
+                   if (!v) return fail(v.message());
+                   return json_string(v.value());
+                 }
                  auto r = save_doc(path.value(), content.value());
                  if (!r) return fail(r.message());
                  return std::string("null");
@@ -69,6 +79,16 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  auto paths = a.string_list("paths");
                  if (!paths) return fail(paths.message());
                  return to_json(ingest_paths(paths.value()));
+               }});
+  // Beyond the six: the version of a document, so that a later save can tell
+  // whether another program changed it meanwhile (null when it is missing).
+  c.push_back({"stat_doc", [](const nlohmann::json& args) -> result<std::string> {
+                 args_reader a("stat_doc", args);
+                 auto path = a.string("path");
+                 if (!path) return fail(path.message());
+                 auto v = doc_version(path.value());
+                 if (!v) return fail(v.message());
+                 return json_optional_string(v.value());
                }});
   return c;
 }

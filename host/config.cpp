@@ -48,12 +48,13 @@ app_config build_config() {
   c.window_icon_rgba = window_icon_pixels();
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                     "icons/icon.icns", "icons/icon.ico"};
-  // The shell's default set: application information, events and read-only
-  // window queries. Creating or closing windows is not part of it.
+  // The shell's default set: application information, events, read-only
+  // window queries and watching the open document. Creating or closing
+  // windows is not part of it.
   c.grant.window = "main";
-  c.grant.permissions = {"app:allow-name",        "app:allow-version",
-                         "event:allow-subscribe", "event:allow-unsubscribe",
-                         "window:allow-title",    "window:allow-inner-size"};
+  c.grant.permissions = {"app:allow-name",          "app:allow-version",  "event:allow-subscribe",
+                         "event:allow-unsubscribe", "window:allow-title", "window:allow-inner-size",
+                         "watch:allow-start",       "watch:allow-stop"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

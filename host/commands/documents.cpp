@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,13 @@ class fd_closer {
 };
 
 bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
+std::string version_of(const struct stat& st) {
+  char nanos[16];
+  std::snprintf(nanos, sizeof nanos, "%09ld", static_cast<long>(st.st_mtim.tv_nsec));
+  return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
+         std::to_string(st.st_size) + "-" + std::to_string(st.st_mtim.tv_sec) + "." + nanos;
+}
 
 // One read, retried when a signal interrupts it.
 ssize_t read_some(int fd, char* into, std::size_t n) {
@@ -107,7 +115,7 @@ result<int> create_temp(const std::string& dir, std::string& name) {
 
 // Writes, sets the kept permission bits and flushes the temporary file.
 // Answers 0 or the errno of the step that failed.
-int fill_temp(int fd, std::string_view bytes, std::optional<mode_t> mode) {
+int fill_temp(int fd, std::string_view bytes, std::optional<mode_t> mode, std::string* version) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -127,6 +135,12 @@ int fill_temp(int fd, std::string_view bytes, std::optional<mode_t> mode) {
   // On stable storage before the rename: after a power cut the document is
   // the old one or the new one, never an empty file.
   if (fsync(fd) != 0) return errno;
+  // A rename keeps inode and times: this is the version the document gets.
+  if (version) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return errno;
+    *version = version_of(st);
+  }
   return 0;
 }
 
@@ -173,7 +187,29 @@ result<void> save_doc(const std::string& path, std::string_view content) {
   return atomic_write(path, content);
 }
 
-result<void> atomic_write(const std::string& path, std::string_view bytes) {
+result<std::string> save_doc_expecting(const std::string& path, std::string_view content,
+                                       const std::string& expect) {
+  auto current = doc_version(path);
+  if (!current) return fail(current.message());
+  if (current.value() && *current.value() != expect) return fail(std::string(k_changed_on_disk));
+  std::string written;
+  auto r = atomic_write(path, content, &written);
+  if (!r) return fail(r.message());
+  return written;
+}
+
+result<std::optional<std::string>> doc_version(const std::string& path) {
+  if (has_nul(path)) return fail(std::string(k_nul_in_path));
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    return fail(os_error_text(errno));
+  }
+  return std::optional<std::string>(version_of(st));
+}
+
+result<void> atomic_write(const std::string& path, std::string_view bytes,
+                          std::string* written_version) {
   if (!parent_path(path)) return fail("no parent directory");
   if (has_nul(path)) return fail(std::string(k_nul_in_path));
 
@@ -186,7 +222,7 @@ result<void> atomic_write(const std::string& path, std::string_view bytes) {
   auto fd = create_temp(*dir, temp);
   if (!fd) return fail(fd.message());
   fd_closer closer(fd.value());
-  int err = fill_temp(fd.value(), bytes, target.value().kept_mode);
+  int err = fill_temp(fd.value(), bytes, target.value().kept_mode, written_version);
   if (err == 0) err = closer.close_now();
   if (err == 0 && rename(temp.c_str(), target.value().path.c_str()) != 0) err = errno;
   if (err != 0) {

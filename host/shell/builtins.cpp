@@ -56,6 +56,19 @@ std::string window_inner_size(shell_state& s, const json&) {
   return json{{"width", w}, {"height", h}}.dump();
 }
 
+std::string watch_start_cmd(shell_state& s, const json& args) {
+  if (!args.contains("path") || !args["path"].is_string())
+    throw std::runtime_error("watch.start needs a path");
+  std::string error;
+  if (!watch_start(s, args["path"].get<std::string>(), error)) throw std::runtime_error(error);
+  return "null";
+}
+
+std::string watch_stop_cmd(shell_state& s, const json&) {
+  watch_stop(s);
+  return "null";
+}
+
 std::string unsupported(shell_state&, const json&) {
   throw std::runtime_error("not supported by this shell");
 }
@@ -67,6 +80,8 @@ constexpr builtin k_builtins[] = {
     {"shell:event.unsubscribe", "event:allow-unsubscribe", event_unsubscribe},
     {"shell:window.title", "window:allow-title", window_title},
     {"shell:window.innerSize", "window:allow-inner-size", window_inner_size},
+    {"shell:watch.start", "watch:allow-start", watch_start_cmd},
+    {"shell:watch.stop", "watch:allow-stop", watch_stop_cmd},
     {"shell:window.create", "window:allow-create", unsupported},
     {"shell:window.close", "window:allow-close", unsupported},
     {"shell:window.setTitle", "window:allow-set-title", unsupported},
@@ -110,6 +125,9 @@ void emit_event(shell_state& s, const std::string& event, const std::string& pay
   }
 }
 
-void reset_subscriptions(shell_state& s) { s.subscriptions.clear(); }
+void reset_subscriptions(shell_state& s) {
+  s.subscriptions.clear();
+  watch_stop(s);
+}
 
 }  // namespace ivrel::shell

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ struct subscription {
   std::uint32_t handler;  // the page callback's id
 };
 
+// The open document, watched for changes made by other programs.
+struct doc_watch {
+  GFileMonitor* monitor = nullptr;
+  std::string path;
+  std::optional<std::string> last;  // the version last seen, none when missing
+  guint settle = 0;
+};
+
 struct shell_state {
   // Owned references
   GtkApplication* app = nullptr;
@@ -48,6 +57,8 @@ struct shell_state {
   // Event subscriptions of the current page, by event name.
   std::map<std::string, std::vector<subscription>> subscriptions;
   std::uint32_t next_subscription = 1;
+
+  doc_watch watch;
 
   // Paths to open once the page subscribes to drops (command line, launches).
   std::vector<std::string> pending_open;
@@ -82,6 +93,10 @@ void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double 
 // as a drop, now or as soon as the page listens for drops.
 void open_paths(shell_state& s, const std::vector<std::string>& paths);
 void flush_pending_open(shell_state& s);
+
+// watch.cpp: one watched document at a time; "doc-changed" events.
+bool watch_start(shell_state& s, const std::string& path, std::string& error);
+void watch_stop(shell_state& s);
 
 // navigation.cpp: the view never leaves its own page.
 void install_navigation_policy(shell_state& s);

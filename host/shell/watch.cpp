@@ -1,0 +1,82 @@
+// Watching the open document: when another program rewrites, replaces or
+// removes it, the page hears "doc-changed" with the new version (or none).
+// The page tells the shell's own saves apart by the version they answered.
+#include "commands/documents.h"
+#include "commands/text.h"
+#include "shell_private.h"
+
+namespace ivrel::shell {
+namespace {
+
+// Editors write in bursts (truncate, write, close, rename); one look after
+// the burst settles is enough.
+constexpr guint k_settle_ms = 120;
+
+void report(shell_state& s) {
+  auto& w = s.watch;
+  w.settle = 0;
+  auto v = doc_version(w.path);
+  std::optional<std::string> now = v ? v.value() : std::nullopt;
+  if (now == w.last) return;
+  w.last = now;
+  std::string payload = "{\"path\":";
+  append_json_string(payload, to_text(w.path));
+  payload += now ? ",\"kind\":\"changed\",\"version\":" : ",\"kind\":\"removed\",\"version\":null";
+  if (now) append_json_string(payload, *now);
+  payload += "}";
+  emit_event(s, "doc-changed", payload);
+}
+
+void on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer data) {
+  auto& s = *static_cast<shell_state*>(data);
+  if (s.watch.settle) g_source_remove(s.watch.settle);
+  s.watch.settle = g_timeout_add_once(
+      k_settle_ms, +[](gpointer d) { report(*static_cast<shell_state*>(d)); }, &s);
+}
+
+// The real document behind any links, so that writes through another name
+// are seen too.
+std::string real_path(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string out(resolved);
+  free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
+  return out;
+}
+
+}  // namespace
+
+bool watch_start(shell_state& s, const std::string& path, std::string& error) {
+  watch_stop(s);
+  GFile* file = g_file_new_for_path(real_path(path).c_str());
+  GError* err = nullptr;
+  GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &err);
+  g_object_unref(file);
+  if (!monitor) {
+    error = err ? err->message : "cannot watch the document";
+    if (err) g_error_free(err);
+    return false;
+  }
+  g_file_monitor_set_rate_limit(monitor, 100);
+  g_signal_connect(monitor, "changed", G_CALLBACK(on_changed), &s);
+  s.watch.monitor = monitor;
+  s.watch.path = path;
+  auto v = doc_version(path);
+  s.watch.last = v ? v.value() : std::nullopt;
+  return true;
+}
+
+void watch_stop(shell_state& s) {
+  auto& w = s.watch;
+  if (w.settle) g_source_remove(w.settle);
+  w.settle = 0;
+  if (w.monitor) {
+    g_file_monitor_cancel(w.monitor);
+    g_object_unref(w.monitor);
+  }
+  w.monitor = nullptr;
+  w.path.clear();
+  w.last.reset();
+}
+
+}  // namespace ivrel::shell
