@@ -69,6 +69,15 @@ std::string watch_stop_cmd(shell_state& s, const json&) {
   return "null";
 }
 
+// The window's own parts (menu bar, dialogs) follow the page's dark or light mode.
+std::string window_set_theme(shell_state&, const json& args) {
+  if (!args.contains("theme") || !args["theme"].is_string())
+    throw std::runtime_error("window.setTheme needs a theme");
+  bool dark = args["theme"].get<std::string>() == "dark";
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+  return "null";
+}
+
 std::string unsupported(shell_state&, const json&) {
   throw std::runtime_error("not supported by this shell");
 }
@@ -82,6 +91,7 @@ constexpr builtin k_builtins[] = {
     {"shell:window.innerSize", "window:allow-inner-size", window_inner_size},
     {"shell:watch.start", "watch:allow-start", watch_start_cmd},
     {"shell:watch.stop", "watch:allow-stop", watch_stop_cmd},
+    {"shell:window.setTheme", "window:allow-set-theme", window_set_theme},
     {"shell:window.create", "window:allow-create", unsupported},
     {"shell:window.close", "window:allow-close", unsupported},
     {"shell:window.setTitle", "window:allow-set-title", unsupported},
