@@ -1,14 +1,84 @@
-// The document source in an ordinary browser: the browser's file picking and
-// downloads stand in for the host. Folders and drops are still to come here.
+// The document source in an ordinary browser: the File System Access pickers
+// and handles where the browser has them, an input element where it does not,
+// and downloads for whatever cannot be written in place.
 import { decodeUtf8Strict } from "../text/decodeUtf8Strict";
-import type { DocRef, DocSource, DropResult, SaveOutcome } from "./types";
+import { isTextName } from "../text/names";
+import { sortTree } from "../text/sortTree";
+import type { DocRef, DocSource, DropResult, FolderResult, SaveOutcome, TreeNode } from "./types";
+
+// The parts of the File System Access API this source uses, typed here because
+// the DOM library lacks the pickers and drop handles, and lists directories only
+// with its async-iterable extension. Real handles satisfy these shapes.
+
+/** A writable stream opened on a file handle. */
+export interface WritableFile {
+  write(data: string): Promise<void>;
+  close(): Promise<void>;
+  abort(reason?: unknown): Promise<void>;
+}
+
+/** A handle on one file: read afresh on every `getFile`, writable in place. */
+export interface FileHandle {
+  readonly kind: "file";
+  readonly name: string;
+  getFile(): Promise<File>;
+  createWritable(): Promise<WritableFile>;
+}
+
+/** A handle on a directory, listed entry by entry. */
+export interface DirectoryHandle {
+  readonly kind: "directory";
+  readonly name: string;
+  entries(): AsyncIterable<[string, FileHandle | DirectoryHandle]>;
+}
+
+/** One group of the file picker's types: a description and media types with extensions. */
+export interface FilePickerType {
+  readonly description: string;
+  readonly accept: Readonly<Record<string, readonly string[]>>;
+}
+
+/** The file picker's options, as far as this source sets them. */
+export interface OpenFilePickerOptions {
+  readonly multiple?: boolean;
+  readonly excludeAcceptAllOption?: boolean;
+  readonly types?: readonly FilePickerType[];
+}
+
+/** The window's pickers; either may be missing, depending on the browser. */
+export interface PickerHost {
+  showOpenFilePicker?(options?: OpenFilePickerOptions): Promise<FileHandle[]>;
+  showDirectoryPicker?(): Promise<DirectoryHandle>;
+}
+
+/** One item of a drop's transferred data; `getAsFileSystemHandle` only where offered. */
+interface DropItem {
+  readonly kind: string;
+  getAsFile(): File | null;
+  getAsFileSystemHandle?(): Promise<FileHandle | DirectoryHandle | null>;
+}
 
 /** What a `DocRef` made by this source carries in `ref`. */
 export type BrowserRef =
-  | { readonly kind: "handle"; readonly handle: FileSystemFileHandle }
+  | { readonly kind: "handle"; readonly handle: FileHandle }
   | { readonly kind: "file"; readonly file: File };
 
+/** The file picker's one group of types; the picker keeps its own "all files" choice. */
+export const PICKER_TYPES: readonly FilePickerType[] = [
+  {
+    description: "Text / Markdown",
+    accept: {
+      "text/plain": [".txt", ".text"],
+      "text/markdown": [".md", ".markdown", ".mdown"],
+    },
+  },
+];
+
+/** The input element's accept list. */
 export const ACCEPT = ".md,.markdown,.mdown,.txt,.text,text/plain,text/markdown";
+
+/** How long a download keeps its object URL. */
+export const REVOKE_AFTER_MS = 5000;
 
 /** `name` without the part from its last "." on, plus ".html". */
 export function exportFileName(name: string): string {
@@ -16,15 +86,66 @@ export function exportFileName(name: string): string {
   return `${dot < 0 ? name : name.slice(0, dot)}.html`;
 }
 
-/** Offers `content` as a download named `name`; the object URL is released 5 s later. */
+/**
+ * Offers `content` as a download named `name` (the browser may rename it to
+ * avoid a clash). The object URL is released REVOKE_AFTER_MS later.
+ */
 export function downloadBlob(name: string, content: string, mediaType: string): SaveOutcome {
   const url = URL.createObjectURL(new Blob([content], { type: mediaType }));
   const link = document.createElement("a");
   link.href = url;
   link.download = name;
   link.click();
-  setTimeout(() => URL.revokeObjectURL(url), 5000);
+  setTimeout(() => URL.revokeObjectURL(url), REVOKE_AFTER_MS);
   return { mode: "downloaded", name };
+}
+
+function handleDoc(handle: FileHandle): DocRef {
+  return { name: handle.name, path: handle.name, ref: { kind: "handle", handle } };
+}
+
+function fileDoc(file: File): DocRef {
+  return { name: file.name, path: file.name, ref: { kind: "file", file } };
+}
+
+/**
+ * The text documents below `directory`, unsorted: hidden entries (a leading
+ * ".") are skipped, directories without any document below them are left out,
+ * and every path is `prefix` joined with the entry names by "/". A failure to
+ * list any directory fails the whole scan.
+ */
+export async function scanDirectoryHandle(
+  directory: DirectoryHandle,
+  prefix: string,
+): Promise<TreeNode[]> {
+  const list: TreeNode[] = [];
+  for await (const [name, handle] of directory.entries()) {
+    if (name.startsWith(".")) continue;
+    const path = prefix === "" ? name : `${prefix}/${name}`;
+    if (handle.kind === "directory") {
+      const children = await scanDirectoryHandle(handle, path);
+      if (children.length > 0) list.push({ kind: "dir", name, path, children });
+    } else if (isTextName(name)) {
+      const ref: BrowserRef = { kind: "handle", handle };
+      list.push({ kind: "file", name, path, ref });
+    }
+  }
+  return list;
+}
+
+async function scanFolder(directory: DirectoryHandle): Promise<FolderResult> {
+  return { root: directory.name, tree: sortTree(await scanDirectoryHandle(directory, "")) };
+}
+
+/** The version of a file as this source sees it: its size and modification time. */
+function versionOf(file: File): string {
+  return `${file.size}:${file.lastModified}`;
+}
+
+function isNotFound(reason: unknown): boolean {
+  return typeof reason === "object" && reason !== null && "name" in reason
+    ? reason.name === "NotFoundError"
+    : false;
 }
 
 function browserRef(doc: DocRef): BrowserRef {
@@ -33,38 +154,146 @@ function browserRef(doc: DocRef): BrowserRef {
 
 export class BrowserDocSource implements DocSource {
   readonly platform = "web";
-  readonly canWriteInPlace = false;
+  readonly canWriteInPlace: boolean;
+  /** Present only where the browser has the directory picker. */
+  declare readonly openFolder?: () => Promise<FolderResult | null>;
 
-  /** Lets the user pick one file through an input element; null when cancelled or empty. */
-  openFile(): Promise<DocRef | null> {
+  /**
+   * Detects the pickers of `host` (the page's window) once; later calls go
+   * through `host`, so the pickers run with the window as their receiver.
+   */
+  constructor(private readonly host: PickerHost = window as unknown as PickerHost) {
+    this.canWriteInPlace = typeof host.showOpenFilePicker === "function";
+    if (typeof host.showDirectoryPicker === "function") {
+      this.openFolder = () => this.pickFolder();
+    }
+  }
+
+  /** The file picker where there is one, else an input element; null when cancelled. */
+  async openFile(): Promise<DocRef | null> {
+    if (!this.canWriteInPlace) return this.openWithInput();
+    try {
+      const [handle] = await this.host.showOpenFilePicker!({
+        multiple: false,
+        excludeAcceptAllOption: false,
+        types: PICKER_TYPES,
+      });
+      return handle ? handleDoc(handle) : null;
+    } catch {
+      return null;
+    }
+  }
+
+  /**
+   * Resolves on the input element's change or cancel; a browser that reports
+   * neither leaves the promise pending, which nobody waits on.
+   */
+  private openWithInput(): Promise<DocRef | null> {
     return new Promise((resolve) => {
       const input = document.createElement("input");
       input.type = "file";
       input.accept = ACCEPT;
       input.addEventListener("change", () => {
         const file = input.files?.[0];
-        resolve(file ? { name: file.name, path: file.name, ref: { kind: "file", file } } : null);
+        resolve(file ? fileDoc(file) : null);
       });
       input.addEventListener("cancel", () => resolve(null));
       input.click();
     });
   }
 
+  private async pickFolder(): Promise<FolderResult | null> {
+    try {
+      return await scanFolder(await this.host.showDirectoryPicker!());
+    } catch {
+      return null;
+    }
+  }
+
+  /** The file's current bytes (a handle is read afresh), decoded as strict UTF-8. */
   async readDoc(doc: DocRef): Promise<string> {
     const ref = browserRef(doc);
     const file = ref.kind === "handle" ? await ref.handle.getFile() : ref.file;
     return decodeUtf8Strict(await file.arrayBuffer());
   }
 
+  /**
+   * The document's version now, to compare with the one seen when it was read:
+   * size and modification time of a handle's current file; null when that file
+   * is gone. A file object from the input element or a drop never changes.
+   */
+  async docVersion(doc: DocRef): Promise<string | null> {
+    const ref = browserRef(doc);
+    if (ref.kind === "file") return versionOf(ref.file);
+    try {
+      return versionOf(await ref.handle.getFile());
+    } catch (reason) {
+      if (isNotFound(reason)) return null;
+      throw reason;
+    }
+  }
+
+  /** Writes through the handle; any failure there, or a plain file, downloads instead. */
   async saveDoc(doc: DocRef, text: string): Promise<SaveOutcome> {
+    const ref = browserRef(doc);
+    if (ref.kind === "handle" && (await writeInPlace(ref.handle, text))) {
+      return { mode: "saved", path: doc.path };
+    }
     return downloadBlob(doc.name, text, "text/plain");
   }
 
+  /** Always a download, named after the document with ".html". */
   async exportHtml(doc: DocRef, html: string): Promise<SaveOutcome> {
     return downloadBlob(exportFileName(doc.name), html, "text/html");
   }
 
-  async handleDrop(_event: DragEvent): Promise<DropResult> {
-    return { docs: [] };
+  /**
+   * The text documents and the last folder of a page drop. Everything the items
+   * hold is taken before the first wait: the browser empties the transferred
+   * data once the event's dispatch ends. A failed handle request or folder scan
+   * fails the whole drop.
+   */
+  async handleDrop(event: DragEvent): Promise<DropResult> {
+    const items: DropItem[] = event.dataTransfer ? Array.from(event.dataTransfer.items) : [];
+    const taken = items
+      .filter((item) => item.kind === "file")
+      .map((item) => {
+        const request = item.getAsFileSystemHandle?.();
+        // Awaited in order below; this only keeps an early failure from going unhandled.
+        request?.catch(() => {});
+        return { file: item.getAsFile(), request };
+      });
+    const docs: DocRef[] = [];
+    let folder: FolderResult | undefined;
+    for (const { file, request } of taken) {
+      const handle = request ? await request : null;
+      if (handle === null) {
+        if (file && isTextName(file.name)) docs.push(fileDoc(file));
+      } else if (handle.kind === "directory") {
+        folder = await scanFolder(handle);
+      } else if (isTextName(handle.name)) {
+        docs.push(handleDoc(handle));
+      }
+    }
+    return folder ? { docs, folder } : { docs };
+  }
+}
+
+/** True when `text` was written through `handle`; false on any failure, refusal included. */
+async function writeInPlace(handle: FileHandle, text: string): Promise<boolean> {
+  let writable: WritableFile;
+  try {
+    writable = await handle.createWritable();
+  } catch {
+    return false;
+  }
+  try {
+    await writable.write(text);
+    await writable.close();
+    return true;
+  } catch {
+    // Leaves the file as it was: the browser discards what an aborted stream wrote.
+    await writable.abort().catch(() => {});
+    return false;
   }
 }
