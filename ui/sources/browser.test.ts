@@ -17,6 +17,7 @@ import {
   fileItem,
   MemDir,
   MemFile,
+  NO_HANDLE_UNDEFINED,
   stringItem,
   textFile,
   type FakeItem,
@@ -426,10 +427,12 @@ describe("handleDrop", () => {
   it("gives file refs where there is no handle request or no handle", async () => {
     const a = textFile("a.txt");
     const b = textFile("b.md");
-    const result = await drop([fileItem(a), fileItem(b, null)]);
+    const c = textFile("c.text");
+    const result = await drop([fileItem(a), fileItem(b, null), fileItem(c, NO_HANDLE_UNDEFINED)]);
     expect(result.docs).toEqual([
       { name: "a.txt", path: "a.txt", ref: { kind: "file", file: a } },
       { name: "b.md", path: "b.md", ref: { kind: "file", file: b } },
+      { name: "c.text", path: "c.text", ref: { kind: "file", file: c } },
     ]);
   });
 

@@ -51,11 +51,15 @@ export interface PickerHost {
   showDirectoryPicker?(): Promise<DirectoryHandle>;
 }
 
-/** One item of a drop's transferred data; `getAsFileSystemHandle` only where offered. */
+/**
+ * One item of a drop's transferred data; `getAsFileSystemHandle` only where
+ * offered. Chromium answers undefined rather than null for a file it has no
+ * handle for (a file put into the data by a script).
+ */
 interface DropItem {
   readonly kind: string;
   getAsFile(): File | null;
-  getAsFileSystemHandle?(): Promise<FileHandle | DirectoryHandle | null>;
+  getAsFileSystemHandle?(): Promise<FileHandle | DirectoryHandle | null | undefined>;
 }
 
 /** What a `DocRef` made by this source carries in `ref`. */
@@ -267,7 +271,7 @@ export class BrowserDocSource implements DocSource {
     let folder: FolderResult | undefined;
     for (const { file, request } of taken) {
       const handle = request ? await request : null;
-      if (handle === null) {
+      if (!handle) {
         if (file && isTextName(file.name)) docs.push(fileDoc(file));
       } else if (handle.kind === "directory") {
         folder = await scanFolder(handle);

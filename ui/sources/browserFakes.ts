@@ -88,8 +88,11 @@ export function textFile(name: string, text = ""): File {
 export interface FakeItem {
   readonly kind: string;
   getAsFile(): File | null;
-  getAsFileSystemHandle?(): Promise<FileHandle | DirectoryHandle | null>;
+  getAsFileSystemHandle?(): Promise<FileHandle | DirectoryHandle | null | undefined>;
 }
+
+/** A handle request that answers no handle the way Chromium does, with undefined. */
+export const NO_HANDLE_UNDEFINED = Symbol("undefined handle");
 
 /**
  * A drop item of kind "file". With `handle` (null included) the item offers a
@@ -97,10 +100,13 @@ export interface FakeItem {
  */
 export function fileItem(
   file: File | null,
-  handle?: FileHandle | DirectoryHandle | null | Error,
+  handle?: FileHandle | DirectoryHandle | null | Error | typeof NO_HANDLE_UNDEFINED,
 ): FakeItem {
   const item: FakeItem = { kind: "file", getAsFile: () => file };
   if (handle === undefined) return item;
+  if (handle === NO_HANDLE_UNDEFINED) {
+    return { ...item, getAsFileSystemHandle: () => Promise.resolve(undefined) };
+  }
   return {
     ...item,
     getAsFileSystemHandle: () =>
