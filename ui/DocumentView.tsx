@@ -1,9 +1,11 @@
 // The document pane: the empty state, the rendered view, the raw view and the
 // editor, as the reader window's state says. It holds no state of its own.
 import type { JSX } from "preact";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { themeVars, type ThemeTokens } from "./appearance/themes";
 import { BRAND_GLYPH } from "./brand";
 import { fragmentTarget, linkAction } from "./links";
+import { insertHtml } from "./render/insertHtml";
 import type { ViewMode } from "./readerState";
 import type { DocRef } from "./sources/types";
 
@@ -55,6 +57,16 @@ function EmptyState() {
   );
 }
 
+/** The document article; its content is the rendered HTML, inserted as markup. */
+function DocArticle({ html }: { html: string }) {
+  const ref = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    const article = ref.current;
+    return article ? insertHtml(article, html) : undefined;
+  }, [html]);
+  return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
+}
+
 function RenderedView({ working, html }: { working: ThemeTokens | null; html: string | null }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
@@ -63,12 +75,7 @@ function RenderedView({ working, html }: { working: ThemeTokens | null; html: st
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <article
-        class="doc"
-        dangerouslySetInnerHTML={{ __html: html ?? "" }}
-        onClick={onDocumentClick}
-        onSubmit={onDocumentSubmit}
-      />
+      <DocArticle html={html ?? ""} />
     </div>
   );
 }

@@ -406,11 +406,76 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
 TEST(render_bench, large_documents_open_and_paint) {
   const char* docs = std::getenv("IVREL_BENCH_DOCS");
   if (!docs) GTEST_SKIP() << "IVREL_BENCH_DOCS not set";
+  if (std::getenv("IVREL_DIAG")) {
+    auto parts = app().js(R"(
+    const text = await window.__IVREL__.invoke("read_doc", { path: args.path });
+    const src = document.querySelector("script[type=module]").src;
+    const main = await (await fetch(src)).text();
+    const name = main.match(/renderWorker-[\w-]+\.js/)[0];
+    const w = new Worker(new URL("/assets/" + name, location.href), { type: "module" });
+    const html = await new Promise((resolve) => { w.onmessage = (e) => resolve(e.data.html); w.postMessage({ type: "render", id: 1, text }); });
+    w.terminate();
+    const pane = document.querySelector("main.pane");
+    pane.innerHTML = "";
+    const stage = document.createElement("div"); stage.className = "doc-stage"; pane.append(stage);
+    const article = document.createElement("article");
+    article.className = "doc";
+    stage.append(article);
+    const tpl = document.createElement("template");
+    tpl.innerHTML = html;
+    const src2 = tpl.content;
+    const out = [];
+    let batchNo = 0;
+    const t00 = performance.now();
+    while (src2.firstChild) {
+      const t0 = performance.now();
+      for (let i = 0; i < 200 && src2.firstChild; i++) article.appendChild(src2.firstChild);
+      const h = article.offsetHeight;
+      const dt = performance.now() - t0;
+      if (batchNo % 5 === 0) out.push([article.childNodes.length, Math.round(dt)]);
+      batchNo++;
+    }
+    const total = performance.now() - t00;
+    const t1 = performance.now();
+    await new Promise((r) => requestAnimationFrame(() => r()));
+    const raf1 = performance.now() - t1;
+    const t2 = performance.now();
+    await new Promise((r) => requestAnimationFrame(() => r()));
+    const raf2 = performance.now() - t2;
+    return { total: Math.round(total), out, raf1, raf2 };)",
+                          {{"path", std::string(docs) + "/large.md"}}, 300);
+    std::printf("diag %s\n", parts.dump().c_str());
+    GTEST_SKIP();
+  }
+  const char* only = std::getenv("IVREL_BENCH_ONLY");
   for (const char* name : {"large.md", "huge.md"}) {
+    if (only && std::string(only) != name) continue;
     std::string path = std::string(docs) + "/" + name;
     ASSERT_TRUE(fs::exists(path)) << path;
-    for (int run = 0; run < 3; ++run) {
-      reset_window();
+    // The renderer alone, in a worker of its own, three times in a row.
+    auto alone = app().js(R"(
+      const text = await window.__IVREL__.invoke("read_doc", { path: args.path });
+      const src = document.querySelector("script[type=module]").src;
+      const main = await (await fetch(src)).text();
+      const name = main.match(/renderWorker-[\w-]+\.js/)[0];
+      const w = new Worker(new URL("/assets/" + name, location.href), { type: "module" });
+      const times = [];
+      for (let id = 1; id <= 3; ++id) {
+        const t0 = performance.now();
+        await new Promise((resolve) => {
+          w.onmessage = resolve;
+          w.postMessage({ type: "render", id, text });
+        });
+        times.push(Math.round(performance.now() - t0));
+      }
+      w.terminate();
+      return times;)",
+                          {{"path", path}}, 300);
+    std::printf("%s: renderMarkdown in a worker %s ms\n", name, alone.dump().c_str());
+    const int runs =
+        std::getenv("IVREL_BENCH_RUNS") ? std::atoi(std::getenv("IVREL_BENCH_RUNS")) : 3;
+    for (int run = 0; run < runs; ++run) {
+      app().reload();  // a fresh page: nothing rendered before
       app().js(R"(
         const status = document.querySelector(".status-text");
         const pane = document.querySelector("main.pane");
@@ -432,20 +497,26 @@ TEST(render_bench, large_documents_open_and_paint) {
         }).observe(document.body, { subtree: true, childList: true, characterData: true });)",
                {{"path", path}});
       open_through_dialog(path);
-      ASSERT_TRUE(app().wait_for("window.__bench.painted > 0", 120));
+      ASSERT_TRUE(app().wait_for("window.__bench.painted > 0", 300));
+      ASSERT_TRUE(
+          app().wait_for("!document.querySelector('article.doc').hasAttribute('aria-busy') && "
+                         "(window.__bench.complete = window.__bench.complete || performance.now())",
+                         300));
       app().pump_for(1.0);
       auto b = app().js(R"(
         clearInterval(window.__benchTicker);
         const a = document.querySelector("article.doc");
         return { render: window.__bench.inserted - window.__bench.read,
+                 complete: window.__bench.complete - window.__bench.read,
                  paint: window.__bench.painted - window.__bench.read,
                  maxGap: window.__bench.maxGap, blocks: a.childElementCount,
                  status: document.querySelector(".status-text").textContent };)");
       std::printf(
-          "%s run %d: read→inserted %.0f ms, read→painted %.0f ms, longest stall %.0f ms, %d "
-          "blocks, %s\n",
-          name, run, b["render"].get<double>(), b["paint"].get<double>(), b["maxGap"].get<double>(),
-          b["blocks"].get<int>(), b["status"].get<std::string>().c_str());
+          "%s run %d: read→first insert %.0f ms, →first paint %.0f ms, →all in %.0f ms, longest "
+          "stall %.0f ms, %d blocks, %s\n",
+          name, run, b["render"].get<double>(), b["paint"].get<double>(),
+          b["complete"].get<double>(), b["maxGap"].get<double>(), b["blocks"].get<int>(),
+          b["status"].get<std::string>().c_str());
     }
   }
 }
