@@ -158,16 +158,19 @@ function browserRef(doc: DocRef): BrowserRef {
 
 export class BrowserDocSource implements DocSource {
   readonly platform = "web";
+  /** Files picked through the file picker come with handles, which can be written. */
   readonly canWriteInPlace: boolean;
   /** Present only where the browser has the directory picker. */
   declare readonly openFolder?: () => Promise<FolderResult | null>;
+  private readonly hasFilePicker: boolean;
 
   /**
    * Detects the pickers of `host` (the page's window) once; later calls go
    * through `host`, so the pickers run with the window as their receiver.
    */
   constructor(private readonly host: PickerHost = window as unknown as PickerHost) {
-    this.canWriteInPlace = typeof host.showOpenFilePicker === "function";
+    this.hasFilePicker = typeof host.showOpenFilePicker === "function";
+    this.canWriteInPlace = this.hasFilePicker;
     if (typeof host.showDirectoryPicker === "function") {
       this.openFolder = () => this.pickFolder();
     }
@@ -175,7 +178,7 @@ export class BrowserDocSource implements DocSource {
 
   /** The file picker where there is one, else an input element; null when cancelled. */
   async openFile(): Promise<DocRef | null> {
-    if (!this.canWriteInPlace) return this.openWithInput();
+    if (!this.hasFilePicker) return this.openWithInput();
     try {
       const [handle] = await this.host.showOpenFilePicker!({
         multiple: false,
