@@ -400,53 +400,14 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
       app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Fine again'"));
 }
 
-// Benchmark, not a check: set IVREL_BENCH_DOCS to a folder made by
-// gen_docs.py (large.md, huge.md) to print the time from the read's answer to
-// the document inserted and painted, and the longest stall of the page thread.
+// Benchmark, not a check: set IVREL_BENCH_DOCS to a folder holding large.md
+// (1 MB of GFM) and huge.md (10 MB) to print the renderer's own time in a
+// worker, then for each open the time from the read's answer to the first
+// slice inserted and painted and to the whole document in, and the longest
+// stall of the page thread. IVREL_BENCH_ONLY=NAME and IVREL_BENCH_RUNS=N narrow it.
 TEST(render_bench, large_documents_open_and_paint) {
   const char* docs = std::getenv("IVREL_BENCH_DOCS");
   if (!docs) GTEST_SKIP() << "IVREL_BENCH_DOCS not set";
-  if (std::getenv("IVREL_DIAG")) {
-    auto parts = app().js(R"(
-    const text = await window.__IVREL__.invoke("read_doc", { path: args.path });
-    const src = document.querySelector("script[type=module]").src;
-    const main = await (await fetch(src)).text();
-    const name = main.match(/renderWorker-[\w-]+\.js/)[0];
-    const w = new Worker(new URL("/assets/" + name, location.href), { type: "module" });
-    const html = await new Promise((resolve) => { w.onmessage = (e) => resolve(e.data.html); w.postMessage({ type: "render", id: 1, text }); });
-    w.terminate();
-    const pane = document.querySelector("main.pane");
-    pane.innerHTML = "";
-    const stage = document.createElement("div"); stage.className = "doc-stage"; pane.append(stage);
-    const article = document.createElement("article");
-    article.className = "doc";
-    stage.append(article);
-    const tpl = document.createElement("template");
-    tpl.innerHTML = html;
-    const src2 = tpl.content;
-    const out = [];
-    let batchNo = 0;
-    const t00 = performance.now();
-    while (src2.firstChild) {
-      const t0 = performance.now();
-      for (let i = 0; i < 200 && src2.firstChild; i++) article.appendChild(src2.firstChild);
-      const h = article.offsetHeight;
-      const dt = performance.now() - t0;
-      if (batchNo % 5 === 0) out.push([article.childNodes.length, Math.round(dt)]);
-      batchNo++;
-    }
-    const total = performance.now() - t00;
-    const t1 = performance.now();
-    await new Promise((r) => requestAnimationFrame(() => r()));
-    const raf1 = performance.now() - t1;
-    const t2 = performance.now();
-    await new Promise((r) => requestAnimationFrame(() => r()));
-    const raf2 = performance.now() - t2;
-    return { total: Math.round(total), out, raf1, raf2 };)",
-                          {{"path", std::string(docs) + "/large.md"}}, 300);
-    std::printf("diag %s\n", parts.dump().c_str());
-    GTEST_SKIP();
-  }
   const char* only = std::getenv("IVREL_BENCH_ONLY");
   for (const char* name : {"large.md", "huge.md"}) {
     if (only && std::string(only) != name) continue;

@@ -41,7 +41,12 @@ describe("insertHtml", () => {
     const target = document.createElement("article");
     target.innerHTML = "<p>old</p>";
     const { scheduler, queue } = manualFrames();
-    insertHtml(target, "<h1>new</h1>\n<p>text</p>", { scheduler, from: FROM, sliceMs: 0 });
+    insertHtml(target, "<h1>new</h1>\n<p>text</p>", {
+      scheduler,
+      from: FROM,
+      sliceMs: 0,
+      batch: 32,
+    });
     expect(target.innerHTML).toBe("<h1>new</h1>\n<p>text</p>");
     expect(queue).toHaveLength(0);
     expect(target.hasAttribute("aria-busy")).toBe(false);
@@ -53,7 +58,7 @@ describe("insertHtml", () => {
     reference.innerHTML = html;
     const target = document.createElement("article");
     const { scheduler, queue, frame } = manualFrames();
-    insertHtml(target, html, { scheduler, from: FROM, sliceMs: 0 });
+    insertHtml(target, html, { scheduler, from: FROM, sliceMs: 0, batch: 32 });
     expect(target.getAttribute("aria-busy")).toBe("true");
     expect(target.childNodes.length).toBeLessThan(reference.childNodes.length);
     expect(target.childNodes.length).toBe(32);
@@ -71,11 +76,11 @@ describe("insertHtml", () => {
   it("stops moving when cancelled, and a new insertion replaces what is there", () => {
     const target = document.createElement("article");
     const { scheduler, queue, frame } = manualFrames();
-    const stop = insertHtml(target, bigHtml(), { scheduler, from: FROM, sliceMs: 0 });
+    const stop = insertHtml(target, bigHtml(), { scheduler, from: FROM, sliceMs: 0, batch: 32 });
     frame();
     stop();
     expect(queue).toHaveLength(0);
-    insertHtml(target, "<p>next</p>", { scheduler, from: FROM, sliceMs: 0 });
+    insertHtml(target, "<p>next</p>", { scheduler, from: FROM, sliceMs: 0, batch: 32 });
     expect(target.innerHTML).toBe("<p>next</p>");
     expect(target.hasAttribute("aria-busy")).toBe(false);
   });

@@ -15,6 +15,13 @@ export interface Scheduler {
 /** Work per slice, layout included; the page handles input and paints between slices. */
 const SLICE_MS = 24;
 
+/**
+ * Nodes moved between two layouts. Each layout of a long article has a cost of
+ * its own besides the new nodes, so batches much smaller than this spend most
+ * of the time laying out again what is already there.
+ */
+const BATCH = 256;
+
 const tasks: Scheduler = {
   next: (fn) => setTimeout(fn, 0),
   cancel: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
@@ -34,7 +41,8 @@ export function insertHtml(
     scheduler = tasks,
     from = PROGRESSIVE_FROM,
     sliceMs = SLICE_MS,
-  }: { scheduler?: Scheduler; from?: number; sliceMs?: number } = {},
+    batch = BATCH,
+  }: { scheduler?: Scheduler; from?: number; sliceMs?: number; batch?: number } = {},
 ): () => void {
   target.removeAttribute("aria-busy");
   if (html.length < from) {
@@ -51,7 +59,7 @@ export function insertHtml(
   const step = () => {
     const start = performance.now();
     do {
-      for (let i = 0; i < 32 && source.firstChild; i++) target.appendChild(source.firstChild);
+      for (let i = 0; i < batch && source.firstChild; i++) target.appendChild(source.firstChild);
       // Lay the new nodes out now, so that the slice's budget covers their layout too.
       void target.offsetHeight;
     } while (source.firstChild && performance.now() - start < sliceMs);
