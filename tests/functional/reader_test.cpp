@@ -388,7 +388,7 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
       const pre = document.querySelector("article.doc > pre.ivrel-plain");
       return { length: pre ? pre.textContent.length : -1, maxGap: window.__gaps.max };)");
     EXPECT_EQ(shown["length"].get<size_t>(), text.size()) << name;
-    // The limit is 2 s; the page's own thread must never have been held that long.
+    // Whatever the render does, the page's own thread is never held for 2 s.
     EXPECT_LT(shown["maxGap"].get<double>(), 2000) << name;
   }
   app().screenshot("reader-hostile-fallback");

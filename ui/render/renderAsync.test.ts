@@ -133,10 +133,10 @@ describe("MarkdownRenderer", () => {
 
 describe("renderLimitMs", () => {
   it.each([
-    [0, 2000],
-    [1_000_000, 2000],
-    [2_500_000, 5000],
-    [10_000_000, 20000],
+    [0, 4000],
+    [1_000_000, 7000],
+    [2_500_000, 11500],
+    [10_000_000, 34000],
   ])("gives %d characters %d ms", (length, ms) => {
     expect(renderLimitMs(length)).toBe(ms);
   });

@@ -29,9 +29,13 @@ export interface RendererDeps {
   readonly clearTimer?: (handle: unknown) => void;
 }
 
-/** 2 s for inputs up to 1 MB; larger inputs get proportionally more. */
+/**
+ * 4 s plus 3 s per million characters. The worker never blocks the page, so
+ * the limit only has to stop hostile input in good time while leaving a real
+ * document room on a slow or busy machine.
+ */
 export function renderLimitMs(length: number): number {
-  return Math.round(2000 * Math.max(1, length / 1_000_000));
+  return Math.round(4000 + (3000 * length) / 1_000_000);
 }
 
 interface Job {
