@@ -20,12 +20,12 @@ test("Open folder… scans the chosen directory and opens files by relative path
   await page.getByRole("button", { name: "Open folder…" }).click();
   await page.locator(".tree-head", { hasText: "notes" }).waitFor();
   await expectStatus(page, "Folder: notes", "info");
-  assert.deepEqual(await page.locator(".tree-row").allTextContents(), [
-    "▾docs",
-    "guide.md",
-    "LICENSE",
-    "zeta.md",
-  ]);
+  const rows = await page.locator(".tree-row").allTextContents();
+  assert.deepEqual(
+    rows.map((row) => row.replace(/^[▸▾]/, "").trim()),
+    ["docs", "guide.md", "LICENSE", "zeta.md"],
+  );
+  assert.deepEqual(await page.locator(".tree-row.dir .chev").allTextContents(), ["▾"]);
 
   await page.locator(".tree-row.file", { hasText: "guide.md" }).click();
   await expectStatus(page, "docs/guide.md", "info");
