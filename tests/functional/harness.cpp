@@ -75,6 +75,11 @@ void window_app::pump_for(double seconds) {
 
 nlohmann::json window_app::js(const std::string& body, const nlohmann::json& args,
                               double timeout_s) {
+  return js_in(shell_->view(), body, args, timeout_s);
+}
+
+nlohmann::json window_app::js_in(WebKitWebView* view, const std::string& body,
+                                 const nlohmann::json& args, double timeout_s) {
   struct state {
     bool done = false;
     std::string result;
@@ -88,13 +93,13 @@ nlohmann::json window_app::js(const std::string& body, const nlohmann::json& arg
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "argsJson", g_variant_new_string(args.dump().c_str()));
   webkit_web_view_call_async_javascript_function(
-      shell_->view(), script.c_str(), static_cast<gssize>(script.size()), g_variant_builder_end(&b),
-      nullptr, nullptr, nullptr,
-      +[](GObject* view, GAsyncResult* res, gpointer data) {
+      view, script.c_str(), static_cast<gssize>(script.size()), g_variant_builder_end(&b), nullptr,
+      nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* res, gpointer data) {
         auto* s = static_cast<state*>(data);
         GError* err = nullptr;
-        JSCValue* v =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, &err);
+        JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                            res, &err);
         if (err) {
           s->error = err->message;
           g_error_free(err);
@@ -172,6 +177,25 @@ bool window_app::drag_files(const std::vector<std::string>& paths, int x, int y)
   kill(pid, SIGTERM);
   g_spawn_close_pid(pid);
   return status.load() == 0;
+}
+
+WebKitWebView* window_app::open_second_view(const std::string& uri) {
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(window), 900, 700);
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
+  gtk_window_present(GTK_WINDOW(window));
+  bool loaded = false;
+  gulong id = g_signal_connect(view, "load-changed",
+                               G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer data) {
+                                 if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+                               }),
+                               &loaded);
+  webkit_web_view_load_uri(view, uri.c_str());
+  bool ok = pump_until([&] { return loaded; }, 30);
+  g_signal_handler_disconnect(view, id);
+  if (!ok) throw std::runtime_error("the second view did not load " + uri);
+  return view;
 }
 
 void window_app::reload() {

@@ -39,6 +39,15 @@ class window_app {
   nlohmann::json js(const std::string& body, const nlohmann::json& args = nlohmann::json::object(),
                     double timeout_s = 20);
 
+  // The same in another web view.
+  nlohmann::json js_in(WebKitWebView* view, const std::string& body,
+                       const nlohmann::json& args = nlohmann::json::object(),
+                       double timeout_s = 20);
+
+  // A plain web view in a window of its own, loaded with `uri` (for looking
+  // at what the app wrote, such as an export). Owned by its window.
+  WebKitWebView* open_second_view(const std::string& uri);
+
   // Pumps the main context until `done` holds or the time is up.
   bool pump_until(const std::function<bool()>& done, double timeout_s);
   void pump_for(double seconds);

@@ -1,0 +1,168 @@
+// Document themes in the real window: a preset styles the rendered view and
+// an export through the host's save dialog; the panel and every preset look
+// right in dark and light.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <sstream>
+
+#include "harness.h"
+
+namespace ivrel::testing {
+namespace {
+
+using nlohmann::json;
+
+window_app& app() { return window_app::get(); }
+
+const char* const k_doc = R"(# Quarterly plan
+
+Ship the **reader** first; see [the notes](https://example.com/notes).
+
+> Measure twice, cut once.
+
+```
+make test
+```
+
+| Item | Owner |
+|------|-------|
+| Tree | Ana   |
+
+---
+
+Inline `code` and more text.
+)";
+
+// Clicks the first button whose text is `label` (inside `scope` if given).
+void click(const std::string& label, const std::string& scope = "body") {
+  auto found = app().js(R"(
+    const b = [...document.querySelectorAll(args.scope + " button")]
+      .find((e) => e.textContent.trim() === args.label);
+    if (b) b.click();
+    return Boolean(b);)",
+                        {{"label", label}, {"scope", scope}});
+  ASSERT_TRUE(found.get<bool>()) << "no button " << label;
+}
+
+bool wait_status(const std::string& text) {
+  return app().wait_for("document.querySelector('.status-text')?.textContent === " +
+                        json(text).dump());
+}
+
+json computed(const std::string& selector, const std::vector<std::string>& props) {
+  return app().js(R"(
+    const e = document.querySelector(args.selector);
+    if (!e) return null;
+    const cs = getComputedStyle(e);
+    return Object.fromEntries(args.props.map((p) => [p, cs.getPropertyValue(p)]));)",
+                  {{"selector", selector}, {"props", props}});
+}
+
+class themes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new temp_dir();
+    doc_ = dir_->file("plan.md", k_doc);
+    app().dialogs().answer(doc_);
+    click("Open file…");
+    ASSERT_TRUE(wait_status(doc_));
+    ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));
+  }
+  static temp_dir* dir_;
+  static std::string doc_;
+};
+temp_dir* themes::dir_ = nullptr;
+std::string themes::doc_;
+
+TEST_F(themes, parchment_styles_the_view_and_the_export_written_through_the_host) {
+  click("Theme");
+  ASSERT_TRUE(app().wait_for("document.querySelector('.theme-panel') !== null"));
+  click("Parchment", ".tp-swatches");
+  ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') !== null"));
+  EXPECT_EQ(computed(".doc-stage", {"background-color"})["background-color"], "rgb(246, 239, 223)");
+  EXPECT_EQ(computed("article.doc", {"color"})["color"], "rgb(61, 52, 39)");
+  EXPECT_TRUE(app().wait_for(
+      "[...document.querySelectorAll('.toolbar button')].some((b) => b.textContent === "
+      "'Theme · Parchment')"));
+
+  std::string out = dir_->path() + "/exported.html";
+  app().dialogs().answer(out);
+  click("Generate HTML");
+  ASSERT_TRUE(wait_status("HTML written — " + out));
+  auto request = app().dialogs().requests().back();
+  EXPECT_EQ(request.suggested_name, "plan.html");
+  EXPECT_EQ(request.start_dir, dir_->path());
+
+  std::istringstream lines(dir_->read("exported.html"));
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(first, "<!doctype html>");
+  EXPECT_EQ(
+      second.rfind("<!-- generated-from: " + doc_ + " · by Ivrel v0.2.6 · theme: Parchment · ", 0),
+      0u)
+      << second;
+
+  // The written file, opened on its own, shows Parchment's colours.
+  WebKitWebView* view = app().open_second_view("file://" + out);
+  auto look = app().js_in(view, R"(
+    const cs = (s) => getComputedStyle(document.querySelector(s));
+    return { bg: cs("body").backgroundColor, text: cs("body").color, link: cs("a").color,
+             quote: cs("blockquote").borderLeftColor, code: cs("pre").backgroundColor,
+             scripts: document.scripts.length, sheets: document.querySelectorAll("link").length };)");
+  EXPECT_EQ(look["bg"], "rgb(246, 239, 223)");
+  EXPECT_EQ(look["text"], "rgb(61, 52, 39)");
+  EXPECT_EQ(look["link"], "rgb(138, 90, 43)");
+  EXPECT_EQ(look["quote"], "rgb(138, 90, 43)");
+  EXPECT_EQ(look["code"], "rgb(236, 226, 203)");
+  EXPECT_EQ(look["scripts"], 0);
+  EXPECT_EQ(look["sheets"], 0);  // everything it needs is inside the file
+  gtk_window_destroy(GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view))));
+}
+
+TEST_F(themes, a_theme_missing_fields_falls_back_to_the_unthemed_look) {
+  click("Default", ".tp-swatches");
+  ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') === null"));
+  auto plain = computed("article.doc", {"max-width", "font-size", "color"});
+  auto plain_pre = computed("article.doc pre", {"background-color", "border-top-left-radius"});
+
+  click("Parchment", ".tp-swatches");  // the share area is reached from a theme
+  click("Share / import…");
+  app().js(R"(
+    const area = document.querySelector(".tp-share textarea");
+    area.value = JSON.stringify({ name: "Bare", tokens: { bg: "#223344" } });
+    area.dispatchEvent(new Event("input", { bubbles: true }));)");
+  click("Import pasted JSON");
+  ASSERT_TRUE(wait_status("Theme \"Bare\" imported."));
+  ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') !== null"));
+  EXPECT_EQ(computed(".doc-stage", {"background-color"})["background-color"], "rgb(34, 51, 68)");
+  EXPECT_EQ(computed("article.doc", {"max-width", "font-size", "color"}), plain);
+  EXPECT_EQ(computed("article.doc pre", {"background-color", "border-top-left-radius"}), plain_pre);
+  click("✕", ".tp-swatches");  // remove Bare again
+  ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') === null"));
+}
+
+TEST_F(themes, panel_and_every_preset_look_finished_in_dark_and_light) {
+  if (!app().js("return document.querySelector('.theme-panel') !== null;").get<bool>())
+    click("Theme");
+  click("Parchment", ".tp-swatches");
+  app().screenshot("theme-panel-dark");
+  click("☀️");
+  ASSERT_TRUE(app().wait_for("document.documentElement.dataset.theme === 'light'"));
+  app().screenshot("theme-panel-light");
+  for (const char* name : {"Parchment", "Night Ivrel", "Terminal", "Newsprint", "Blueprint"}) {
+    click(name, ".tp-swatches");
+    app().pump_for(0.2);
+    std::string file = std::string("theme-preset-") + name;
+    for (auto& c : file)
+      if (c == ' ') c = '-';
+    app().screenshot(file);
+  }
+  click("🌙");
+  click("Default", ".tp-swatches");
+}
+
+}  // namespace
+}  // namespace ivrel::testing
