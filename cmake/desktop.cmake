@@ -26,15 +26,16 @@ add_custom_command(
   COMMENT "Drawing the icons"
   VERBATIM)
 
-# The window icon reaches GTK's icon theme through the application's resources
-# (GtkApplication looks under /app/ivrel/Ivrel/icons).
+# The window icon reaches GTK's icon theme through the application's resources:
+# an icon placed directly in a resource path of the theme is found by name.
 set(IVREL_GRESOURCE_XML ${IVREL_ICON_DIR}/icons.gresource.xml)
-set(xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/app/ivrel/Ivrel/icons\">\n")
-foreach(size ${IVREL_HICOLOR_SIZES})
-  string(APPEND xml "    <file>hicolor/${size}/apps/app.ivrel.Ivrel.png</file>\n")
-endforeach()
-string(APPEND xml "  </gresource>\n</gresources>\n")
-file(WRITE ${IVREL_GRESOURCE_XML} "${xml}")
+file(WRITE ${IVREL_GRESOURCE_XML} "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<gresources>
+  <gresource prefix=\"/app/ivrel/Ivrel/icons\">
+    <file alias=\"app.ivrel.Ivrel.png\">hicolor/128x128/apps/app.ivrel.Ivrel.png</file>
+  </gresource>
+</gresources>
+")
 add_custom_command(
   OUTPUT ${IVREL_ICON_DIR}/icons_resource.c
   COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${IVREL_ICON_DIR} --generate-source

@@ -9,7 +9,7 @@ pkgs=(build-essential cmake pkg-config libgtk-4-dev libwebkitgtk-6.0-dev libbrot
   nlohmann-json3-dev googletest libgtest-dev fonts-noto-color-emoji fonts-dejavu-core)
 case "$want" in
   test | bench)
-    pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils chromium clang-format)
+    pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils file chromium clang-format)
     [ "$want" = bench ] && pkgs+=(libbenchmark-dev cmark-gfm hyperfine python3)
     ;;
 esac

@@ -156,7 +156,12 @@ void on_activate(GtkApplication* app, gpointer data) {
   if (s.options.on_window_created) s.options.on_window_created();
 }
 
-void on_startup(GtkApplication*, gpointer data) { install_menu(*static_cast<shell_state*>(data)); }
+void on_startup(GtkApplication*, gpointer data) {
+  // The icon is built into the binary (see the icons resource).
+  gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
+                                   "/app/ivrel/Ivrel/icons");
+  install_menu(*static_cast<shell_state*>(data));
+}
 
 // A launch with paths, here or handed over from a second launch.
 void on_open(GApplication* app, GFile** files, gint n, const gchar* /*hint*/, gpointer data) {

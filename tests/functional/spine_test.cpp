@@ -26,6 +26,19 @@ TEST(main_window, opens_at_1200_by_800_titled_ivrel_and_keeps_its_minimum) {
   ASSERT_NE(w, nullptr);
   EXPECT_STREQ(gtk_window_get_title(w), "Ivrel");
   EXPECT_STREQ(gtk_widget_get_name(GTK_WIDGET(w)), "main");
+  // The window's icon comes from the app's own resources, not the disk.
+  EXPECT_STREQ(gtk_window_get_icon_name(w), "app.ivrel.Ivrel");
+  GtkIconPaintable* icon = gtk_icon_theme_lookup_icon(
+      gtk_icon_theme_get_for_display(gdk_display_get_default()), "app.ivrel.Ivrel", nullptr, 32, 1,
+      GTK_TEXT_DIR_LTR, static_cast<GtkIconLookupFlags>(0));
+  ASSERT_NE(icon, nullptr);
+  GFile* icon_file = gtk_icon_paintable_get_file(icon);
+  ASSERT_NE(icon_file, nullptr);
+  char* icon_uri = g_file_get_uri(icon_file);
+  EXPECT_STREQ(icon_uri, "resource:///app/ivrel/Ivrel/icons/app.ivrel.Ivrel.png");
+  g_free(icon_uri);
+  g_object_unref(icon_file);
+  g_object_unref(icon);
   int dw = 0, dh = 0;
   gtk_window_get_default_size(w, &dw, &dh);
   EXPECT_EQ(dw, 1200);
