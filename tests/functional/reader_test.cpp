@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "page.h"
 
 namespace ivrel::testing {
 namespace {
@@ -21,52 +22,6 @@ window_app& app() { return window_app::get(); }
 
 const char* const k_start = "Open a file, a folder, or drop one anywhere.";
 const char* const k_stopped = "Rendering stopped — this document is shown as plain text.";
-
-// Clicks the toolbar button whose text is exactly `label`.
-void click(const std::string& label) {
-  bool found = app()
-                   .js(R"(
-    const b = [...document.querySelectorAll("button")].find((e) => e.textContent === args.label);
-    if (b) b.click();
-    return Boolean(b);)",
-                       {{"label", label}})
-                   .get<bool>();
-  ASSERT_TRUE(found) << "no button " << label;
-}
-
-json status() {
-  return app().js(R"(
-    return [document.querySelector(".status-text").textContent,
-            document.querySelector("footer.status").getAttribute("data-tone")];)");
-}
-
-json status_is(const std::string& text, const std::string& tone) {
-  return json::array({text, tone});
-}
-
-// Waits until the status line reads `text`.
-bool wait_status(const std::string& text, double timeout_s = 10) {
-  return app().wait_for(
-      "document.querySelector('.status-text').textContent === " + json(text).dump(), timeout_s);
-}
-
-// Opens `path` through the dialog, answered by the scripted dialog service.
-void open_through_dialog(const std::string& path) {
-  app().dialogs().answer(path);
-  click("Open file…");
-  ASSERT_TRUE(wait_status(path)) << status().dump();
-}
-
-// Closes whatever is open and leaves the window as it starts.
-void reset_window() {
-  app().js(R"(
-    const b = (t) => [...document.querySelectorAll("button")].find((e) => e.textContent === t);
-    b("Cancel")?.click();
-    await new Promise((r) => setTimeout(r, 0));
-    b("Close file")?.click();
-    await new Promise((r) => setTimeout(r, 0));
-    b("Close folder")?.click();)");
-}
 
 const char* const k_sample = R"(# Field notes
 
@@ -369,7 +324,8 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
   for (int i = 0; i < 50000; ++i) quotes += "> ";
   quotes += "x\n";
   std::string lists;
-  for (int i = 0; i < 600; ++i) lists += std::string(static_cast<size_t>(i) * 2, ' ') + "- x\n";
+  // 900 levels: ~0.8 MB that takes the renderer far longer than its limit.
+  for (int i = 0; i < 900; ++i) lists += std::string(static_cast<size_t>(i) * 2, ' ') + "- x\n";
 
   for (const auto& [name, text] : {std::pair{"quotes.md", quotes}, std::pair{"lists.md", lists}}) {
     auto path = dir.file(name, text);
