@@ -1,36 +1,76 @@
 #!/usr/bin/env bash
-# Runs the benchmarks of a build and prints one table:
-#   figure | ivrel | reference | ratio (target)
+# Runs every benchmark of a build and prints one table:
+#   figure | ivrel | reference | ratio | target | ok?
 # Usage: bench/run.sh BUILD_DIR [WORK_DIR]
-# WORK_DIR (default: the system's temporary folder) holds the generated files.
+# WORK_DIR (default: a fresh temporary folder, removed at the end) holds the
+# generated files, measure.sh's screenshots and logs, and the raw rows.
+#
+# Sections: the document file services against find/cat/cp (always); the
+# bridge, rendering and opening in the real window under Xvfb (when the build
+# has the window harness); the whole app through the shared measure.sh (when
+# ../shared/bench sits beside the repository, or IVREL_BENCH_SHARED names the
+# folder holding measure.sh and gen_docs.py). A missing section says why.
 set -euo pipefail
-build=${1:?usage: bench/run.sh BUILD_DIR [WORK_DIR]}
-work=${2:-${TMPDIR:-/tmp}}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [WORK_DIR]}" && pwd)
+if [ $# -ge 2 ]; then
+  work=$2
+  mkdir -p "$work"
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/ivrel-bench.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
+shared=${IVREL_BENCH_SHARED:-$root/../shared/bench}
+rows=$work/rows.tsv
+peers=$work/peers.txt
+: >"$rows"
+: >"$peers"
+say() { echo "bench: $*" >&2; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-rows=$(mktemp)
-trap 'rm -f "$rows"' EXIT
+start=$(date +%s)
+load_start=$(load)
+say "load average at the start: $load_start (nproc $(nproc))"
 
-# Document file services: scans, reads, saves, drops, JSON.
-"$build/bench/ivrel_commands_bench" "$work" >"$rows"
+echo "## Host commands vs system tools (warm cache, same run)" >>"$rows"
+"$build/bench/ivrel_commands_bench" "$work" >>"$rows"
 
-awk -F '\t' '
-  BEGIN { w = 6 }
-  { fig[NR] = $1; ivr[NR] = $2; ref[NR] = $3; rat[NR] = $4; tgt[NR] = $5
-    if (length($1) > w) w = length($1) }
-  END {
-    fmt = "%-" w "s | %12s | %12s | %s\n"
-    printf fmt, "figure", "ivrel", "reference", "ratio"
-    line = ""; for (i = 0; i < w + 45; i++) line = line "-"; print line
-    missed = 0
-    for (i = 1; i <= NR; i++) {
-      r = rat[i]
-      if (tgt[i] != "") {
-        limit = tgt[i]; sub(/^[<=]+ */, "", limit)
-        ok = (tgt[i] ~ /^<=/) ? (r + 0 <= limit + 0) : (r + 0 < limit + 0)
-        r = r " (target " tgt[i] (ok ? ", met)" : ", MISSED)")
-        if (!ok) missed++
-      }
-      printf fmt, fig[i], ivr[i], ref[i], r
-    }
-    if (missed) printf "\n%d target(s) missed\n", missed
-  }' "$rows"
+docs=$work/docs
+if [ -f "$shared/gen_docs.py" ]; then
+  python3 "$shared/gen_docs.py" "$docs" >/dev/null
+  doc_note="documents: $shared/gen_docs.py (the peers' documents)"
+else
+  python3 "$here/gfm_docs.py" "$docs"
+  doc_note="documents: bench/gfm_docs.py (no gen_docs.py in $shared; not the peers' documents)"
+fi
+say "$doc_note"
+
+echo "## The real window under Xvfb: bridge, rendering, opening (harness)" >>"$rows"
+if [ -x "$build/bench/ivrel_window_bench" ]; then
+  say "window benchmarks (a few minutes)"
+  "$root/tests/functional/in-xvfb.sh" "$build/bench/ivrel_window_bench" \
+    "$docs/small.md" "$docs/large.md" "$docs/huge.md" >>"$rows" ||
+    printf 'window benchmarks ended early (see the messages above)\tnot measured\t-\t-\t\n' >>"$rows"
+else
+  printf 'window benchmarks: not built (configure with IVREL_TESTS=ON)\tnot measured\t-\t-\t\n' \
+    >>"$rows"
+fi
+
+echo "## The whole app: ivrel [DOC] under measure.sh (medians)" >>"$rows"
+if [ -x "$shared/measure.sh" ]; then
+  say "whole-app series through measure.sh (several minutes)"
+  python3 "$here/app_bench.py" "$shared/measure.sh" "$build/ivrel" "$docs" "$work/app" \
+    "$peers" >>"$rows"
+else
+  printf 'app start-up, paint, settle, memory: skipped, no measure.sh in %s\tnot measured\t-\t-\t\n' \
+    "$shared" >>"$rows"
+fi
+
+echo
+python3 "$here/table.py" "$rows"
+echo
+[ -s "$peers" ] && cat "$peers" && echo
+echo "$doc_note"
+echo "load average: $load_start at the start, $(load) at the end; $(nproc) cores;" \
+  "$(($(date +%s) - start)) s in all"

@@ -1,0 +1,430 @@
+// Timings in the real window under Xvfb: the command bridge from the page,
+// Markdown rendering in the page's render worker against cmark-gfm, opening
+// a document until it is painted, and the memory of the window's processes.
+//
+//   ivrel_window_bench SMALL.md LARGE.md HUGE.md
+//
+// Prints rows: figure TAB ivrel TAB reference TAB ratio TAB target (see
+// bench/table.py); progress and failures go to standard error.
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "assets.h"
+#include "bridge.h"
+#include "commands/documents.h"
+#include "harness.h"
+#include "scripted_dialogs.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ivrel::testing::window_app;
+using nlohmann::json;
+using clock_type = std::chrono::steady_clock;
+
+window_app& app() { return window_app::get(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double time_it(const std::function<void()>& f) {
+  auto start = clock_type::now();
+  f();
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// Runs a program to its end with its output thrown away; answers the wall time.
+double run_tool(const std::vector<std::string>& args) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  auto start = clock_type::now();
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot run " + args[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double t = std::chrono::duration<double>(clock_type::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
+  return t;
+}
+
+std::string ms(double seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, seconds < 0.01 ? "%.2f ms" : "%.1f ms", seconds * 1e3);
+  return buf;
+}
+
+std::string mb(double kib) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f MB", kib / 1024);
+  return buf;
+}
+
+void row(const std::string& figure, const std::string& ivrel, const std::string& reference,
+         double ratio, const std::string& target) {
+  char r[32] = "-";
+  if (ratio > 0) std::snprintf(r, sizeof r, "%.2f", ratio);
+  std::printf("%s\t%s\t%s\t%s\t%s\n", figure.c_str(), ivrel.c_str(), reference.c_str(), r,
+              target.c_str());
+  std::fflush(stdout);
+}
+
+void note(const std::string& text) {
+  std::fprintf(stderr, "bench: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// PSS of this process and every process under it (the web and network
+// processes, through the sandbox's helpers), in KiB.
+long tree_pss_kib() {
+  std::vector<std::pair<int, int>> parent_of;  // (pid, ppid)
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+    parent_of.emplace_back(std::stoi(name), ppid);
+  }
+  std::vector<int> tree = {getpid()};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (auto [pid, ppid] : parent_of)
+      if (ppid == tree[i]) tree.push_back(pid);
+  long total = 0;
+  for (int pid : tree) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+      if (line.starts_with("Pss:")) {
+        total += std::stol(line.substr(4));
+        break;
+      }
+  }
+  return total;
+}
+
+// Runs `body` as an async function in the page with `args`, like the test
+// harness, but waits on the main context without sleeping between its
+// iterations, so that no call or frame waits on the benchmark itself.
+json page_js(const std::string& body, const json& args = json::object(), double timeout_s = 60) {
+  struct state {
+    bool done = false;
+    std::string result, error;
+  };
+  // Left behind on a time-out, when the page may still answer into it.
+  auto* st = new state;
+  std::string script = "const args = JSON.parse(argsJson);\nconst out = await (async () => {\n" +
+                       body + "\n})();\nreturn JSON.stringify(out === undefined ? null : out);";
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&b, "{sv}", "argsJson", g_variant_new_string(args.dump().c_str()));
+  webkit_web_view_call_async_javascript_function(
+      app().shell().view(), script.c_str(), static_cast<gssize>(script.size()),
+      g_variant_builder_end(&b), nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<state*>(data);
+        GError* err = nullptr;
+        JSCValue* v =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, &err);
+        if (err) {
+          s->error = err->message;
+          g_error_free(err);
+        } else if (v) {
+          char* text = jsc_value_to_string(v);
+          s->result = text ? text : "null";
+          g_free(text);
+        }
+        if (v) g_object_unref(v);
+        s->done = true;
+      },
+      st);
+  bool timed_out = false;
+  guint timer = g_timeout_add_once(
+      static_cast<guint>(timeout_s * 1000),
+      +[](gpointer flag) { *static_cast<bool*>(flag) = true; }, &timed_out);
+  while (!st->done && !timed_out) g_main_context_iteration(nullptr, TRUE);
+  if (!st->done) throw std::runtime_error("script timed out: " + body.substr(0, 120));
+  if (!timed_out) g_source_remove(timer);
+  std::unique_ptr<state> owned(st);
+  if (!st->error.empty()) throw std::runtime_error(st->error);
+  return json::parse(st->result);
+}
+
+// The packaged render worker's address in the page.
+std::string worker_url() {
+  for (const auto& a : ivrel::packaged_assets().entries())
+    if (a.path.starts_with("/assets/renderWorker-") && a.path.ends_with(".js"))
+      return std::string(a.path);
+  throw std::runtime_error("no render worker among the packaged assets");
+}
+
+// Closes what the window shows and waits until it is back at its empty state.
+void reset_window() {
+  page_js(R"(
+    const b = (t) => [...document.querySelectorAll("button")].find((e) => e.textContent === t);
+    b("Cancel")?.click();
+    await new Promise((r) => setTimeout(r, 0));
+    b("Close file")?.click();)");
+  if (!app().wait_for("document.querySelector('.empty') !== null", 10))
+    throw std::runtime_error("the window did not return to its empty state");
+}
+
+// The smallest call through the whole road: page, shell, worker pool, reply.
+void bridge_round_trip(const std::string& tiny) {
+  // The page's clock ticks in whole milliseconds: time the series, answer the mean.
+  auto page = page_js(R"(
+    await window.__IVREL__.invoke("read_doc", { path: args.path });
+    const t0 = performance.now();
+    for (let i = 0; i < 500; i++) await window.__IVREL__.invoke("read_doc", { path: args.path });
+    return (performance.now() - t0) / 500;)",
+                      {{"path", tiny}}, 60);
+  ivrel::scripted_dialogs dialogs;
+  auto commands = ivrel::host_commands(dialogs);
+  auto read = std::find_if(commands.begin(), commands.end(),
+                           [](const auto& c) { return c.name == "read_doc"; });
+  const json args{{"path", tiny}};
+  std::vector<double> host;
+  for (int i = 0; i < 500; ++i) host.push_back(time_it([&] { (void)read->run(args); }));
+  double page_s = page.get<double>() / 1e3;
+  row("bridge round trip, read_doc of 5 bytes from the page (mean of 500) vs the command in the "
+      "host",
+      ms(page_s), ms(median(host)), page_s / median(host), "");
+}
+
+// read_doc from the page, from invoke to the string in JavaScript, against the
+// host's read alone.
+void bridge_reads(const std::string& path, const std::string& label, const std::string& target) {
+  const auto size = fs::file_size(path);
+  auto page = page_js(R"(
+    const times = [];
+    let length = 0;
+    for (let i = 0; i < 6; i++) {
+      const t0 = performance.now();
+      const text = await window.__IVREL__.invoke("read_doc", { path: args.path });
+      times.push(performance.now() - t0);
+      length = text.length;
+    }
+    times.shift();
+    times.sort((a, b) => a - b);
+    return { ms: times[times.length >> 1], length };)",
+                      {{"path", path}}, 120);
+  if (page["length"].get<std::size_t>() == 0) throw std::runtime_error("empty read from the page");
+  std::vector<double> host, command;
+  ivrel::scripted_dialogs dialogs;
+  auto commands = ivrel::host_commands(dialogs);
+  auto read = std::find_if(commands.begin(), commands.end(),
+                           [](const auto& c) { return c.name == "read_doc"; });
+  const json args{{"path", path}};
+  (void)ivrel::read_doc(path);
+  for (int i = 0; i < 7; ++i) {
+    host.push_back(time_it([&] {
+      if (!ivrel::read_doc(path)) throw std::runtime_error("read_doc failed on " + path);
+    }));
+    command.push_back(time_it([&] { (void)read->run(args); }));
+  }
+  double page_s = page["ms"].get<double>() / 1e3;
+  const std::string what = "bridge read_doc " + label + " (" + std::to_string(size / 1000) +
+                           " kB), invoke to string in the page (median of 5)";
+  row(what + " vs the host's read", ms(page_s), ms(median(host)), page_s / median(host), target);
+  row(what + " vs the host's command (read + JSON answer)", ms(page_s), ms(median(command)),
+      page_s / median(command), "");
+}
+
+// renderMarkdown in the page's own render worker (module worker from the
+// packaged assets) against the cmark-gfm command on the same file.
+void rendering(const std::string& path, const std::string& label, const std::string& target,
+               int warm_runs) {
+  auto page = page_js(R"(
+    const text = await window.__IVREL__.invoke("read_doc", { path: args.path });
+    let id = 0;
+    const render = (worker, t) =>
+      new Promise((resolve, reject) => {
+        worker.onmessage = (e) =>
+          e.data.type === "rendered" ? resolve(e.data.html) : reject(new Error(e.data.message));
+        worker.onerror = (e) => reject(new Error(String(e.message)));
+        worker.postMessage({ type: "render", id: ++id, text: t });
+      });
+    const worker = new Worker(args.url, { type: "module" });
+    await render(worker, "# warm");  // the worker's script is loaded and run
+    let t0 = performance.now();
+    const html = await render(worker, text);
+    const cold = performance.now() - t0;
+    const warm = [];
+    for (let i = 0; i < args.warm; i++) {
+      t0 = performance.now();
+      await render(worker, text);
+      warm.push(performance.now() - t0);
+    }
+    worker.terminate();
+    warm.sort((a, b) => a - b);
+    return { cold, warm: warm.length ? warm[warm.length >> 1] : null, html: html.length };)",
+                      {{"path", path}, {"url", worker_url()}, {"warm", warm_runs}}, 300);
+  std::vector<std::string> cmark = {"cmark-gfm", "--unsafe",      "-e", "table",
+                                    "-e",        "strikethrough", "-e", "autolink",
+                                    "-e",        "tasklist",      path};
+  std::vector<double> ref;
+  (void)run_tool(cmark);
+  for (int i = 0; i < 5; ++i) ref.push_back(run_tool(cmark));
+  double r = median(ref);
+  double cold = page["cold"].get<double>() / 1e3;
+  row("renderMarkdown " + label + ", first render in a fresh worker vs cmark-gfm", ms(cold), ms(r),
+      cold / r, target);
+  if (!page["warm"].is_null()) {
+    double warm = page["warm"].get<double>() / 1e3;
+    row("renderMarkdown " + label + ", warm worker (median of " + std::to_string(warm_runs) +
+            ") vs cmark-gfm",
+        ms(warm), ms(r), warm / r, "");
+  }
+}
+
+struct open_timing {
+  double total_s;    // dialog answer to the document painted
+  double after_s;    // the read's answer (status shows the path) to painted
+  double longest_s;  // the longest frame meanwhile
+};
+
+// Opens `path` through the Open button (the scripted dialog answers it) and
+// follows the page frame by frame until the rendered article is complete and
+// one more frame has been painted.
+open_timing open_and_paint(const std::string& path, double limit_s) {
+  app().dialogs().answer(path);
+  auto r = page_js(R"(
+    const status = () => document.querySelector(".status-text")?.textContent;
+    const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    const open = [...document.querySelectorAll("button")].find((e) => e.textContent === "Open file…");
+    if (!open) throw new Error("no Open file… button");
+    const t0 = performance.now();
+    open.click();
+    let last = t0, longest = 0, answered = null;
+    for (;;) {
+      const now = await frame();
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (answered === null && status() === args.path) answered = now;
+      if (status()?.startsWith("Rendering stopped")) throw new Error(status());
+      const a = document.querySelector("article.doc");
+      if (answered !== null && a && a.childElementCount > 0 && !a.hasAttribute("aria-busy")) break;
+      if (now - t0 > args.limit * 1000) throw new Error(`not painted within ${args.limit} s`);
+    }
+    const painted = await frame();
+    longest = Math.max(longest, painted - last);
+    return { total: painted - t0, after: painted - answered, longest };)",
+                   {{"path", path}, {"limit", limit_s}}, limit_s + 30);
+  return {r["total"].get<double>() / 1e3, r["after"].get<double>() / 1e3,
+          r["longest"].get<double>() / 1e3};
+}
+
+// Opens `path` `runs` times and reports the medians. `peer_pss_mb` is
+// ghostwriter's PSS with a document of this size (given figures, not measured
+// here), 0 for none.
+void opening(const std::string& path, const std::string& label, int runs, double limit_s,
+             double peer_pss_mb, const std::string& pss_target) {
+  std::vector<double> total, after, longest;
+  long pss = 0;
+  for (int i = 0; i < runs; ++i) {
+    // Each open in a fresh page, as the first document after a start.
+    app().reload();
+    app().pump_for(1.0);
+    auto t = open_and_paint(path, limit_s);
+    total.push_back(t.total_s);
+    after.push_back(t.after_s);
+    longest.push_back(t.longest_s);
+    if (i == 0) {
+      app().pump_for(1.0);
+      pss = tree_pss_kib();
+    }
+  }
+  std::string n = " (median of " + std::to_string(runs) + ")";
+  row("open " + label + ": dialog answer to painted" + n, ms(median(total)), "-", 0, "");
+  row("open " + label + ": read answer to inserted and painted" + n, ms(median(after)), "-", 0, "");
+  row("open " + label + ": longest frame of the page meanwhile" + n, ms(median(longest)), "-", 0,
+      "");
+  if (peer_pss_mb > 0)
+    row("window PSS with " + label + " open (harness, process tree) vs ghostwriter (given)",
+        mb(static_cast<double>(pss)), mb(peer_pss_mb * 1024), pss / 1024.0 / peer_pss_mb,
+        pss_target);
+  else
+    row("window PSS with " + label + " open (harness, process tree)", mb(static_cast<double>(pss)),
+        "-", 0, "");
+}
+
+// Runs one group of figures; a failure becomes a row saying so and the
+// benchmarks go on with the next group.
+void attempt(const std::string& what, const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    note(what + ": " + e.what());
+    row(what + ": " + e.what(), "not measured", "-", 0, "");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s SMALL.md LARGE.md HUGE.md\n", argv[0]);
+    return 2;
+  }
+  const std::string small = fs::absolute(argv[1]), large = fs::absolute(argv[2]),
+                    huge = fs::absolute(argv[3]);
+  try {
+    ivrel::testing::temp_dir dir;
+    const std::string tiny = dir.file("tiny.md", "# Hi\n");
+
+    note("starting the window");
+    row("harness window: start of the shell to the page loaded", ms(time_it([] { app(); })), "-", 0,
+        "");
+    reset_window();
+    app().pump_for(1.0);
+    row("window PSS, empty (harness, process tree)", mb(static_cast<double>(tree_pss_kib())), "-",
+        0, "");
+
+    note("bridge");
+    attempt("bridge round trip", [&] { bridge_round_trip(tiny); });
+    attempt("bridge read_doc 1 MB", [&] { bridge_reads(large, "1 MB", ""); });
+    attempt("bridge read_doc 10 MB", [&] { bridge_reads(huge, "10 MB", "< 4"); });
+
+    note("rendering");
+    attempt("renderMarkdown 1 MB", [&] { rendering(large, "1 MB", "<= 2.5", 4); });
+    attempt("renderMarkdown 10 MB", [&] { rendering(huge, "10 MB", "", 2); });
+
+    note("opening documents in the window");
+    attempt("open 5 kB", [&] { opening(small, "5 kB", 5, 30, 237, "<= 0.8"); });
+    attempt("open 1 MB", [&] { opening(large, "1 MB", 5, 60, 596, "<= 0.5"); });
+    attempt("open 10 MB", [&] { opening(huge, "10 MB", 3, 60, 0, ""); });
+  } catch (const std::exception& e) {
+    note(e.what());
+    return 1;
+  }
+  return 0;
+}
