@@ -547,6 +547,33 @@ describe("zoom and mode", () => {
     expect(localStorage.getItem("ivrel:theme")).toBe("dark");
   });
 
+  it("has the host's window follow the mode, from the start and on every flip", async () => {
+    const calls: [string, unknown][] = [];
+    window.__IVREL__ = {
+      invoke: (name, args) => {
+        calls.push([name, args]);
+        return name === "shell:window.setTheme" ? Promise.resolve(null) : Promise.reject("no");
+      },
+      transformCallback: () => 0,
+      unregisterCallback: () => {},
+      setUnsavedCheck: () => {},
+    };
+    try {
+      localStorage.setItem("ivrel:theme", "light");
+      setup();
+      fireEvent.click(button("🌙"));
+      fireEvent.click(button("☀️"));
+      await settle();
+      expect(calls.filter(([name]) => name === "shell:window.setTheme")).toEqual([
+        ["shell:window.setTheme", { theme: "light" }],
+        ["shell:window.setTheme", { theme: "dark" }],
+        ["shell:window.setTheme", { theme: "light" }],
+      ]);
+    } finally {
+      delete window.__IVREL__;
+    }
+  });
+
   it("starts light when light was stored", () => {
     localStorage.setItem("ivrel:theme", "light");
     setup();

@@ -1,6 +1,8 @@
 // The root view: owns all UI state, lays out toolbar, body and status bar, and
-// runs the user's flows (open, edit, save, export, close, zoom, UI mode).
-import { useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
+// runs the user's flows (open, edit, save, export, close, zoom, UI mode, the
+// folder tree and drops).
+import type { JSX } from "preact";
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
 import { ThemePanel } from "./appearance/ThemePanel";
 import {
   activeThemeName,
@@ -14,19 +16,24 @@ import { composeExport } from "./export/composeExport";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "./brand";
 import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel, shortcutOf } from "./keys";
-import { pageStorage, readPrefs, stepZoom, THEME_KEY, writePref, ZOOM } from "./prefs";
+import { listenForPageDrops, planDrop } from "./pageDrops";
+import { pageStorage, readPrefs, stepZoom, THEME_KEY, TREE_W, writePref, ZOOM } from "./prefs";
 import {
   initialReaderState,
   isDirty,
   isEditing,
   readerReducer,
   shownText,
+  type ReaderAction,
   type ReaderState,
   type ViewMode,
 } from "./readerState";
 import type { RenderOutcome } from "./render/renderAsync";
-import type { DocRef, DocSource } from "./sources/types";
+import { followUiMode } from "./shell/window";
+import type { DocRef, DocSource, DropResult } from "./sources/types";
+import { listenForSplitterDrag, type SplitterDrag } from "./splitterDrag";
 import { messages, type Tone } from "./status";
+import { TreePane } from "./TreePane";
 import { isMarkdownName } from "./text/names";
 import { renderPlain } from "./text/plain";
 
@@ -52,6 +59,31 @@ interface RenderedText {
   readonly html: string;
 }
 
+/**
+ * A reducer whose state is also readable at once through `get`: handlers and
+ * completions act on the state as it is at their moment, including changes
+ * made earlier in the same task that have not been rendered yet.
+ */
+function useStore<S, A>(
+  reducer: (s: S, a: A) => S,
+  init: () => S,
+): [S, (action: A) => void, () => S] {
+  const store = useRef<S | null>(null);
+  if (store.current === null) store.current = init();
+  const [, rendered] = useReducer((n: number) => n + 1, 0);
+  const dispatch = useCallback(
+    (action: A) => {
+      const next = reducer(store.current as S, action);
+      if (next === store.current) return;
+      store.current = next;
+      rendered(0);
+    },
+    [reducer],
+  );
+  const get = useCallback(() => store.current as S, []);
+  return [store.current, dispatch, get];
+}
+
 export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   const platform = useMemo(() => {
     const mac = isMacPlatform(navigator);
@@ -61,12 +93,9 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     };
   }, [fs]);
   const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
-  const [state, dispatch] = useReducer(reducer, undefined, () =>
+  const [state, dispatch, current] = useStore<ReaderState, ReaderAction>(reducer, () =>
     initialReaderState(readPrefs(pageStorage()), initialThemeState()),
   );
-  // Event handlers and completions act on the state current at their moment.
-  const current = useRef<ReaderState>(state);
-  current.current = state;
 
   const { doc, view, mode, zoom, working, selectedId, customs } = state;
   const editing = isEditing(state);
@@ -113,6 +142,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   useEffect(() => {
     document.documentElement.setAttribute("data-theme", mode);
     writePref(pageStorage(), THEME_KEY, mode);
+    followUiMode(window.__IVREL__, mode);
   }, [mode]);
 
   useEffect(() => {
@@ -124,7 +154,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   }, [selectedId]);
 
   useEffect(() => {
-    window.__IVREL__?.setUnsavedCheck(() => isDirty(current.current));
+    window.__IVREL__?.setUnsavedCheck(() => isDirty(current()));
   }, []);
 
   // --- Flows -----------------------------------------------------------------
@@ -133,7 +163,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       dispatch({ type: "say", status: { text, tone } });
 
     const openDoc = (ref: DocRef) => {
-      if (isDirty(current.current)) {
+      if (isDirty(current())) {
         dispatch({ type: "refuseOpen" });
         return;
       }
@@ -143,8 +173,16 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       );
     };
 
+    /** Folder first, then the first document; `items` is null for the host's drops. */
+    const takeDrop = (result: DropResult, items: number | null) => {
+      const plan = planDrop(result, items);
+      if (plan.folder) dispatch({ type: "folderDropped", folder: plan.folder });
+      if (plan.open) openDoc(plan.open);
+      else if (plan.warn) dispatch({ type: "say", status: messages.nothingDroppable() });
+    };
+
     const openFile = () => {
-      if (isDirty(current.current)) {
+      if (isDirty(current())) {
         dispatch({ type: "refuseOpen" });
         return;
       }
@@ -166,7 +204,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     };
 
     const save = () => {
-      const s = current.current;
+      const s = current();
       if (!s.doc || s.buffer === null) return;
       const saving = { doc: s.doc, text: s.buffer };
       fs.saveDoc(saving.doc, saving.text).then(
@@ -176,7 +214,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     };
 
     const exportHtml = async () => {
-      const s = current.current;
+      const s = current();
       if (!s.doc) return;
       const target = s.doc;
       const text = shownText(s);
@@ -212,7 +250,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     };
 
     const zoomBy = (step: "in" | "out" | "reset") => {
-      const next = stepZoom(current.current.zoom, step);
+      const next = stepZoom(current().zoom, step);
       writePref(pageStorage(), ZOOM.key, next);
       dispatch({ type: "zoom", zoom: next });
     };
@@ -220,6 +258,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     return {
       say,
       openDoc,
+      takeDrop,
       openFile,
       openFolder,
       save,
@@ -229,6 +268,11 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       cancel: () => dispatch({ type: "cancel" }),
       closeFile: () => dispatch({ type: "closeFile" }),
       closeFolder: () => dispatch({ type: "closeFolder" }),
+      setCollapsed: (collapsed: ReadonlySet<string>) => dispatch({ type: "collapsed", collapsed }),
+      setTreeW: (treeW: number) => {
+        writePref(pageStorage(), TREE_W.key, treeW);
+        dispatch({ type: "treeW", treeW });
+      },
       setView: (v: ViewMode) => dispatch({ type: "view", view: v }),
       input: (text: string) => dispatch({ type: "input", text }),
       flipMode: () => dispatch({ type: "flipMode" }),
@@ -238,7 +282,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       setSelectedId: (id: string) => dispatch({ type: "selectedId", selectedId: id }),
       setWorking: (w: ThemeTokens | null) => dispatch({ type: "working", working: w }),
     };
-  }, [fs, renderer]);
+  }, [fs, renderer, current, dispatch]);
 
   // One key listener for the whole window, so the shortcuts work in the editor too.
   useEffect(() => {
@@ -252,6 +296,39 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [flows]);
+
+  // --- Folder tree and drops -------------------------------------------------
+  const splitter = useRef<SplitterDrag | null>(null);
+  useEffect(() => {
+    const drag = listenForSplitterDrag(window, flows.setTreeW);
+    splitter.current = drag;
+    return () => {
+      drag.dispose();
+      splitter.current = null;
+    };
+  }, [flows]);
+  const onSplitterDown = useCallback((event: JSX.TargetedMouseEvent<HTMLDivElement>) => {
+    event.preventDefault(); // no text selection while dragging
+    splitter.current?.press();
+  }, []);
+
+  useEffect(
+    () =>
+      listenForPageDrops(window, {
+        setDragging: (on) => dispatch({ type: "dragging", dragging: on }),
+        drop: (event, items) => {
+          fs.handleDrop(event).then(
+            (result) => flows.takeDrop(result, items),
+            () => {},
+          );
+        },
+      }),
+    [fs, flows, dispatch],
+  );
+
+  useEffect(() => {
+    fs.onNativeDrop?.((result) => flows.takeDrop(result, null));
+  }, [fs, flows]);
 
   // --- Layout ----------------------------------------------------------------
   const themeName = activeThemeName(customs, selectedId, working);
@@ -330,7 +407,18 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         )}
       </header>
       <div class="body">
-        {/* The folder tree pane and its splitter go here while a folder is open. */}
+        {state.folder && (
+          <TreePane
+            folder={state.folder}
+            collapsed={state.collapsed}
+            setCollapsed={flows.setCollapsed}
+            treeW={state.treeW}
+            activePath={doc?.path ?? null}
+            openDoc={flows.openDoc}
+            closeFolder={flows.closeFolder}
+            onSplitterDown={onSplitterDown}
+          />
+        )}
         <DocumentView
           doc={doc}
           shown={shown}

@@ -72,6 +72,8 @@ export type ReaderAction =
   /** Opening another document was asked for while dirty. */
   | { readonly type: "refuseOpen" }
   | { readonly type: "folderOpened"; readonly folder: FolderResult }
+  /** A dropped folder replaces the tree without a message. */
+  | { readonly type: "folderDropped"; readonly folder: FolderResult }
   | { readonly type: "closeFile" }
   | { readonly type: "closeFolder" }
   | { readonly type: "edit" }
@@ -125,6 +127,8 @@ export function readerReducer(saveKey: string) {
           collapsed: new Set(),
           status: messages.folder(a.folder.root),
         };
+      case "folderDropped":
+        return { ...s, folder: a.folder, collapsed: new Set() };
       case "closeFile":
         if (!s.doc) return s;
         if (isDirty(s)) return { ...s, status: messages.unsavedClose(saveKey) };

@@ -46,6 +46,10 @@ export class FakeSource implements DocSource {
   folders: Answer<FolderResult | null>[] = [];
   saves: Answer<SaveOutcome>[] = [];
   exports: Answer<SaveOutcome>[] = [];
+  /** Answers of `handleDrop`, in turn; an empty drop when none is left. */
+  drops: Answer<DropResult>[] = [];
+  /** The callbacks the window gave `onNativeDrop`: call one to deliver a host drop. */
+  nativeDrops: ((drop: DropResult) => void)[] = [];
   calls: [string, ...unknown[]][] = [];
   openFolder?: () => Promise<FolderResult | null> = () => {
     this.calls.push(["openFolder"]);
@@ -83,9 +87,14 @@ export class FakeSource implements DocSource {
     return answer(this.exports.shift(), () => Promise.resolve({ mode: "cancelled" }));
   }
 
-  handleDrop(): Promise<DropResult> {
-    return Promise.resolve({ docs: [] });
+  handleDrop(event: DragEvent): Promise<DropResult> {
+    this.calls.push(["handleDrop", event.type]);
+    return answer(this.drops.shift(), () => Promise.resolve({ docs: [] }));
   }
+
+  onNativeDrop?: (callback: (drop: DropResult) => void) => void = (callback) => {
+    this.nativeDrops.push(callback);
+  };
 }
 
 /** Renders on the spot; `stop` lists texts whose rendering is to be reported as stopped. */

@@ -1,0 +1,64 @@
+// Page helpers shared by the functional tests.
+#include "page.h"
+
+#include <gtest/gtest.h>
+
+namespace ivrel::testing {
+
+using nlohmann::json;
+
+namespace {
+
+window_app& app() { return window_app::get(); }
+
+void click_where(const std::string& predicate, const std::string& value) {
+  bool found = app()
+                   .js(R"(
+    const b = [...document.querySelectorAll("button")].find((e) => )" +
+                           predicate + R"( === args.value);
+    if (b) b.click();
+    return Boolean(b);)",
+                       {{"value", value}})
+                   .get<bool>();
+  ASSERT_TRUE(found) << "no button " << value;
+}
+
+}  // namespace
+
+void click(const std::string& label) { click_where("e.textContent", label); }
+
+void click_titled(const std::string& title) { click_where("e.title", title); }
+
+json status() {
+  return app().js(R"(
+    return [document.querySelector(".status-text").textContent,
+            document.querySelector("footer.status").getAttribute("data-tone")];)");
+}
+
+json status_is(const std::string& text, const std::string& tone) {
+  return json::array({text, tone});
+}
+
+bool wait_status(const std::string& text, double timeout_s) {
+  return app().wait_for(
+      "document.querySelector('.status-text').textContent === " + json(text).dump(), timeout_s);
+}
+
+void open_through_dialog(const std::string& path) {
+  app().dialogs().answer(path);
+  click("Open file…");
+  ASSERT_TRUE(wait_status(path)) << status().dump();
+}
+
+void reset_window() {
+  app().js(R"(
+    const b = (t) => [...document.querySelectorAll("button")].find((e) => e.textContent === t);
+    b("Cancel")?.click();
+    await new Promise((r) => setTimeout(r, 0));
+    b("Close file")?.click();
+    await new Promise((r) => setTimeout(r, 0));
+    document.querySelector('.tree-ops button[title="Close folder"]')?.click();
+    b("Close folder")?.click();)");
+}
+
+}  // namespace ivrel::testing

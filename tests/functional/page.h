@@ -1,0 +1,32 @@
+// Page helpers shared by the functional tests: the reader window's buttons,
+// its status line, dialog-driven opening and a reset between tests.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "harness.h"
+
+namespace ivrel::testing {
+
+// Clicks the button whose text is exactly `label` (fails the test when there is none).
+void click(const std::string& label);
+
+// Clicks the button whose tooltip is exactly `title`.
+void click_titled(const std::string& title);
+
+// The status line as [text, tone].
+nlohmann::json status();
+nlohmann::json status_is(const std::string& text, const std::string& tone);
+
+// Waits until the status line reads `text`.
+bool wait_status(const std::string& text, double timeout_s = 10);
+
+// Opens `path` through "Open file…", answered by the scripted dialog service.
+void open_through_dialog(const std::string& path);
+
+// Leaves the window as it starts: edits cancelled, document and folder closed.
+void reset_window();
+
+}  // namespace ivrel::testing

@@ -1,0 +1,348 @@
+// The folder tree pane and drops in the real window: a folder opened through
+// the dialog, real drags from another program, the shell's drop handler, paths
+// handed over as from the command line, and the narrow-window rule.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "harness.h"
+#include "page.h"
+
+namespace ivrel::testing {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+window_app& app() { return window_app::get(); }
+
+const char* const k_refused =
+    "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.";
+
+// A folder three levels deep, with a document at each level and a file that
+// is no document.
+struct library {
+  temp_dir dir;
+  std::string root = dir.path() + "/library";
+  library() {
+    dir.file("library/guide/basics/first-steps.md", "# First steps\n\nOpen a folder.\n");
+    dir.file("library/guide/basics/deeper/notes.txt", "plain notes\n");
+    dir.file("library/guide/intro.md", "# Introduction\n\nWelcome.\n");
+    dir.file("library/journal/2024.txt", "a year\n");
+    dir.file("library/README.md", "# Library\n\nThe top.\n");
+    dir.file("library/cover.png", "not text");
+  }
+  std::string path(const std::string& rel) const { return root + "/" + rel; }
+};
+
+// Each visible row of the tree, indented two spaces a level, as "▾name" for
+// directories and "name" for files; "*" marks the active row.
+json rows() {
+  return app().js(R"(
+    return [...document.querySelectorAll(".tree-row")].map((r) => {
+      let depth = -1;
+      for (let e = r; e; e = e.parentElement) if (e.matches("ul.tree-list")) depth++;
+      return "  ".repeat(depth) + r.textContent + (r.hasAttribute("data-active") ? " *" : "");
+    });)");
+}
+
+void click_row(const std::string& name) {
+  bool found = app()
+                   .js(R"(
+    const r = [...document.querySelectorAll(".tree-row")]
+        .find((e) => e.textContent.replace(/^[▸▾]/, "") === args.name);
+    if (r) r.click();
+    return Boolean(r);)",
+                       {{"name", name}})
+                   .get<bool>();
+  ASSERT_TRUE(found) << "no row " << name << " in " << rows().dump();
+}
+
+bool wait_tree(const std::string& root) {
+  return app().wait_for("document.querySelector('.tree-head span')?.textContent === " +
+                        json(root).dump());
+}
+
+const json k_library_rows = json::array({
+    "▾guide",
+    "  ▾basics",
+    "    ▾deeper",
+    "      notes.txt",
+    "    first-steps.md",
+    "  intro.md",
+    "▾journal",
+    "  2024.txt",
+    "README.md",
+});
+
+TEST(tree_pane, opens_a_folder_through_the_dialog_and_a_document_from_it) {
+  reset_window();
+  library lib;
+  app().dialogs().answer(lib.root);
+  click("Open folder…");
+  ASSERT_TRUE(wait_status("Folder: library")) << status().dump();
+  EXPECT_EQ(rows(), k_library_rows);
+  EXPECT_EQ(app().js("return document.querySelector('.tree-head span').title;"), "library");
+
+  click_row("first-steps.md");
+  ASSERT_TRUE(wait_status(lib.path("guide/basics/first-steps.md"))) << status().dump();
+  ASSERT_TRUE(
+      app().wait_for("document.querySelector('article.doc h1')?.textContent === 'First steps'"));
+  EXPECT_EQ(rows()[4], "    first-steps.md *");
+
+  click_titled("Collapse all");
+  EXPECT_EQ(rows(), json::array({"▸guide", "▸journal", "README.md"}));
+  click_row("guide");
+  EXPECT_EQ(rows(), json::array({"▾guide", "  ▸basics", "  intro.md", "▸journal", "README.md"}));
+  click_titled("Expand all");
+  EXPECT_EQ(rows()[4], "    first-steps.md *");
+
+  // The tree keeps its document when it closes.
+  click_titled("Close folder");
+  EXPECT_EQ(app().js("return document.querySelector('aside.tree');"), nullptr);
+  EXPECT_EQ(status(), status_is(lib.path("guide/basics/first-steps.md"), "info"));
+}
+
+TEST(tree_pane, splitter_drag_sets_and_keeps_the_width) {
+  reset_window();
+  library lib;
+  app().dialogs().answer(lib.root);
+  click("Open folder…");
+  ASSERT_TRUE(wait_tree("library"));
+  auto drag = [](std::initializer_list<int> xs) {
+    return app().js(R"(
+      const s = document.querySelector(".splitter");
+      const r = s.getBoundingClientRect();
+      s.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, clientX: r.left + 2, clientY: r.top + 50 }));
+      const seen = [];
+      for (const x of args.xs) {
+        window.dispatchEvent(new MouseEvent("mousemove", { bubbles: true, clientX: x, clientY: 200 }));
+        await new Promise((r) => requestAnimationFrame(r));
+        seen.push([document.querySelector("aside.tree").getBoundingClientRect().width,
+                   localStorage.getItem("ivrel:treeW"), document.body.style.cursor]);
+      }
+      window.dispatchEvent(new MouseEvent("mouseup", { bubbles: true }));
+      seen.push(document.body.style.cursor);
+      return seen;)",
+                    {{"xs", xs}});
+  };
+  EXPECT_EQ(drag({0, 1000, 333}), json::parse(R"([[160, "160", "col-resize"],
+      [640, "640", "col-resize"], [333, "333", "col-resize"], ""])"));
+  app().reload();
+  app().dialogs().answer(lib.root);
+  click("Open folder…");
+  ASSERT_TRUE(wait_tree("library"));
+  EXPECT_EQ(app().js("return document.querySelector('aside.tree').getBoundingClientRect().width;"),
+            333);
+  drag({260});
+}
+
+// A real drag by another program: the shell takes it, the page sees no drag
+// events and no overlay, and the folder and the document both open.
+TEST(drops, a_real_drag_of_a_folder_and_a_document_opens_both) {
+  reset_window();
+  library lib;
+  temp_dir other;
+  auto doc = other.file("dropped.md", "# Dropped\n\nFrom another program.\n");
+  app().js(R"(
+    window.__overlay = false;
+    window.__observer = new MutationObserver(() => {
+      if (document.querySelector(".app").hasAttribute("data-dragging")) window.__overlay = true;
+    });
+    window.__observer.observe(document.querySelector(".app"), { attributes: true });)");
+  ASSERT_TRUE(app().drag_files({lib.root, doc}, 600, 400));
+  ASSERT_TRUE(wait_status(doc)) << status().dump();
+  ASSERT_TRUE(wait_tree("library"));
+  EXPECT_EQ(rows(), k_library_rows);
+  ASSERT_TRUE(
+      app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Dropped'"));
+  EXPECT_EQ(app().js("window.__observer.disconnect(); return window.__overlay;"), false);
+}
+
+TEST(drops, the_shells_drop_handler_covers_the_fine_cases) {
+  reset_window();
+  library lib;
+  temp_dir other;
+  auto a = other.file("a.md", "# A\n");
+  auto b = other.file("b.md", "# B\n");
+  auto txt = other.file("plain.txt", "just text\n");
+  auto png = other.file("photo.png", "png");
+
+  // Two documents: the first opens, the second is ignored.
+  app().shell().deliver_drop({a, b}, 300, 300);
+  ASSERT_TRUE(wait_status(a)) << status().dump();
+
+  // A folder with a .txt: the tree, fully expanded, and the text in Raw.
+  app().shell().deliver_drop({lib.root, txt}, 300, 300);
+  ASSERT_TRUE(wait_status(txt)) << status().dump();
+  ASSERT_TRUE(wait_tree("library"));
+  EXPECT_EQ(rows(), k_library_rows);
+  EXPECT_EQ(app().js("return document.querySelector('.seg button[data-on]').textContent;"), "Raw");
+  EXPECT_EQ(app().js("return document.querySelector('pre.raw').textContent;"), "just text\n");
+
+  // Nothing usable dropped on the native window: nothing happens at all.
+  app().shell().deliver_drop({png}, 300, 300);
+  app().shell().deliver_drop({}, 300, 300);
+  app().pump_for(0.5);
+  EXPECT_EQ(status(), status_is(txt, "info"));
+
+  // A folder alone replaces the tree (every directory expanded again) and
+  // leaves the status line and the document as they were.
+  click_titled("Collapse all");
+  temp_dir second;
+  second.file("shelf/one/two/three.md", "# 3\n");
+  app().shell().deliver_drop({second.path() + "/shelf"}, 300, 300);
+  ASSERT_TRUE(wait_tree("shelf"));
+  EXPECT_EQ(rows(), json::array({"▾one", "  ▾two", "    three.md"}));
+  EXPECT_EQ(status(), status_is(txt, "info"));
+
+  // Unsaved edits: the dropped folder still replaces the tree; the document is refused.
+  click("Edit");
+  app().js(R"(
+    const t = document.querySelector("textarea.editor");
+    t.value = "edited";
+    t.dispatchEvent(new Event("input", { bubbles: true }));)");
+  app().shell().deliver_drop({lib.root, b}, 300, 300);
+  ASSERT_TRUE(wait_tree("library"));
+  ASSERT_TRUE(wait_status(k_refused)) << status().dump();
+  EXPECT_EQ(status()[1], "warn");
+  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited");
+  // ...and so is a click in the tree.
+  click_row("README.md");
+  app().pump_for(0.3);
+  EXPECT_EQ(status(), status_is(k_refused, "warn"));
+  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited");
+  reset_window();
+}
+
+// Paths given on the command line or by a second launch arrive as a drop.
+TEST(drops, paths_from_the_command_line_open_like_a_drop) {
+  reset_window();
+  library lib;
+  app().shell().open_paths({lib.root, lib.path("guide/intro.md")});
+  ASSERT_TRUE(wait_status(lib.path("guide/intro.md"))) << status().dump();
+  ASSERT_TRUE(wait_tree("library"));
+  EXPECT_EQ(rows()[5], "  intro.md *");
+
+  auto missing = lib.dir.path() + "/missing.md";
+  app().shell().open_paths({missing});
+  ASSERT_TRUE(wait_status("missing.md: No such file or directory (os error 2)")) << status().dump();
+  EXPECT_EQ(status()[1], "warn");
+  // The document that was open stays.
+  EXPECT_EQ(app().js("return document.querySelector('article.doc h1')?.textContent;"),
+            "Introduction");
+}
+
+double inner_width() { return app().js("return window.innerWidth;").get<double>(); }
+
+// Sets the window's width; the view's own minimum is lifted meanwhile, as
+// the real window never gets narrower than 760 pixels.
+void resize_to(int width) {
+  gtk_widget_set_size_request(GTK_WIDGET(app().shell().view()), -1, -1);
+  gtk_window_set_default_size(app().shell().window(), width, 800);
+  ASSERT_TRUE(app().pump_until([&] { return inner_width() == width; }, 10))
+      << "window stayed " << inner_width() << " wide";
+  app().pump_for(0.2);
+}
+
+json tree_shown() {
+  return app().js(R"(
+    return [getComputedStyle(document.querySelector("aside.tree")).display,
+            getComputedStyle(document.querySelector(".splitter")).display];)");
+}
+
+TEST(tree_pane, three_levels_in_screenshots_and_no_tree_in_a_narrow_window) {
+  reset_window();
+  library lib;
+  app().dialogs().answer(lib.root);
+  click("Open folder…");
+  ASSERT_TRUE(wait_tree("library"));
+  click_row("intro.md");
+  ASSERT_TRUE(wait_status(lib.path("guide/intro.md")));
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));
+  app().screenshot("tree-three-levels");
+  click("☀️");
+  app().screenshot("tree-three-levels-light");
+  click("🌙");
+
+  resize_to(640);
+  EXPECT_EQ(tree_shown(), json::array({"none", "none"}));
+  app().screenshot("tree-narrow-640");
+  resize_to(641);
+  EXPECT_EQ(tree_shown(), json::array({"flex", "block"}));
+  resize_to(1200);
+  gtk_widget_set_size_request(GTK_WIDGET(app().shell().view()), 760, 480);
+  // The folder and its state outlived the narrow spell.
+  EXPECT_EQ(rows()[5], "  intro.md *");
+}
+
+// Benchmark, not a check: with IVREL_BENCH_TREE set, a folder of 20,000
+// documents (20 directories of 10 of 100 each) is opened through the dialog;
+// prints the time from the click, answered at once by the scripted dialog, to
+// the tree painted fully expanded, and the times of Collapse all and Expand
+// all to the next paint. The scan is also timed alone, by one pick_folder
+// call beforehand.
+TEST(tree_bench, twenty_thousand_documents) {
+  if (!std::getenv("IVREL_BENCH_TREE")) GTEST_SKIP() << "IVREL_BENCH_TREE not set";
+  reset_window();
+  temp_dir dir;
+  for (int a = 0; a < 20; ++a)
+    for (int b = 0; b < 10; ++b)
+      for (int c = 0; c < 100; ++c)
+        dir.file("big/part-" + std::to_string(a) + "/chapter-" + std::to_string(b) + "/note-" +
+                     std::to_string(c) + ".md",
+                 "x\n");
+  const int runs = 3;
+  for (int run = 0; run < runs; ++run) {
+    app().reload();
+    app().dialogs().answer(dir.path() + "/big");
+    app().dialogs().answer(dir.path() + "/big");
+    auto t = app().js(R"(
+      const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      const s0 = performance.now();
+      const scanned = await window.__IVREL__.invoke("pick_folder");
+      const scan = performance.now() - s0;
+      const t0 = performance.now();
+      const shown = new Promise((resolve) => {
+        const obs = new MutationObserver(() => {
+          if (document.querySelector("aside.tree")) { obs.disconnect(); resolve(); }
+        });
+        obs.observe(document.body, { subtree: true, childList: true });
+      });
+      [...document.querySelectorAll("button")].find((b) => b.textContent === "Open folder…").click();
+      await shown;
+      const inserted = performance.now();
+      void document.body.offsetHeight;
+      const laidOut = performance.now();
+      await painted();
+      const open = performance.now() - t0;
+      const rows = document.querySelectorAll(".tree-row").length;
+      let t1 = performance.now();
+      document.querySelector('.tree-ops button[title="Collapse all"]').click();
+      await painted();
+      const collapse = performance.now() - t1;
+      const collapsedRows = document.querySelectorAll(".tree-row").length;
+      t1 = performance.now();
+      document.querySelector('.tree-ops button[title="Expand all"]').click();
+      await painted();
+      const expand = performance.now() - t1;
+      return { open, inserted: inserted - t0, layout: laidOut - inserted, scan, rows, collapse, collapsedRows, expand };)",
+                      json::object(), 300);
+    std::printf(
+        "20,000 documents run %d: click→tree painted %.0f ms (in the page after %.0f ms), %d "
+        "rows; Collapse all %.0f ms (%d rows); Expand all %.0f ms\n",
+        run, t["open"].get<double>(), t["inserted"].get<double>(), t["rows"].get<int>(),
+        t["collapse"].get<double>(), t["collapsedRows"].get<int>(), t["expand"].get<double>());
+    std::printf("  of which: the host's scan alone %.0f ms, the page's layout %.0f ms\n",
+                t["scan"].get<double>(), t["layout"].get<double>());
+  }
+  reset_window();
+}
+
+}  // namespace
+}  // namespace ivrel::testing

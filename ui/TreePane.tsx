@@ -1,0 +1,115 @@
+// The folder tree pane: its header with the folder's name and the expand,
+// collapse and close buttons, the recursive list of documents and
+// directories, and the splitter after it. State belongs to the reader window.
+import type { JSX } from "preact";
+import { useMemo } from "preact/hooks";
+import type { DocRef, FolderResult, TreeNode } from "./sources/types";
+import { allDirPaths, toggled } from "./tree";
+
+type FileNode = Extract<TreeNode, { kind: "file" }>;
+
+export interface TreeListProps {
+  readonly nodes: readonly TreeNode[];
+  /** Paths of the collapsed directories; every other directory shows expanded. */
+  readonly collapsed: ReadonlySet<string>;
+  /** The open document's path: its row carries `data-active`. */
+  readonly activePath: string | null;
+  readonly onToggle: (path: string) => void;
+  readonly onOpen: (entry: FileNode) => void;
+}
+
+/** One level of the tree; a collapsed directory renders nothing below its row. */
+export function TreeList({ nodes, collapsed, activePath, onToggle, onOpen }: TreeListProps) {
+  return (
+    <ul class="tree-list">
+      {nodes.map((node) => (
+        <li key={node.path}>
+          {node.kind === "dir" ? (
+            <>
+              <button type="button" class="tree-row dir" onClick={() => onToggle(node.path)}>
+                <span class="chev">{collapsed.has(node.path) ? "▸" : "▾"}</span>
+                {node.name}
+              </button>
+              {!collapsed.has(node.path) && node.children.length > 0 && (
+                <TreeList
+                  nodes={node.children}
+                  collapsed={collapsed}
+                  activePath={activePath}
+                  onToggle={onToggle}
+                  onOpen={onOpen}
+                />
+              )}
+            </>
+          ) : (
+            <button
+              type="button"
+              class="tree-row file"
+              data-active={node.path === activePath ? "true" : undefined}
+              onClick={() => onOpen(node)}
+            >
+              {node.name}
+            </button>
+          )}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+export interface TreePaneProps {
+  readonly folder: FolderResult;
+  readonly collapsed: ReadonlySet<string>;
+  readonly setCollapsed: (collapsed: ReadonlySet<string>) => void;
+  /** The pane's width in CSS pixels. */
+  readonly treeW: number;
+  readonly activePath: string | null;
+  readonly openDoc: (doc: DocRef) => void;
+  readonly closeFolder: () => void;
+  /** A press of the mouse button on the splitter: the drag itself is the window's. */
+  readonly onSplitterDown: (event: JSX.TargetedMouseEvent<HTMLDivElement>) => void;
+}
+
+const NO_DIRS: ReadonlySet<string> = new Set();
+
+export function TreePane(props: TreePaneProps) {
+  const { folder, collapsed, setCollapsed, treeW, activePath, openDoc } = props;
+  // Built again only when another folder is shown, however often rows are toggled.
+  const allDirs = useMemo(() => allDirPaths(folder.tree), [folder]);
+  const onToggle = (path: string) => setCollapsed(toggled(collapsed, path));
+  const onOpen = (entry: FileNode) =>
+    openDoc({ name: entry.name, path: entry.path, ref: entry.ref });
+  return (
+    <>
+      <aside class="tree" style={{ width: `${treeW}px` }}>
+        <div class="tree-head">
+          <span title={folder.root}>{folder.root}</span>
+          <span class="tree-ops">
+            <button type="button" title="Expand all" onClick={() => setCollapsed(NO_DIRS)}>
+              ＋
+            </button>
+            <button
+              type="button"
+              title="Collapse all"
+              onClick={() => setCollapsed(new Set(allDirs))}
+            >
+              －
+            </button>
+            <button type="button" title="Close folder" onClick={props.closeFolder}>
+              ✕
+            </button>
+          </span>
+        </div>
+        <div class="tree-scroll">
+          <TreeList
+            nodes={folder.tree}
+            collapsed={collapsed}
+            activePath={activePath}
+            onToggle={onToggle}
+            onOpen={onOpen}
+          />
+        </div>
+      </aside>
+      <div class="splitter" onMouseDown={props.onSplitterDown} />
+    </>
+  );
+}

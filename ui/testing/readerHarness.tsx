@@ -1,0 +1,49 @@
+// Helpers for tests that drive the whole reader window with a fake source.
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
+import { expect } from "vitest";
+import { ReaderApp } from "../ReaderApp";
+import type { DocRef } from "../sources/types";
+import { FakeSource, syncRenderer } from "./fakeSource";
+
+export const START = "Open a file, a folder, or drop one anywhere.";
+
+export function setup(fs = new FakeSource(), renderer = syncRenderer()) {
+  const view = render(<ReaderApp fs={fs} renderer={renderer} />);
+  return { fs, renderer, view };
+}
+
+export const q = <E extends Element = HTMLElement>(selector: string) =>
+  document.querySelector<E>(selector);
+export const qa = <E extends Element = HTMLElement>(selector: string) => [
+  ...document.querySelectorAll<E>(selector),
+];
+export const button = (name: string) => screen.getByRole<HTMLButtonElement>("button", { name });
+export const maybeButton = (name: string) =>
+  screen.queryByRole<HTMLButtonElement>("button", { name });
+export const status = () => [
+  q(".status-text")?.textContent,
+  q("footer.status")?.getAttribute("data-tone"),
+];
+
+/** Opens `doc` through the file dialog and waits until it shows. */
+export async function open(fs: FakeSource, doc: DocRef) {
+  fs.picks.push(doc);
+  fireEvent.click(button("Open file…"));
+  await waitFor(() => expect(q(".status-text")?.textContent).toBe(doc.path));
+}
+
+/** Starts editing the open document and types `text` into the editor. */
+export function editTo(text: string) {
+  if (!q("textarea.editor")) {
+    fireEvent.click(button("Raw"));
+    fireEvent.click(button("Edit"));
+  }
+  fireEvent.input(q<HTMLTextAreaElement>("textarea.editor")!, { target: { value: text } });
+}
+
+/** Lets pending promises and the renders they cause complete. */
+export async function settle() {
+  await act(async () => {
+    await new Promise((r) => setTimeout(r, 0));
+  });
+}
