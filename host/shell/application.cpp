@@ -179,7 +179,22 @@ void on_open(GApplication* app, GFile** files, gint n, const gchar* /*hint*/, gp
 
 }  // namespace
 
-void prepare_toolkit() { g_setenv("GSK_RENDERER", "cairo", FALSE); }
+void prepare_toolkit() {
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  // A session bus address that leads nowhere (a stale login, a container)
+  // would make the web process's sandbox fail to start its bus proxy and end
+  // the app. Without it the app simply runs as its own instance.
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    GError* err = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+    if (bus) {
+      g_object_unref(bus);
+    } else {
+      g_error_free(err);
+      g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+  }
+}
 
 void request_close(shell_state& s) {
   if (s.native_dialogs) s.native_dialogs->cancel_all();

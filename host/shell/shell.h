@@ -21,9 +21,10 @@ namespace shell {
 
 struct shell_state;
 
-// Process-wide GTK choices made before GTK starts: the cairo renderer, which
+// Process-wide choices made before GTK starts: the cairo renderer, which
 // draws a document reader as well as GL does and costs far less memory on
-// machines without a GPU. A renderer the user chose explicitly is kept.
+// machines without a GPU (a renderer the user chose explicitly is kept), and
+// no session bus when its address cannot be reached.
 void prepare_toolkit();
 
 struct shell_options {

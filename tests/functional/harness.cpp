@@ -21,9 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 bool native_dialogs = false;
-}
+bool unique_instance = false;
+}  // namespace
 
 void window_app::use_native_dialogs() { native_dialogs = true; }
+void window_app::use_unique_instance() { unique_instance = true; }
 
 window_app& window_app::get() {
   static window_app* app = new window_app();  // lives until the process ends
@@ -35,6 +37,7 @@ window_app::window_app() : config_(build_config()) {
   if (!gtk_init_check()) throw std::runtime_error("no display");
   shell::shell_options options;
   if (!native_dialogs) options.dialogs = &dialogs_;
+  options.unique = unique_instance;
   options.open_uri = [this](const std::string& uri) { opened_.push_back(uri); };
   shell_ = std::make_unique<shell::app_shell>(config_, std::move(options));
   bridge_ = std::make_unique<command_bridge>(host_commands(shell_->dialogs()));

@@ -28,6 +28,10 @@ class window_app {
   // instead of answering from the script.
   static void use_native_dialogs();
 
+  // Call before the first get(): the window is the session's one instance,
+  // to which later launches of the app hand their paths over D-Bus.
+  static void use_unique_instance();
+
   shell::app_shell& shell() { return *shell_; }
   scripted_dialogs& dialogs() { return dialogs_; }
   // External links the page asked the desktop to open.
