@@ -57,12 +57,29 @@ function EmptyState() {
   );
 }
 
-/** The document article; its content is the rendered HTML, inserted as markup. */
+/**
+ * The document article; its content is the rendered HTML, inserted as markup.
+ * New HTML for the same article (a document read again) keeps the pane's
+ * scroll offset, also while a large document goes in a slice at a time.
+ */
 function DocArticle({ html }: { html: string }) {
   const ref = useRef<HTMLElement>(null);
   useLayoutEffect(() => {
     const article = ref.current;
-    return article ? insertHtml(article, html) : undefined;
+    if (!article) return undefined;
+    const pane = article.closest<HTMLElement>(".pane");
+    const top = pane?.scrollTop ?? 0;
+    const stop = insertHtml(article, html);
+    if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return stop;
+    const keep = new MutationObserver(() => {
+      pane.scrollTop = top;
+      if (pane.scrollTop >= top || !article.hasAttribute("aria-busy")) keep.disconnect();
+    });
+    keep.observe(article, { childList: true, attributes: true, attributeFilter: ["aria-busy"] });
+    return () => {
+      keep.disconnect();
+      stop();
+    };
   }, [html]);
   return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
 }

@@ -1,6 +1,6 @@
 // The root view: owns all UI state, lays out toolbar, body and status bar, and
 // runs the user's flows (open, edit, save, export, close, zoom, UI mode, the
-// folder tree and drops).
+// folder tree, drops, and the open document's changes on disk).
 import type { JSX } from "preact";
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
 import { ThemePanel } from "./appearance/ThemePanel";
@@ -16,6 +16,7 @@ import { composeExport } from "./export/composeExport";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "./brand";
 import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel, shortcutOf } from "./keys";
+import { loadDoc, saveGuarded } from "./outsideChanges";
 import { listenForPageDrops, planDrop } from "./pageDrops";
 import { pageStorage, readPrefs, stepZoom, THEME_KEY, TREE_W, writePref, ZOOM } from "./prefs";
 import {
@@ -30,7 +31,7 @@ import {
 } from "./readerState";
 import type { RenderOutcome } from "./render/renderAsync";
 import { followUiMode } from "./shell/window";
-import type { DocRef, DocSource, DropResult } from "./sources/types";
+import type { DiskChange, DocRef, DocSource, DropResult } from "./sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "./splitterDrag";
 import { messages, type Tone } from "./status";
 import { TreePane } from "./TreePane";
@@ -55,6 +56,7 @@ function flag(on: boolean): "true" | undefined {
 
 /** The last rendered HTML, kept so that switching views does not render the same text again. */
 interface RenderedText {
+  readonly doc: DocRef;
   readonly text: string;
   readonly html: string;
 }
@@ -110,7 +112,8 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
 
   const wantsMarkdown = doc !== null && view === "rendered" && markdown;
   useEffect(() => {
-    if (!wantsMarkdown || lastRendered.current?.text === shown) return;
+    const last = lastRendered.current;
+    if (!wantsMarkdown || (last?.doc === doc && last.text === shown)) return;
     let live = true;
     const run = (): void => {
       void renderer.render(shown).then((outcome) => {
@@ -120,7 +123,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           return;
         }
         // Kept even when the view has moved on: it serves the next switch to Rendered.
-        setRendered({ text: shown, html: outcome.html });
+        setRendered({ doc, text: shown, html: outcome.html });
         if (live && outcome.type === "stopped") {
           dispatch({ type: "say", status: messages.renderStopped() });
         }
@@ -130,13 +133,15 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     return () => {
       live = false;
     };
-  }, [wantsMarkdown, shown, renderer]);
+  }, [wantsMarkdown, shown, renderer, doc]);
 
   const plainHtml = useMemo(
     () => (doc !== null && view === "rendered" && !markdown ? renderPlain(shown) : null),
     [doc, view, markdown, shown],
   );
-  const html = markdown ? (rendered?.text === shown ? rendered.html : null) : plainHtml;
+  // While the same document renders again (a reload, a preview of edits) its
+  // previous HTML stays, so the view neither blanks nor loses its scroll.
+  const html = markdown ? (rendered?.doc === doc ? rendered.html : null) : plainHtml;
 
   // --- Persisted and page-wide effects --------------------------------------
   useEffect(() => {
@@ -167,8 +172,8 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         dispatch({ type: "refuseOpen" });
         return;
       }
-      fs.readDoc(ref).then(
-        (text) => dispatch({ type: "opened", doc: ref, text }),
+      loadDoc(fs, ref).then(
+        ({ text, version }) => dispatch({ type: "opened", doc: ref, text, version }),
         (reason: unknown) => dispatch({ type: "readFailed", doc: ref, reason }),
       );
     };
@@ -203,14 +208,27 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       );
     };
 
+    // One save at a time: each starts from the version the one before it wrote.
+    let saves: Promise<void> = Promise.resolve();
     const save = () => {
       const s = current();
       if (!s.doc || s.buffer === null) return;
       const saving = { doc: s.doc, text: s.buffer };
-      fs.saveDoc(saving.doc, saving.text).then(
-        (outcome) => dispatch({ type: "saved", ...saving, outcome }),
-        (reason: unknown) => dispatch({ type: "saveFailed", reason }),
-      );
+      dispatch({ type: "saveStarted" });
+      saves = saves.then(async () => {
+        const now = current();
+        // A save queued behind another for the same document starts from what that one wrote.
+        const known = now.doc === saving.doc ? now.version : s.version;
+        try {
+          const done = await saveGuarded(fs, saving.doc, saving.text, known, (q) =>
+            window.confirm(q),
+          );
+          if (done.type === "declined") dispatch({ type: "saveDeclined" });
+          else dispatch({ type: "saved", ...saving, outcome: done.outcome, version: done.version });
+        } catch (reason) {
+          dispatch({ type: "saveFailed", reason });
+        }
+      });
     };
 
     const exportHtml = async () => {
@@ -255,10 +273,14 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       dispatch({ type: "zoom", zoom: next });
     };
 
+    const diskChanged = (doc: DocRef, change: DiskChange) =>
+      dispatch({ type: "diskChanged", doc, change });
+
     return {
       say,
       openDoc,
       takeDrop,
+      diskChanged,
       openFile,
       openFolder,
       save,
@@ -329,6 +351,34 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   useEffect(() => {
     fs.onNativeDrop?.((result) => flows.takeDrop(result, null));
   }, [fs, flows]);
+
+  // --- The open document on disk ---------------------------------------------
+  // Watched while open; once the watch is in place, one look catches a change
+  // made between the read and the start of the watch.
+  useEffect(() => {
+    if (!fs.watchDoc) return;
+    const watched = doc;
+    fs.watchDoc(watched, (change) => watched && flows.diskChanged(watched, change))
+      .then(async () => {
+        if (!watched || !fs.docVersion || current().doc !== watched) return;
+        const version = await fs.docVersion(watched);
+        flows.diskChanged(watched, { kind: version === null ? "removed" : "changed", version });
+      })
+      .catch(() => {});
+  }, [fs, flows, doc, current]);
+
+  // A clean document shows what is on disk: read it again after an outside change.
+  const reloading = useRef<DiskChange | null>(null);
+  useEffect(() => {
+    const change = state.disk;
+    if (!doc || change?.kind !== "changed" || dirty || state.saving > 0) return;
+    if (reloading.current === change) return;
+    reloading.current = change;
+    loadDoc(fs, doc).then(
+      ({ text, version }) => dispatch({ type: "reloaded", doc, change, text, version }),
+      (reason: unknown) => dispatch({ type: "reloadFailed", doc, change, reason }),
+    );
+  }, [fs, doc, state.disk, dirty, state.saving, dispatch]);
 
   // --- Layout ----------------------------------------------------------------
   const themeName = activeThemeName(customs, selectedId, working);

@@ -2,7 +2,7 @@
 // flows of ReaderApp start the source's operations and report their outcomes here.
 import type { Theme, ThemeTokens } from "./appearance/themes";
 import type { Prefs, UiMode } from "./prefs";
-import type { DocRef, FolderResult, SaveOutcome } from "./sources/types";
+import type { DiskChange, DocRef, FolderResult, SaveOutcome } from "./sources/types";
 import { messages, type StatusMessage } from "./status";
 import { withLineEndingsOf } from "./text/lineEndings";
 import { isMarkdownName } from "./text/names";
@@ -27,6 +27,13 @@ export interface ReaderState {
   readonly selectedId: string;
   readonly working: ThemeTokens | null;
   readonly panelOpen: boolean;
+  /** The version of the open document that `text` holds; null when unknown. */
+  readonly version: string | null;
+  /** The latest change another program made to the open document, not yet taken in. */
+  readonly disk: DiskChange | null;
+  /** Saves in flight; outside changes wait for them in `held`. */
+  readonly saving: number;
+  readonly held: { readonly doc: DocRef; readonly change: DiskChange } | null;
 }
 
 export function isEditing(s: ReaderState): boolean {
@@ -62,12 +69,21 @@ export function initialReaderState(
     selectedId: themes.selectedId,
     working: themes.working,
     panelOpen: false,
+    version: null,
+    disk: null,
+    saving: 0,
+    held: null,
   };
 }
 
 export type ReaderAction =
   /** A read completed: show the document unless that would drop unsaved edits. */
-  | { readonly type: "opened"; readonly doc: DocRef; readonly text: string }
+  | {
+      readonly type: "opened";
+      readonly doc: DocRef;
+      readonly text: string;
+      readonly version: string | null;
+    }
   | { readonly type: "readFailed"; readonly doc: DocRef; readonly reason: unknown }
   /** Opening another document was asked for while dirty. */
   | { readonly type: "refuseOpen" }
@@ -79,13 +95,34 @@ export type ReaderAction =
   | { readonly type: "edit" }
   | { readonly type: "input"; readonly text: string }
   | { readonly type: "cancel" }
+  | { readonly type: "saveStarted" }
   | {
       readonly type: "saved";
       readonly doc: DocRef;
       readonly text: string;
       readonly outcome: SaveOutcome;
+      /** The document's version after the save; null when unknown. */
+      readonly version: string | null;
     }
   | { readonly type: "saveFailed"; readonly reason: unknown }
+  /** The user would not overwrite another program's change: nothing was written. */
+  | { readonly type: "saveDeclined" }
+  /** Another program changed or removed `doc` (reported by a watch, or found by a look). */
+  | { readonly type: "diskChanged"; readonly doc: DocRef; readonly change: DiskChange }
+  /** `doc` read again after `change`. */
+  | {
+      readonly type: "reloaded";
+      readonly doc: DocRef;
+      readonly change: DiskChange;
+      readonly text: string;
+      readonly version: string | null;
+    }
+  | {
+      readonly type: "reloadFailed";
+      readonly doc: DocRef;
+      readonly change: DiskChange;
+      readonly reason: unknown;
+    }
   | { readonly type: "exported"; readonly outcome: SaveOutcome }
   | { readonly type: "exportFailed"; readonly reason: unknown }
   | { readonly type: "view"; readonly view: ViewMode }
@@ -115,6 +152,8 @@ export function readerReducer(saveKey: string) {
           buffer: null,
           view: isMarkdownName(a.doc.name) ? "rendered" : "raw",
           status: messages.opened(a.doc.path),
+          version: a.version,
+          disk: null,
         };
       case "readFailed":
         return { ...s, status: messages.readFailed(a.doc.name, a.reason) };
@@ -139,6 +178,8 @@ export function readerReducer(saveKey: string) {
           buffer: null,
           panelOpen: false,
           status: s.folder ? messages.folder(s.folder.root) : messages.start(),
+          version: null,
+          disk: null,
         };
       case "closeFolder":
         return {
@@ -155,10 +196,31 @@ export function readerReducer(saveKey: string) {
       case "cancel":
         if (s.buffer === null) return s;
         return { ...s, buffer: null, status: messages.editCancelled() };
+      case "saveStarted":
+        return { ...s, saving: s.saving + 1 };
       case "saved":
-        return applySave(s, a.doc, a.text, a.outcome);
+        return releaseHeld(applySave(saveEnded(s), a.doc, a.text, a.outcome, a.version));
       case "saveFailed":
-        return { ...s, status: messages.saveFailed(a.reason) };
+        return releaseHeld({ ...saveEnded(s), status: messages.saveFailed(a.reason) });
+      case "saveDeclined":
+        return releaseHeld(saveEnded(s));
+      case "diskChanged":
+        return takeChange(s, a.doc, a.change);
+      case "reloaded":
+        if (s.doc !== a.doc || s.disk !== a.change) return s;
+        // Edits begun while the read was under way are kept; Cancel reads it again.
+        if (isDirty(s)) return { ...s, status: messages.editsKept(a.doc.name) };
+        return {
+          ...s,
+          text: a.text,
+          buffer: s.buffer === null ? null : a.text,
+          version: a.version,
+          disk: null,
+          status: messages.reloaded(a.doc.path),
+        };
+      case "reloadFailed":
+        if (s.doc !== a.doc || s.disk !== a.change) return s;
+        return { ...s, disk: null, status: messages.readFailed(a.doc.name, a.reason) };
       case "exported":
         switch (a.outcome.mode) {
           case "saved":
@@ -202,17 +264,50 @@ export function readerReducer(saveKey: string) {
  * A save's outcome. "saved" becomes the text only while the same document is
  * open, and ends editing only while the buffer still holds the saved text, so
  * a late answer never replaces another document nor drops later keystrokes.
+ * The write supersedes whatever another program had done to the file before.
  */
-function applySave(s: ReaderState, doc: DocRef, text: string, outcome: SaveOutcome): ReaderState {
+function applySave(
+  s: ReaderState,
+  doc: DocRef,
+  text: string,
+  outcome: SaveOutcome,
+  version: string | null,
+): ReaderState {
   switch (outcome.mode) {
     case "saved": {
       if (s.doc !== doc) return s;
       const buffer = s.buffer === text ? null : s.buffer;
-      return { ...s, text, buffer, status: messages.saved(outcome.path) };
+      return { ...s, text, buffer, version, disk: null, status: messages.saved(outcome.path) };
     }
     case "downloaded":
       return { ...s, status: messages.savedAsDownload(outcome.name) };
     default:
       return s;
   }
+}
+
+function saveEnded(s: ReaderState): ReaderState {
+  return { ...s, saving: Math.max(0, s.saving - 1) };
+}
+
+/** Once no save is in flight, the change that came meanwhile is weighed against the new version. */
+function releaseHeld(s: ReaderState): ReaderState {
+  if (s.saving > 0 || !s.held) return s;
+  return takeChange({ ...s, held: null }, s.held.doc, s.held.change);
+}
+
+/**
+ * An outside change to `doc`. A change to the version the text already holds
+ * (a look that found nothing new, the app's own save seen by the watch) is none. A removal and a change
+ * under unsaved edits are reported and keep everything; any other change is
+ * left in `disk` for the window to read the document again.
+ */
+function takeChange(s: ReaderState, doc: DocRef, change: DiskChange): ReaderState {
+  if (s.doc !== doc) return s;
+  if (change.version === s.version) return s.disk ? { ...s, disk: null } : s;
+  // Only the version a save answers tells its own write from another program's.
+  if (s.saving > 0) return { ...s, held: { doc, change } };
+  if (change.kind === "removed") return { ...s, disk: change, status: messages.removed(doc.name) };
+  if (isDirty(s)) return { ...s, disk: change, status: messages.editsKept(doc.name) };
+  return { ...s, disk: change };
 }

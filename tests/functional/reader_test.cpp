@@ -188,6 +188,9 @@ TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
     t.value = "changed";
     t.dispatchEvent(new Event("input", { bubbles: true }));)");
   fs::remove_all(fs::path(path).parent_path());
+  // The watch reports the removal first; the save then fails for want of a folder.
+  ASSERT_TRUE(wait_status("notes.txt was removed from disk — Save will write it again."))
+      << status().dump();
   click("Save Ctrl+S");
   ASSERT_TRUE(wait_status("Save failed — No such file or directory (os error 2)"))
       << status().dump();

@@ -15,6 +15,13 @@ export interface FileDropPayload {
   readonly position: { readonly x: number; readonly y: number };
 }
 
+/** The payload of the host's "doc-changed" event for the watched document. */
+export interface DocChangedPayload {
+  readonly path: string;
+  readonly kind: "changed" | "removed";
+  readonly version: string | null;
+}
+
 /**
  * Subscribes `handler` to `event` on any window. Answers the operation that
  * unsubscribes it and releases the callback.

@@ -2,7 +2,13 @@ import { describe, expect, it, vi } from "vitest";
 import type { ShellEvent } from "../shell/events";
 import * as events from "../shell/events";
 import { basename, dropResultOf, NativeDocSource } from "./native";
-import type { DropResult, FolderResult, HostBridge } from "./types";
+import {
+  CHANGED_ON_DISK,
+  type DiskChange,
+  type DropResult,
+  type FolderResult,
+  type HostBridge,
+} from "./types";
 
 type Answer = unknown | ((args: Record<string, unknown> | undefined) => unknown);
 
@@ -204,5 +210,107 @@ describe("shell events", () => {
     await stop();
     expect(host.calls[1]).toEqual(["shell:event.unsubscribe", { event: "file-drop", id: 42 }]);
     expect(host.callbacks.size).toBe(0);
+  });
+});
+
+describe("document versions", () => {
+  const doc = { name: "a.md", path: "/shown/a.md", ref: "/real/a.md" };
+
+  it("looks a version up with stat_doc: a token, or null for a missing file", async () => {
+    const { bridge, calls } = fakeBridge({
+      stat_doc: (args: Record<string, unknown> | undefined) =>
+        args!["path"] === "/real/a.md" ? "2049-11-5-1700000000.000000001" : null,
+    });
+    const source = new NativeDocSource(bridge);
+    expect(await source.docVersion(doc)).toBe("2049-11-5-1700000000.000000001");
+    expect(await source.docVersion({ ...doc, ref: "/gone.md" })).toBeNull();
+    expect(calls).toEqual([
+      ["stat_doc", { path: "/real/a.md" }],
+      ["stat_doc", { path: "/gone.md" }],
+    ]);
+    await expect(
+      new NativeDocSource(fakeBridge({ stat_doc: 5 }).bridge).docVersion(doc),
+    ).rejects.toThrow("stat_doc answered 5");
+  });
+
+  it("saves with expect and answers the version the host wrote; without, as before", async () => {
+    const { bridge, calls } = fakeBridge({
+      save_doc: (args: Record<string, unknown> | undefined) => ("expect" in args! ? "v2" : null),
+    });
+    const source = new NativeDocSource(bridge);
+    expect(await source.saveDoc(doc, "new", "v1")).toEqual({
+      mode: "saved",
+      path: "/shown/a.md",
+      version: "v2",
+    });
+    expect(await source.saveDoc(doc, "new")).toEqual({ mode: "saved", path: "/shown/a.md" });
+    expect(calls).toEqual([
+      ["save_doc", { path: "/real/a.md", content: "new", expect: "v1" }],
+      ["save_doc", { path: "/real/a.md", content: "new" }],
+    ]);
+  });
+
+  it("passes the host's refusal of a stale save on unchanged", async () => {
+    const source = new NativeDocSource(
+      fakeBridge({
+        save_doc: () => {
+          throw CHANGED_ON_DISK;
+        },
+      }).bridge,
+    );
+    await expect(source.saveDoc(doc, "new", "v1")).rejects.toBe(
+      "changed on disk since it was opened",
+    );
+  });
+
+  it("watches one document at a time and hears only of that one", async () => {
+    const host = fakeBridge({
+      "shell:event.subscribe": 3,
+      "shell:watch.start": null,
+      "shell:watch.stop": null,
+    });
+    const source = new NativeDocSource(host.bridge, async () => events);
+    const heard: [string, DiskChange][] = [];
+    await source.watchDoc(doc, (c) => heard.push(["a", c]));
+    const b = { name: "b.md", path: "/b.md", ref: "/real/b.md" };
+    await source.watchDoc(b, (c) => heard.push(["b", c]));
+    const subscribe = host.calls.filter(([name]) => name === "shell:event.subscribe");
+    expect(subscribe).toHaveLength(1);
+    expect(subscribe[0]![1]).toMatchObject({ event: "doc-changed", target: { kind: "Any" } });
+    const handler = subscribe[0]![1]!["handler"] as number;
+    const emit = (path: string, kind: "changed" | "removed", version: string | null) =>
+      host.emit(handler, { event: "doc-changed", id: 3, payload: { path, kind, version } });
+    emit("/real/a.md", "changed", "v9"); // the document watched before: dropped
+    emit("/real/b.md", "changed", "v2");
+    emit("/real/b.md", "removed", null);
+    expect(heard).toEqual([
+      ["b", { kind: "changed", version: "v2" }],
+      ["b", { kind: "removed", version: null }],
+    ]);
+    await source.watchDoc(null, () => heard.push(["none", { kind: "removed", version: null }]));
+    emit("/real/b.md", "changed", "v3");
+    expect(heard).toHaveLength(2);
+    expect(host.calls.filter(([name]) => name.startsWith("shell:watch"))).toEqual([
+      ["shell:watch.start", { path: "/real/a.md" }],
+      ["shell:watch.start", { path: "/real/b.md" }],
+      ["shell:watch.stop", {}],
+    ]);
+  });
+
+  it("fails a watch the host refuses, and subscribes again on the next", async () => {
+    let subscribe = 0;
+    const host = fakeBridge({
+      "shell:event.subscribe": () => {
+        if (++subscribe === 1) throw "event:allow-subscribe not allowed";
+        return 1;
+      },
+      "shell:watch.start": () => {
+        throw "No such file or directory";
+      },
+    });
+    const source = new NativeDocSource(host.bridge, async () => events);
+    await expect(source.watchDoc(doc, () => {})).rejects.toBe("event:allow-subscribe not allowed");
+    await expect(source.watchDoc(doc, () => {})).rejects.toBe("No such file or directory");
+    expect(subscribe).toBe(2);
   });
 });

@@ -1,7 +1,15 @@
 // The document source under the desktop host: each operation is one host
 // command over the page-side bridge; failures pass on the host's message.
-import type { FileDropPayload, ShellEvent } from "../shell/events";
-import type { DocRef, DocSource, DropResult, FolderResult, HostBridge, SaveOutcome } from "./types";
+import type { DocChangedPayload, FileDropPayload, ShellEvent } from "../shell/events";
+import type {
+  DiskChange,
+  DocRef,
+  DocSource,
+  DropResult,
+  FolderResult,
+  HostBridge,
+  SaveOutcome,
+} from "./types";
 
 /** A document the host accepted from a drop. */
 interface DocResult {
@@ -26,7 +34,7 @@ function docAt(name: string, path: string): DocRef {
   return { name, path, ref: path };
 }
 
-function expectPathOrNull(answer: unknown, command: string): string | null {
+function expectStringOrNull(answer: unknown, command: string): string | null {
   if (answer === null || typeof answer === "string") return answer;
   throw new Error(`${command} answered ${JSON.stringify(answer)}`);
 }
@@ -37,9 +45,18 @@ export function dropResultOf(ingest: IngestResult): DropResult {
   return ingest.folder ? { docs, folder: ingest.folder } : { docs };
 }
 
+/** The document being watched and who hears of its changes. */
+interface Watched {
+  readonly path: string;
+  readonly onChange: (change: DiskChange) => void;
+}
+
 export class NativeDocSource implements DocSource {
   readonly platform = "native";
   readonly canWriteInPlace = true;
+  private watched: Watched | null = null;
+  /** The "doc-changed" subscription, made with the first watch and kept for the page's life. */
+  private changes: Promise<unknown> | null = null;
 
   /**
    * `bridge` is the host's injected object; `loadEvents` loads the shell's event
@@ -51,7 +68,7 @@ export class NativeDocSource implements DocSource {
   ) {}
 
   async openFile(): Promise<DocRef | null> {
-    const path = expectPathOrNull(await this.bridge.invoke("pick_file"), "pick_file");
+    const path = expectStringOrNull(await this.bridge.invoke("pick_file"), "pick_file");
     return path === null ? null : docAt(basename(path), path);
   }
 
@@ -63,14 +80,54 @@ export class NativeDocSource implements DocSource {
     return (await this.bridge.invoke("read_doc", { path: doc.ref })) as string;
   }
 
-  async saveDoc(doc: DocRef, text: string): Promise<SaveOutcome> {
-    await this.bridge.invoke("save_doc", { path: doc.ref, content: text });
-    return { mode: "saved", path: doc.path };
+  /** With `expect` the host refuses a stale save and answers the new version. */
+  async saveDoc(doc: DocRef, text: string, expect?: string): Promise<SaveOutcome> {
+    const args = { path: doc.ref, content: text };
+    if (expect === undefined) {
+      await this.bridge.invoke("save_doc", args);
+      return { mode: "saved", path: doc.path };
+    }
+    const version = await this.bridge.invoke("save_doc", { ...args, expect });
+    if (typeof version !== "string")
+      throw new Error(`save_doc answered ${JSON.stringify(version)}`);
+    return { mode: "saved", path: doc.path, version };
+  }
+
+  async docVersion(doc: DocRef): Promise<string | null> {
+    return expectStringOrNull(await this.bridge.invoke("stat_doc", { path: doc.ref }), "stat_doc");
+  }
+
+  /**
+   * Has the host watch `doc` (replacing the previous watch) or stop watching.
+   * Events for any other path, a document watched before, are dropped.
+   */
+  async watchDoc(doc: DocRef | null, onChange: (change: DiskChange) => void): Promise<void> {
+    this.watched = doc ? { path: doc.ref as string, onChange } : null;
+    if (!doc) {
+      await this.bridge.invoke("shell:watch.stop", {});
+      return;
+    }
+    this.changes ??= this.loadEvents()
+      .then((events) =>
+        events.listen<DocChangedPayload>(this.bridge, "doc-changed", (e) => this.onChanged(e)),
+      )
+      .catch((reason: unknown) => {
+        this.changes = null; // the next watch tries again
+        throw reason;
+      });
+    await this.changes;
+    await this.bridge.invoke("shell:watch.start", { path: doc.ref });
+  }
+
+  private onChanged({ payload }: ShellEvent<DocChangedPayload>): void {
+    const watched = this.watched;
+    if (watched?.path !== payload.path) return;
+    watched.onChange({ kind: payload.kind, version: payload.version });
   }
 
   async exportHtml(doc: DocRef, html: string): Promise<SaveOutcome> {
     const answer = await this.bridge.invoke("export_html", { path: doc.ref, html });
-    const path = expectPathOrNull(answer, "export_html");
+    const path = expectStringOrNull(answer, "export_html");
     return path === null ? { mode: "cancelled" } : { mode: "saved", path };
   }
 

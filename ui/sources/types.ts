@@ -13,7 +13,8 @@ export interface DocRef {
 
 /** What a save or an export did. */
 export type SaveOutcome =
-  | { readonly mode: "saved"; readonly path: string }
+  /** `version`: the document's version after the write, where the source learns it from the write. */
+  | { readonly mode: "saved"; readonly path: string; readonly version?: string }
   | { readonly mode: "downloaded"; readonly name: string }
   | { readonly mode: "cancelled" };
 
@@ -34,6 +35,16 @@ export interface DropResult {
   readonly folder?: FolderResult;
 }
 
+/** Another program changed or removed the watched document. */
+export interface DiskChange {
+  readonly kind: "changed" | "removed";
+  /** The document's version now; null once it is gone. */
+  readonly version: string | null;
+}
+
+/** A save given `expect` fails with exactly this when the document is no longer that version. */
+export const CHANGED_ON_DISK = "changed on disk since it was opened";
+
 /**
  * Document storage as the reader window sees it. Chosen once per page load;
  * every operation is asynchronous and may fail with a message.
@@ -49,14 +60,31 @@ export interface DocSource {
   readonly openFolder?: () => Promise<FolderResult | null>;
   /** The document's whole text; fails when unreadable or not valid UTF-8. */
   readDoc(doc: DocRef): Promise<string>;
-  /** Makes `text` the document's content: mode "saved" or "downloaded". */
-  saveDoc(doc: DocRef, text: string): Promise<SaveOutcome>;
+  /**
+   * Makes `text` the document's content: mode "saved" or "downloaded". With
+   * `expect` (a version from `docVersion`), a source that can check it in the
+   * same step as the write refuses with CHANGED_ON_DISK when the document is
+   * another version by then; a missing document is written again. Sources
+   * that cannot check ignore it.
+   */
+  saveDoc(doc: DocRef, text: string, expect?: string): Promise<SaveOutcome>;
   /** Stores a finished HTML document beside the document; "cancelled" when dismissed. */
   exportHtml(doc: DocRef, html: string): Promise<SaveOutcome>;
   /** Turns a drop the page received into documents and at most one folder. */
   handleDrop(event: DragEvent): Promise<DropResult>;
   /** Subscribes to drops the host delivers; called once at start where present. */
   readonly onNativeDrop?: (callback: (drop: DropResult) => void) => void;
+  /**
+   * Optional: the document's version on disk now, a token that changes
+   * whenever the file is rewritten or replaced; null when it is missing.
+   */
+  readonly docVersion?: (doc: DocRef) => Promise<string | null>;
+  /**
+   * Optional: watches `doc` (only one at a time; null stops watching) and calls
+   * `onChange` for each change made by another program. Resolves once the
+   * watch is in place.
+   */
+  readonly watchDoc?: (doc: DocRef | null, onChange: (change: DiskChange) => void) => Promise<void>;
 }
 
 /** The page-side object the desktop host injects before the page's scripts. */

@@ -2,7 +2,15 @@
 // test controls, and a renderer that renders at once on the calling thread.
 import type { MarkdownRenderService } from "../ReaderApp";
 import type { RenderOutcome } from "../render/renderAsync";
-import type { DocRef, DocSource, DropResult, FolderResult, SaveOutcome } from "../sources/types";
+import {
+  CHANGED_ON_DISK,
+  type DiskChange,
+  type DocRef,
+  type DocSource,
+  type DropResult,
+  type FolderResult,
+  type SaveOutcome,
+} from "../sources/types";
 import { renderMarkdown } from "../text/markdown";
 
 /** A promise the test settles by hand. */
@@ -114,4 +122,87 @@ export function syncRenderer(stop: string[] = []): MarkdownRenderService & { tex
       return Promise.resolve({ type: "rendered", html: renderMarkdown(text) });
     },
   };
+}
+
+/**
+ * A source with document versions and a watch, like the native one: a save
+ * given `expect` refuses when the file is another version, and every write
+ * (the app's own included) is reported to the watch, as the host's is.
+ */
+export class VersionedFakeSource extends FakeSource {
+  /** The version of each file by ref; absent or null: missing. */
+  versions = new Map<string, string | null>();
+  /** Every doc given to `watchDoc`, by path (null: stopped). */
+  watches: (string | null)[] = [];
+  /** How the watch echoes the app's own saves: before the save answers, after, or not at all. */
+  echo: "before" | "after" | "none" = "after";
+  private watching: { doc: DocRef; onChange: (change: DiskChange) => void } | null = null;
+  private serial = 0;
+
+  override add(path: string, text: string | { fail: unknown } | Deferred<string>): DocRef {
+    const doc = super.add(path, text);
+    this.versions.set(doc.ref as string, this.nextVersion());
+    return doc;
+  }
+
+  docVersion = (doc: DocRef): Promise<string | null> => {
+    this.calls.push(["docVersion", doc.path]);
+    return Promise.resolve(this.versions.get(doc.ref as string) ?? null);
+  };
+
+  watchDoc = (doc: DocRef | null, onChange: (change: DiskChange) => void): Promise<void> => {
+    this.watches.push(doc?.path ?? null);
+    this.watching = doc ? { doc, onChange } : null;
+    return Promise.resolve();
+  };
+
+  /** Another program writes `text` over `doc`; the watch hears of it unless `quietly`. */
+  writeOutside(doc: DocRef, text: string, quietly = false): string {
+    this.files.set(doc.ref as string, text);
+    const version = this.nextVersion();
+    this.versions.set(doc.ref as string, version);
+    if (!quietly) this.tell(doc, { kind: "changed", version });
+    return version;
+  }
+
+  /** Another program removes `doc`. */
+  removeOutside(doc: DocRef): void {
+    this.files.delete(doc.ref as string);
+    this.versions.set(doc.ref as string, null);
+    this.tell(doc, { kind: "removed", version: null });
+  }
+
+  /** The file's text on disk. */
+  disk(doc: DocRef): unknown {
+    return this.files.get(doc.ref as string);
+  }
+
+  override saveDoc(doc: DocRef, text: string, expect?: string): Promise<SaveOutcome> {
+    this.calls.push(["saveDoc", doc.path, text, expect]);
+    const queued = this.saves.shift();
+    if (queued !== undefined) return answer(queued, () => Promise.reject("unused"));
+    const now = this.versions.get(doc.ref as string) ?? null;
+    if (expect !== undefined && now !== null && now !== expect) {
+      return Promise.reject(CHANGED_ON_DISK);
+    }
+    this.files.set(doc.ref as string, text);
+    const version = this.nextVersion();
+    this.versions.set(doc.ref as string, version);
+    if (this.echo === "before") this.tell(doc, { kind: "changed", version });
+    if (this.echo === "after") setTimeout(() => this.tell(doc, { kind: "changed", version }), 0);
+    return Promise.resolve(
+      expect === undefined
+        ? { mode: "saved", path: doc.path }
+        : { mode: "saved", path: doc.path, version },
+    );
+  }
+
+  private tell(doc: DocRef, change: DiskChange): void {
+    const watching = this.watching;
+    if (watching && watching.doc.ref === doc.ref) watching.onChange(change);
+  }
+
+  private nextVersion(): string {
+    return `v${++this.serial}`;
+  }
 }

@@ -1,13 +1,13 @@
 // Helpers for tests that drive the whole reader window with a fake source.
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { expect } from "vitest";
-import { ReaderApp } from "../ReaderApp";
+import { ReaderApp, type MarkdownRenderService } from "../ReaderApp";
 import type { DocRef } from "../sources/types";
 import { FakeSource, syncRenderer } from "./fakeSource";
 
 export const START = "Open a file, a folder, or drop one anywhere.";
 
-export function setup(fs = new FakeSource(), renderer = syncRenderer()) {
+export function setup(fs = new FakeSource(), renderer: MarkdownRenderService = syncRenderer()) {
   const view = render(<ReaderApp fs={fs} renderer={renderer} />);
   return { fs, renderer, view };
 }

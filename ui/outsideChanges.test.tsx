@@ -1,0 +1,377 @@
+import { act, fireEvent, waitFor } from "@testing-library/preact";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { loadDoc, OVERWRITE_QUESTION, saveGuarded } from "./outsideChanges";
+import type { DocRef, SaveOutcome } from "./sources/types";
+import { deferred, FakeSource, syncRenderer, VersionedFakeSource } from "./testing/fakeSource";
+import { button, editTo, open, q, setup, settle, status } from "./testing/readerHarness";
+
+const SAVE = "Save Ctrl+S";
+const kept = (name: string) =>
+  `${name} changed on disk — your edits are kept; Save will ask before overwriting.`;
+const removed = (name: string) => `${name} was removed from disk — Save will write it again.`;
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+/** Answers the overwrite question with `answer` and records each question asked. */
+function answering(answer: boolean) {
+  return vi.spyOn(window, "confirm").mockImplementation(() => answer);
+}
+
+const calls = (fs: FakeSource, name: string) => fs.calls.filter((c) => c[0] === name);
+
+describe("loadDoc", () => {
+  it("looks at the version before reading", async () => {
+    const fs = new VersionedFakeSource();
+    const doc = fs.add("/d/a.md", "text");
+    expect(await loadDoc(fs, doc)).toEqual({ text: "text", version: "v1" });
+    expect(fs.calls).toEqual([
+      ["docVersion", "/d/a.md"],
+      ["readDoc", "/d/a.md"],
+    ]);
+  });
+
+  it("gives no version where the source has none, and fails as the read fails", async () => {
+    const fs = new FakeSource();
+    expect(await loadDoc(fs, fs.add("/d/a.md", "text"))).toEqual({ text: "text", version: null });
+    await expect(
+      loadDoc(fs, fs.add("/d/b.md", { fail: "Is a directory (os error 21)" })),
+    ).rejects.toBe("Is a directory (os error 21)");
+  });
+});
+
+describe("saveGuarded", () => {
+  /** A document last read at v1 whose file is now at `now` (null: gone). */
+  function at(now: string | null) {
+    const fs = new VersionedFakeSource();
+    fs.echo = "none";
+    const doc = fs.add("/d/a.md", "old");
+    fs.versions.set(doc.ref as string, now);
+    return { fs, doc };
+  }
+  const ask = (answer: boolean) => {
+    const asked: string[] = [];
+    return { asked, confirm: (q: string) => (asked.push(q), answer) };
+  };
+
+  it.each([
+    ["the version it was read at", "v1", "v1"],
+    ["a file that is gone (written again)", null, "v1"],
+  ])("saves over %s with expect and without asking", async (_, now, expect_) => {
+    const { fs, doc } = at(now);
+    const { asked, confirm } = ask(false);
+    const done = await saveGuarded(fs, doc, "new", "v1", confirm);
+    expect(done).toEqual({
+      type: "done",
+      outcome: { mode: "saved", path: "/d/a.md", version: "v2" },
+      version: "v2",
+    });
+    expect(calls(fs, "saveDoc")).toEqual([["saveDoc", "/d/a.md", "new", expect_]]);
+    expect(asked).toEqual([]);
+  });
+
+  it("asks before overwriting another version, and writes nothing when told not to", async () => {
+    const { fs, doc } = at("v7");
+    const { asked, confirm } = ask(false);
+    expect(await saveGuarded(fs, doc, "new", "v1", confirm)).toEqual({ type: "declined" });
+    expect(asked).toEqual([OVERWRITE_QUESTION]);
+    expect(calls(fs, "saveDoc")).toEqual([]);
+    expect(fs.disk(doc)).toBe("old");
+  });
+
+  it("overwrites another version when told to, without expect, and learns the new version", async () => {
+    const { fs, doc } = at("v7");
+    const { asked, confirm } = ask(true);
+    const done = await saveGuarded(fs, doc, "new", "v1", confirm);
+    expect(asked).toEqual([OVERWRITE_QUESTION]);
+    expect(calls(fs, "saveDoc")).toEqual([["saveDoc", "/d/a.md", "new", undefined]]);
+    expect(done).toEqual({
+      type: "done",
+      outcome: { mode: "saved", path: "/d/a.md" },
+      version: "v2",
+    });
+    expect(fs.disk(doc)).toBe("new");
+  });
+
+  it.each([
+    [false, { type: "declined" }, "old", [["saveDoc", "/d/a.md", "new", "v1"]]],
+    [
+      true,
+      { type: "done", outcome: { mode: "saved", path: "/d/a.md" }, version: "v3" },
+      "new",
+      [
+        ["saveDoc", "/d/a.md", "new", "v1"],
+        ["saveDoc", "/d/a.md", "new", undefined],
+      ],
+    ],
+  ])(
+    "asks when the source refuses a change made after the look (answer %s)",
+    async (answer, result, disk, saves) => {
+      const { fs, doc } = at("v1");
+      // The look still sees v1; another program writes before the save lands.
+      const look = fs.docVersion;
+      fs.docVersion = async (d: DocRef) => {
+        const v = await look(d);
+        fs.writeOutside(doc, "theirs", true);
+        fs.files.set(doc.ref as string, "old");
+        fs.docVersion = look;
+        return v;
+      };
+      const { asked, confirm } = ask(answer);
+      expect(await saveGuarded(fs, doc, "new", "v1", confirm)).toEqual(result);
+      expect(asked).toEqual([OVERWRITE_QUESTION]);
+      expect(calls(fs, "saveDoc")).toEqual(saves);
+      expect(fs.disk(doc)).toBe(disk);
+    },
+  );
+
+  it("passes other failures on without asking", async () => {
+    const { fs, doc } = at("v1");
+    fs.saves.push(new Error("No space left on device (os error 28)"));
+    const { asked, confirm } = ask(true);
+    await expect(saveGuarded(fs, doc, "new", "v1", confirm)).rejects.toThrow("No space left");
+    expect(asked).toEqual([]);
+  });
+
+  it("saves without expect or looks when the version is unknown", async () => {
+    const fs = new FakeSource();
+    const doc = fs.add("/d/a.md", "old");
+    const { asked, confirm } = ask(false);
+    expect(await saveGuarded(fs, doc, "new", null, confirm)).toEqual({
+      type: "done",
+      outcome: { mode: "saved", path: "/d/a.md" },
+      version: null,
+    });
+    expect(fs.calls).toEqual([["saveDoc", "/d/a.md", "new"]]);
+    expect(asked).toEqual([]);
+  });
+
+  it("keeps the version it had when the save became a download", async () => {
+    const { fs, doc } = at("v1");
+    fs.saves.push({ mode: "downloaded", name: "a.md" });
+    const done = await saveGuarded(fs, doc, "new", "v1", ask(false).confirm);
+    expect(done).toEqual({
+      type: "done",
+      outcome: { mode: "downloaded", name: "a.md" },
+      version: "v1",
+    });
+  });
+});
+
+/** A window on a versioned source with `path` open. */
+async function watching(path = "/d/a.md", text = "# One\n") {
+  const fs = new VersionedFakeSource();
+  setup(fs);
+  const doc = fs.add(path, text);
+  await open(fs, doc);
+  await settle();
+  return { fs, doc };
+}
+
+const raw = () => q("pre.raw")?.textContent;
+const editor = () => q<HTMLTextAreaElement>("textarea.editor")?.value;
+
+describe("watching the open document", () => {
+  it("watches the document that opens and stops with Close file", async () => {
+    const { fs } = await watching();
+    expect(calls(fs, "docVersion").length).toBeGreaterThanOrEqual(1);
+    expect(fs.calls.findIndex((c) => c[0] === "docVersion")).toBeLessThan(
+      fs.calls.findIndex((c) => c[0] === "readDoc"),
+    );
+    await open(fs, fs.add("/d/b.txt", "bee"));
+    fireEvent.click(button("Close file"));
+    await settle();
+    expect(fs.watches).toEqual([null, "/d/a.md", "/d/b.txt", null]);
+  });
+
+  it("reads a clean document again at once, with the message", async () => {
+    const { fs, doc } = await watching();
+    fireEvent.click(button("Raw"));
+    act(() => void fs.writeOutside(doc, "# Two\n"));
+    await waitFor(() => expect(status()).toEqual(["Reloaded — /d/a.md changed on disk.", "info"]));
+    expect(raw()).toBe("# Two\n");
+    fireEvent.click(button("Rendered"));
+    await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("Two"));
+  });
+
+  it("keeps the old rendering on show, in the same article, until the new one is in", async () => {
+    const fs = new VersionedFakeSource();
+    const gate = deferred<void>();
+    const base = syncRenderer();
+    setup(fs, {
+      render: async (text) => {
+        if (text === "# Two\n") await gate.promise;
+        return base.render(text);
+      },
+    });
+    const doc = fs.add("/d/a.md", "# One\n");
+    await open(fs, doc);
+    await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("One"));
+    const article = q("article.doc");
+    act(() => void fs.writeOutside(doc, "# Two\n"));
+    await waitFor(() => expect(status()[0]).toBe("Reloaded — /d/a.md changed on disk."));
+    expect(q("article.doc h1")?.textContent).toBe("One");
+    gate.resolve();
+    await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("Two"));
+    expect(q("article.doc")).toBe(article);
+  });
+
+  it("updates a clean edit in place and goes on editing", async () => {
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    fireEvent.click(button("Edit"));
+    act(() => void fs.writeOutside(doc, "two"));
+    await waitFor(() => expect(status()[0]).toBe("Reloaded — /d/a.txt changed on disk."));
+    expect(editor()).toBe("two");
+    expect(button(SAVE).disabled).toBe(true);
+  });
+
+  it("keeps unsaved edits with a warning, and reads the file again after Cancel", async () => {
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    editTo("mine");
+    act(() => void fs.writeOutside(doc, "theirs"));
+    await waitFor(() => expect(status()).toEqual([kept("a.txt"), "warn"]));
+    expect(editor()).toBe("mine");
+    await settle();
+    expect(calls(fs, "readDoc")).toHaveLength(1);
+    fireEvent.click(button("Cancel"));
+    await waitFor(() => expect(status()).toEqual(["Reloaded — /d/a.txt changed on disk.", "info"]));
+    expect(raw()).toBe("theirs");
+  });
+
+  it("keeps everything when the file is removed, and Save writes it again without asking", async () => {
+    const asked = answering(false);
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    editTo("mine");
+    act(() => fs.removeOutside(doc));
+    await waitFor(() => expect(status()).toEqual([removed("a.txt"), "warn"]));
+    expect(editor()).toBe("mine");
+    fireEvent.click(button(SAVE));
+    await waitFor(() => expect(status()).toEqual(["Saved — /d/a.txt", "ok"]));
+    expect(fs.disk(doc)).toBe("mine");
+    expect(asked).not.toHaveBeenCalled();
+  });
+
+  it("keeps a clean document on show when its file is removed", async () => {
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    act(() => fs.removeOutside(doc));
+    await waitFor(() => expect(status()).toEqual([removed("a.txt"), "warn"]));
+    await settle();
+    expect(raw()).toBe("one");
+    expect(calls(fs, "readDoc")).toHaveLength(1);
+    // Written back later by another program: shown again.
+    act(() => void fs.writeOutside(doc, "back"));
+    await waitFor(() => expect(raw()).toBe("back"));
+  });
+
+  it.each(["before", "after"] as const)(
+    "says nothing of its own save, echoed %s the answer",
+    async (echo) => {
+      const asked = answering(false);
+      const { fs, doc } = await watching("/d/a.txt", "one");
+      fs.echo = echo;
+      editTo("two");
+      fireEvent.click(button(SAVE));
+      await waitFor(() => expect(status()).toEqual(["Saved — /d/a.txt", "ok"]));
+      await settle();
+      await settle();
+      expect(status()).toEqual(["Saved — /d/a.txt", "ok"]);
+      expect(calls(fs, "readDoc")).toHaveLength(1);
+      expect(calls(fs, "saveDoc")).toEqual([["saveDoc", "/d/a.txt", "two", "v1"]]);
+      expect(fs.disk(doc)).toBe("two");
+      // The next save starts from the version this one wrote.
+      fireEvent.click(button("Edit"));
+      editTo("three");
+      fireEvent.click(button(SAVE));
+      await waitFor(() => expect(fs.disk(doc)).toBe("three"));
+      expect(asked).not.toHaveBeenCalled();
+    },
+  );
+
+  it("holds a change made during a save, then reads the file again", async () => {
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    fs.echo = "none";
+    editTo("two");
+    const pending = deferred<SaveOutcome>();
+    fs.saves.push(pending);
+    fireEvent.click(button(SAVE));
+    await waitFor(() => expect(calls(fs, "saveDoc")).toHaveLength(1));
+    // Another program writes after the save landed, before its answer.
+    act(() => void fs.writeOutside(doc, "theirs"));
+    await settle();
+    expect(status()).toEqual(["/d/a.txt", "info"]);
+    expect(editor()).toBe("two");
+    pending.resolve({ mode: "saved", path: "/d/a.txt", version: "written-by-the-save" });
+    await waitFor(() => expect(status()).toEqual(["Reloaded — /d/a.txt changed on disk.", "info"]));
+    expect(raw()).toBe("theirs");
+  });
+
+  it("catches a change made between the read and the start of the watch", async () => {
+    const fs = new VersionedFakeSource();
+    setup(fs);
+    const doc = fs.add("/d/a.txt", "one");
+    const read = fs.readDoc.bind(fs);
+    fs.readDoc = async (d: DocRef) => {
+      const text = await read(d);
+      fs.writeOutside(doc, "two", true);
+      return text;
+    };
+    fs.picks.push(doc);
+    fireEvent.click(button("Open file…"));
+    await waitFor(() => expect(status()[0]).toBe("Reloaded — /d/a.txt changed on disk."));
+    expect(raw()).toBe("two");
+  });
+
+  it("ignores changes to a document that is no longer open", async () => {
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    const stale = fs.watchDoc;
+    let told: ((c: { kind: "changed"; version: string }) => void) | null = null;
+    fs.watchDoc = (d, onChange) => {
+      told ??= onChange;
+      return stale(d, onChange);
+    };
+    await open(fs, fs.add("/d/b.txt", "bee"));
+    act(() => told?.({ kind: "changed", version: "v99" }));
+    await settle();
+    expect(status()).toEqual(["/d/b.txt", "info"]);
+    expect(fs.disk(doc)).toBe("one");
+  });
+});
+
+describe("saving over an outside change", () => {
+  it.each([
+    [true, "mine", ["Saved — /d/a.txt", "ok"], null],
+    [false, "theirs", [kept("a.txt"), "warn"], "mine"],
+  ])("asks first; answered %s the disk holds %j", async (answer, disk, message, stillEditing) => {
+    const asked = answering(answer);
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    editTo("mine");
+    act(() => void fs.writeOutside(doc, "theirs"));
+    await waitFor(() => expect(status()[0]).toBe(kept("a.txt")));
+    fireEvent.click(button(SAVE));
+    await waitFor(() => expect(asked).toHaveBeenCalledWith(OVERWRITE_QUESTION));
+    await settle();
+    await settle();
+    expect(fs.disk(doc)).toBe(disk);
+    expect(status()).toEqual(message);
+    expect(editor() ?? null).toBe(stillEditing);
+    expect(asked).toHaveBeenCalledTimes(1);
+  });
+
+  it("asks under a source without a watch when the file changed since the read", async () => {
+    // As in a browser: versions from lastModified, no change events.
+    const fs = new VersionedFakeSource();
+    delete (fs as { watchDoc?: unknown }).watchDoc;
+    const asked = answering(false);
+    setup(fs);
+    const doc = fs.add("/d/a.txt", "one");
+    await open(fs, doc);
+    editTo("mine");
+    fs.writeOutside(doc, "theirs", true);
+    fireEvent.click(button(SAVE));
+    await waitFor(() => expect(asked).toHaveBeenCalledWith(OVERWRITE_QUESTION));
+    await settle();
+    expect(fs.disk(doc)).toBe("theirs");
+    expect(editor()).toBe("mine");
+  });
+});
