@@ -1,6 +1,8 @@
 import { act, fireEvent, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { loadDoc, OVERWRITE_QUESTION, saveGuarded } from "./outsideChanges";
+import { BrowserDocSource } from "./sources/browser";
+import { MemFile } from "./sources/browserFakes";
 import type { DocRef, SaveOutcome } from "./sources/types";
 import { deferred, FakeSource, syncRenderer, VersionedFakeSource } from "./testing/fakeSource";
 import { button, editTo, open, q, setup, settle, status } from "./testing/readerHarness";
@@ -374,4 +376,47 @@ describe("saving over an outside change", () => {
     expect(fs.disk(doc)).toBe("theirs");
     expect(editor()).toBe("mine");
   });
+});
+
+describe("the browser source", () => {
+  /** A window on the browser source with a picked handle open in the editor. */
+  async function pickedAndEdited() {
+    const handle = MemFile.text("a.txt", "ours", 1_000);
+    const fs = new BrowserDocSource({ showOpenFilePicker: async () => [handle] });
+    setup(fs);
+    fireEvent.click(button("Open file…"));
+    await waitFor(() => expect(status()).toEqual(["a.txt", "info"]));
+    editTo("ours, edited");
+    return { handle, fs };
+  }
+
+  it("saves again and again without asking while nobody else writes", async () => {
+    const asked = answering(false);
+    const { handle } = await pickedAndEdited();
+    fireEvent.click(button(SAVE));
+    await waitFor(() => expect(status()).toEqual(["Saved — a.txt", "ok"]));
+    fireEvent.click(button("Edit"));
+    editTo("ours, again");
+    fireEvent.click(button(SAVE));
+    await waitFor(() => expect(handle.writes).toEqual(["ours, edited", "ours, again"]));
+    expect(asked).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    [false, [], "ours, edited"],
+    [true, ["ours, edited"], null],
+  ])(
+    "asks when the file's lastModified moved since the read; answered %s",
+    async (answer, writes, editing) => {
+      const asked = answering(answer);
+      const { handle } = await pickedAndEdited();
+      handle.bytes = new TextEncoder().encode("theirs");
+      handle.lastModified = 2_000;
+      fireEvent.click(button(SAVE));
+      await waitFor(() => expect(asked).toHaveBeenCalledWith(OVERWRITE_QUESTION));
+      await settle();
+      expect(handle.writes).toEqual(writes);
+      expect(editor() ?? null).toBe(editing);
+    },
+  );
 });

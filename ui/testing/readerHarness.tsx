@@ -2,12 +2,15 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { expect } from "vitest";
 import { ReaderApp, type MarkdownRenderService } from "../ReaderApp";
-import type { DocRef } from "../sources/types";
+import type { DocRef, DocSource } from "../sources/types";
 import { FakeSource, syncRenderer } from "./fakeSource";
 
 export const START = "Open a file, a folder, or drop one anywhere.";
 
-export function setup(fs = new FakeSource(), renderer: MarkdownRenderService = syncRenderer()) {
+export function setup<S extends DocSource = FakeSource>(
+  fs: S = new FakeSource() as unknown as S,
+  renderer: MarkdownRenderService = syncRenderer(),
+) {
   const view = render(<ReaderApp fs={fs} renderer={renderer} />);
   return { fs, renderer, view };
 }
