@@ -283,7 +283,8 @@ TEST(reader_window, keeps_light_mode_across_a_reload) {
   temp_dir dir;
   auto path = dir.file("field-notes.md", k_sample);
   click("☀️");
-  EXPECT_EQ(app().js("return localStorage.getItem('ivrel:theme');"), "light");
+  // The mode is stored by an effect, after the next render.
+  EXPECT_TRUE(app().wait_for("localStorage.getItem('ivrel:theme') === 'light'"));
   app().reload();
   EXPECT_EQ(app().js("return document.documentElement.getAttribute('data-theme');"), "light");
   EXPECT_EQ(
@@ -298,7 +299,7 @@ TEST(reader_window, keeps_light_mode_across_a_reload) {
   app().screenshot("reader-editor-light");
   reset_window();
   click("🌙");
-  EXPECT_EQ(app().js("return localStorage.getItem('ivrel:theme');"), "dark");
+  EXPECT_TRUE(app().wait_for("localStorage.getItem('ivrel:theme') === 'dark'"));
 }
 
 TEST(reader_window, zooms_from_the_keyboard_within_bounds) {
