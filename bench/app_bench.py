@@ -47,7 +47,7 @@ def measure(measure_sh, ivrel, doc, runs, warmup, timeout, env, work, label):
     slug = "".join(c if c.isalnum() else "-" for c in label)
     out = os.path.join(work, slug + ".jsonl")
     cmd = [measure_sh, "-l", "ivrel-" + slug, "-n", str(runs), "-w", str(warmup), "--timeout",
-           str(timeout), "--profile", os.path.join(work, "profile"), "--shots",
+           str(timeout), "--keep-going", "--profile", os.path.join(work, "profile"), "--shots",
            os.path.join(work, "shots"), "--log", os.path.join(work, "logs")]
     for kv in env:
         cmd += ["--env", kv]
@@ -68,6 +68,15 @@ def med(summary, key):
     return v["median"] if v else None
 
 
+def settled_median(runs):
+    """Median settle time where a run that never settled counts as endless;
+    None when the median run did not settle."""
+    times = sorted(r["settled_s"] if r.get("settled_s") is not None else float("inf")
+                   for r in runs)
+    m = times[len(times) // 2]
+    return None if m == float("inf") else m
+
+
 def shot_digest(run):
     path = run.get("shot")
     if not path or not os.path.exists(path):
@@ -80,8 +89,8 @@ def row(figure, ivrel, reference="-", ratio=None, target=""):
     print("\t".join([figure, ivrel, reference, r, target]), flush=True)
 
 
-def secs(v):
-    return "%.2f s" % v if v is not None else "not measured"
+def secs(v, missing="not measured"):
+    return "%.2f s" % v if v is not None else missing
 
 
 def megs(v):
@@ -112,7 +121,7 @@ def main():
         results[label] = res
 
     peer_rows = []
-    for label, name, *_ in SERIES:
+    for label, name, _runs, _warmup, timeout, _env in SERIES:
         res = results[label]
         if "skipped" in res:
             row("app, %s: %s" % (label, res["skipped"]), "not measured")
@@ -120,30 +129,31 @@ def main():
         s = res["summary"]
         shown = "" if name is None or not res.get("not_shown") else " (document NOT shown)"
         n = s["runs"]
-        aborted = " (%s)" % s["aborted"] if s.get("aborted") else ""
-        tag = "app, %s%s, median of %d%s" % (label, shown, n, aborted)
+        unsettled = sum(1 for r in res["runs"] if r.get("settled_s") is None)
+        note = " (%d did not settle within %d s)" % (unsettled, timeout) if unsettled else ""
+        tag = "app, %s%s, median of %d%s" % (label, shown, n, note)
         row(tag + ": window mapped", secs(med(s, "mapped_s")))
         row(tag + ": first paint", secs(med(s, "first_paint_s")))
-        settled = med(s, "settled_s")
+        settled = settled_median(res["runs"])
         pss = med(s, "pss_settled_mb")
         if label == "small 5 kB":
             g = GHOSTWRITER["settled_small"]
-            row(tag + ": settled vs ghostwriter (given)", secs(settled), secs(g),
+            row(tag + ": settled vs ghostwriter (given)", secs(settled, "did not settle"), secs(g),
                 settled / g if settled else None, "")
         elif label == "large 1 MB":
             g = GHOSTWRITER["settled_large"]
-            row(tag + ": settled vs ghostwriter (given)", secs(settled), secs(g),
+            row(tag + ": settled vs ghostwriter (given)", secs(settled, "did not settle"), secs(g),
                 settled / g if settled else None, "<= 0.4")
         elif label == "huge 10 MB":
-            row(tag + ": settled (every peer freezes or takes > 16 s)", secs(settled),
+            row(tag + ": settled (every peer freezes or takes > 16 s)", secs(settled, "did not settle"),
                 "frozen > 60 s", None, "ivrel < 10")
         elif label == "empty window, sandbox off":
             base = results.get("empty window", {}).get("summary")
             b = med(base, "settled_s") if base else None
-            row(tag + ": settled vs with the sandbox", secs(settled), secs(b),
+            row(tag + ": settled vs with the sandbox", secs(settled, "did not settle"), secs(b),
                 settled / b if settled and b else None, "")
         else:
-            row(tag + ": settled", secs(settled))
+            row(tag + ": settled", secs(settled, "did not settle"))
         if label == "small 5 kB":
             g = GHOSTWRITER["pss_small"]
             row(tag + ": PSS settled vs ghostwriter (given)", megs(pss), megs(g),
@@ -171,7 +181,10 @@ def main():
             if label not in got:
                 return "n/a"
             value, hidden = got[label][index], got[label][2]
-            text = ("%.1f s" % value if index == 0 else "%.0f MB" % value) if value else "n/a"
+            if value is None:
+                text = "did not settle" if index == 0 else "n/a"
+            else:
+                text = "%.1f s" % value if index == 0 else "%.0f MB" % value
             return text + (" (no doc)" if hidden else "")
 
         table.append(("ivrel (this run)", cell("small 5 kB", 0), cell("large 1 MB", 0),

@@ -7,7 +7,8 @@ Each line of ROWS_FILE is either "## Section title" or a row of five fields
 separated by tabs: figure, ivrel, reference, ratio ("-" for none), target.
 A target is empty, or a comparison on the ratio ("<= 1.5", "< 4"), or on the
 number that starts the ivrel cell ("ivrel < 10"). A row whose ivrel cell does
-not start with a number (e.g. "not measured") counts as not measured.
+not start with a number counts as not measured ("not measured"), except one
+that starts with "did not" ("did not settle"), which misses its target.
 """
 import re
 import sys
@@ -24,6 +25,8 @@ def check(target, ivrel, ratio):
     if not m:
         return "bad target"
     on_value, op, limit = m.group(1), m.group(2), float(m.group(3))
+    if ivrel.startswith("did not"):
+        return "MISSED"  # e.g. a document that never settled
     if on_value:
         n = NUMBER.match(ivrel)
         if not n:
