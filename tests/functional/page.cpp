@@ -11,16 +11,17 @@ namespace {
 
 window_app& app() { return window_app::get(); }
 
-void click_where(const std::string& predicate, const std::string& value) {
+void click_where(const std::string& predicate, const std::string& value,
+                 const std::string& scope = "") {
   bool found = app()
                    .js(R"(
-    const b = [...document.querySelectorAll("button")].find((e) => )" +
+    const b = [...document.querySelectorAll(args.scope + " button")].find((e) => )" +
                            predicate + R"( === args.value);
     if (b) b.click();
     return Boolean(b);)",
-                       {{"value", value}})
+                       {{"value", value}, {"scope", scope}})
                    .get<bool>();
-  ASSERT_TRUE(found) << "no button " << value;
+  ASSERT_TRUE(found) << "no button " << value << " in '" << scope << "'";
 }
 
 }  // namespace
@@ -28,6 +29,10 @@ void click_where(const std::string& predicate, const std::string& value) {
 void click(const std::string& label) { click_where("e.textContent", label); }
 
 void click_titled(const std::string& title) { click_where("e.title", title); }
+
+void click_in(const std::string& scope, const std::string& label) {
+  click_where("e.textContent", label, scope);
+}
 
 json status() {
   return app().js(R"(

@@ -13,6 +13,10 @@ namespace ivrel::testing {
 // Clicks the button whose text is exactly `label` (fails the test when there is none).
 void click(const std::string& label);
 
+// Clicks the button whose text is exactly `label` inside the elements that
+// the CSS selector `scope` finds.
+void click_in(const std::string& scope, const std::string& label);
+
 // Clicks the button whose tooltip is exactly `title`.
 void click_titled(const std::string& title);
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "page.h"
 
 namespace ivrel::testing {
 namespace {
@@ -35,22 +36,6 @@ make test
 Inline `code` and more text.
 )";
 
-// Clicks the first button whose text is `label` (inside `scope` if given).
-void click(const std::string& label, const std::string& scope = "body") {
-  auto found = app().js(R"(
-    const b = [...document.querySelectorAll(args.scope + " button")]
-      .find((e) => e.textContent.trim() === args.label);
-    if (b) b.click();
-    return Boolean(b);)",
-                        {{"label", label}, {"scope", scope}});
-  ASSERT_TRUE(found.get<bool>()) << "no button " << label;
-}
-
-bool wait_status(const std::string& text) {
-  return app().wait_for("document.querySelector('.status-text')?.textContent === " +
-                        json(text).dump());
-}
-
 json computed(const std::string& selector, const std::vector<std::string>& props) {
   return app().js(R"(
     const e = document.querySelector(args.selector);
@@ -65,9 +50,7 @@ class themes : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new temp_dir();
     doc_ = dir_->file("plan.md", k_doc);
-    app().dialogs().answer(doc_);
-    click("Open file…");
-    ASSERT_TRUE(wait_status(doc_));
+    open_through_dialog(doc_);
     ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));
   }
   static temp_dir* dir_;
@@ -79,7 +62,7 @@ std::string themes::doc_;
 TEST_F(themes, parchment_styles_the_view_and_the_export_written_through_the_host) {
   click("Theme");
   ASSERT_TRUE(app().wait_for("document.querySelector('.theme-panel') !== null"));
-  click("Parchment", ".tp-swatches");
+  click_in(".tp-swatches", "Parchment");
   ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') !== null"));
   EXPECT_EQ(computed(".doc-stage", {"background-color"})["background-color"], "rgb(246, 239, 223)");
   EXPECT_EQ(computed("article.doc", {"color"})["color"], "rgb(61, 52, 39)");
@@ -123,12 +106,12 @@ TEST_F(themes, parchment_styles_the_view_and_the_export_written_through_the_host
 }
 
 TEST_F(themes, a_theme_missing_fields_falls_back_to_the_unthemed_look) {
-  click("Default", ".tp-swatches");
+  click_in(".tp-swatches", "Default");
   ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') === null"));
   auto plain = computed("article.doc", {"max-width", "font-size", "color"});
   auto plain_pre = computed("article.doc pre", {"background-color", "border-top-left-radius"});
 
-  click("Parchment", ".tp-swatches");  // the share area is reached from a theme
+  click_in(".tp-swatches", "Parchment");  // the share area is reached from a theme
   click("Share / import…");
   app().js(R"(
     const area = document.querySelector(".tp-share textarea");
@@ -140,20 +123,20 @@ TEST_F(themes, a_theme_missing_fields_falls_back_to_the_unthemed_look) {
   EXPECT_EQ(computed(".doc-stage", {"background-color"})["background-color"], "rgb(34, 51, 68)");
   EXPECT_EQ(computed("article.doc", {"max-width", "font-size", "color"}), plain);
   EXPECT_EQ(computed("article.doc pre", {"background-color", "border-top-left-radius"}), plain_pre);
-  click("✕", ".tp-swatches");  // remove Bare again
+  click_in(".tp-swatches", "✕");  // remove Bare again
   ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') === null"));
 }
 
 TEST_F(themes, panel_and_every_preset_look_finished_in_dark_and_light) {
   if (!app().js("return document.querySelector('.theme-panel') !== null;").get<bool>())
     click("Theme");
-  click("Parchment", ".tp-swatches");
+  click_in(".tp-swatches", "Parchment");
   app().screenshot("theme-panel-dark");
   click("☀️");
   ASSERT_TRUE(app().wait_for("document.documentElement.dataset.theme === 'light'"));
   app().screenshot("theme-panel-light");
   for (const char* name : {"Parchment", "Night Ivrel", "Terminal", "Newsprint", "Blueprint"}) {
-    click(name, ".tp-swatches");
+    click_in(".tp-swatches", name);
     app().pump_for(0.2);
     std::string file = std::string("theme-preset-") + name;
     for (auto& c : file)
@@ -161,7 +144,7 @@ TEST_F(themes, panel_and_every_preset_look_finished_in_dark_and_light) {
     app().screenshot(file);
   }
   click("🌙");
-  click("Default", ".tp-swatches");
+  click_in(".tp-swatches", "Default");
 }
 
 }  // namespace
