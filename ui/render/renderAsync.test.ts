@@ -1,7 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { renderPlain } from "../text/plain";
 import type { RenderReply, RenderRequest } from "./protocol";
-import { MarkdownRenderer, renderLimitMs, type RenderWorkerPort } from "./renderAsync";
+import {
+  MarkdownRenderer,
+  renderLimitMs,
+  RETIRE_AFTER,
+  type RenderWorkerPort,
+} from "./renderAsync";
 
 /** A worker the test answers by hand, and a clock the test advances. */
 function harness(limit = 2000) {
@@ -54,6 +59,28 @@ describe("MarkdownRenderer", () => {
     h.reply(w, { type: "rendered", id: 2, html: "<p>b</p>\n" });
     expect(await second).toEqual({ type: "rendered", html: "<p>b</p>\n" });
     expect(w.terminated).toBe(false);
+  });
+
+  it("retires the worker after a large text and starts a fresh one for the next", async () => {
+    const h = harness();
+    const below = "a".repeat(RETIRE_AFTER - 1);
+    const large = "a".repeat(RETIRE_AFTER);
+    const first = h.renderer.render(below);
+    h.reply(h.workers[0]!, { type: "rendered", id: 1, html: "<p>below</p>" });
+    expect(await first).toEqual({ type: "rendered", html: "<p>below</p>" });
+    expect(h.workers[0]!.terminated).toBe(false);
+
+    const second = h.renderer.render(large);
+    expect(h.workers).toHaveLength(1);
+    h.reply(h.workers[0]!, { type: "rendered", id: 2, html: "<p>large</p>" });
+    expect(await second).toEqual({ type: "rendered", html: "<p>large</p>" });
+    expect(h.workers[0]!.terminated).toBe(true);
+
+    const third = h.renderer.render("b");
+    expect(h.workers).toHaveLength(2);
+    expect(h.workers[1]!.requests).toEqual([{ type: "render", id: 3, text: "b" }]);
+    h.reply(h.workers[1]!, { type: "rendered", id: 3, html: "<p>b</p>\n" });
+    expect(await third).toEqual({ type: "rendered", html: "<p>b</p>\n" });
   });
 
   it("stops a render at its time limit: plain text, the worker terminated, a fresh one next", async () => {

@@ -38,6 +38,13 @@ export function renderLimitMs(length: number): number {
   return Math.round(4000 + (3000 * length) / 1_000_000);
 }
 
+/**
+ * A worker that has rendered this much text holds a heap of its garbage until
+ * its own collector runs; it is retired instead and the next render starts a
+ * fresh one, which costs far less than the document itself took.
+ */
+export const RETIRE_AFTER = 256 * 1024;
+
 interface Job {
   readonly id: number;
   readonly text: string;
@@ -118,7 +125,7 @@ export class MarkdownRenderer {
       reply.type === "rendered"
         ? { type: "rendered", html: reply.html }
         : stopped(job.text, reply.message),
-      false,
+      job.text.length >= RETIRE_AFTER,
     );
   }
 
