@@ -65,7 +65,120 @@ function runAnchoredRulesFromStart(table: Record<string, unknown>): void {
   }
 }
 
-runAnchoredRulesFromStart(Lexer.rules as unknown as Record<string, unknown>);
+/** The characters an address may hold outside its escapes and parentheses. */
+const HREF_CHAR = String.raw`[^ \t\n\x00-\x1f\\()]`;
+const HREF_ESCAPE = String.raw`\\[^ \t\n\x00-\x1f]|\\(?=[ \t\n])`;
+const HREF_PARENS = (() => {
+  let parens = String.raw`\((?:${HREF_ESCAPE}|${HREF_CHAR})*\)`;
+  for (let depth = 0; depth < 2; depth++) {
+    parens = String.raw`\((?:${HREF_ESCAPE}|${HREF_CHAR}|${parens})*\)`;
+  }
+  return parens;
+})();
+const LINK_LABEL_SPECIAL =
+  String.raw`\[(?:\[(?:\\[\s\S]|[^\[\]\\])*\]|\\[\s\S]|[^\[\]\\])*\]|\\[\s\S]|` +
+  "`+(?!`)[^`]*?`+(?!`)|``+(?=\\])";
+
+/**
+ * Loops of the inline rules, unrolled. JavaScriptCore's regular expressions pay
+ * about half a microsecond for every pass of a repeated group that a later
+ * part of the pattern may have to undo, so a link's label and address, one pass
+ * per character, cost more than all the rest of a document. Each loop
+ * "(?:S|c)*", where c is one character class and no special form S can start
+ * with a character of c, becomes "c*(?:Sc*)*": the same strings, tried in the
+ * same order, so every match comes out the same, with one pass per special
+ * form instead of one per character. (A group inside a loop may now keep the
+ * text of an earlier pass; the renderer reads no such group.)
+ */
+export const UNROLLED_LOOPS: readonly (readonly [string, string])[] = [
+  // Link and reference-link labels (lazy).
+  [
+    String.raw`(?:${LINK_LABEL_SPECIAL}|[^\[\]\\` + "`])*?",
+    String.raw`[^\[\]\\` + "`]*?" + String.raw`(?:(?:${LINK_LABEL_SPECIAL})[^\[\]\\` + "`]*?)*?",
+  ],
+  // A link's bare address.
+  [
+    String.raw`(?!<)(?:${HREF_ESCAPE}|${HREF_CHAR}|${HREF_PARENS})+`,
+    String.raw`(?!<)(?:${HREF_CHAR}+(?:(?:${HREF_ESCAPE}|${HREF_PARENS})${HREF_CHAR}*)*` +
+      String.raw`|(?:(?:${HREF_ESCAPE}|${HREF_PARENS})${HREF_CHAR}*)+)`,
+  ],
+  // A link's title in its three quotings.
+  [String.raw`"(?:\\[\s\S]|[^"\\])*"`, String.raw`"[^"\\]*(?:\\[\s\S][^"\\]*)*"`],
+  [String.raw`'(?:\\[\s\S]|[^'\\])*'`, String.raw`'[^'\\]*(?:\\[\s\S][^'\\]*)*'`],
+  [String.raw`\((?:\\[\s\S]|[^()\\])*\)`, String.raw`\([^()\\]*(?:\\[\s\S][^()\\]*)*\)`],
+  // The links and code spans that emphasis skips over: label (lazy), then address.
+  [
+    "\\[(?:[^\\[\\]`]|(?<a>`+)[^`]+\\k<a>(?!`))*?\\]",
+    "\\[[^\\[\\]`]*?(?:(?<a>`+)[^`]+\\k<a>(?!`)[^\\[\\]`]*?)*?\\]",
+  ],
+  [
+    String.raw`\((?:\\[\s\S]|[^\\\(\)]|\((?:\\[\s\S]|[^\\\(\)])*\))*\)`,
+    String.raw`\([^\\\(\)]*(?:(?:\\[\s\S]|\([^\\\(\)]*(?:\\[\s\S][^\\\(\)]*)*\))[^\\\(\)]*)*\)`,
+  ],
+];
+
+/** `source` with every loop of `UNROLLED_LOOPS` in it unrolled. */
+export function unrollLoops(source: string): string {
+  return UNROLLED_LOOPS.reduce((s, [from, to]) => s.split(from).join(to), source);
+}
+
+function unrollRuleLoops(table: Record<string, unknown>): void {
+  for (const [key, value] of Object.entries(table)) {
+    if (value instanceof RegExp) {
+      const source = unrollLoops(value.source);
+      if (source !== value.source) table[key] = new RegExp(source, value.flags);
+    } else if (typeof value === "object" && value !== null) {
+      unrollRuleLoops(value as Record<string, unknown>);
+    }
+  }
+}
+
+/**
+ * The alternatives of the inline text rule that end a run of text before a
+ * bare "http://…" or "www." address. Their look-behinds keep JavaScriptCore
+ * from compiling the rule, which then runs many times slower on every run of
+ * text in the document.
+ */
+export const ADDRESS_STARTS = String.raw`|(?<![a-zA-Z])(?:[hH][tT][tT][pP][sS]?|[fF][tT][pP]):\/\/|(?<![^\s*_~(])www\.`;
+
+/**
+ * A start-anchored text rule that first matches without `ADDRESS_STARTS`. That
+ * match is the rule's own unless an address could start at or before where it
+ * ends ("://" at most five characters past its end, or "www." up to it); only
+ * then the whole rule runs.
+ */
+export class TextRunRule extends FromStart {
+  private readonly quick: FromStart;
+  constructor(source: string, flags: string) {
+    super(source, flags);
+    this.quick = new FromStart(source.replace(ADDRESS_STARTS, ""), flags);
+  }
+  override exec(text: string): RegExpExecArray | null {
+    const m = this.quick.exec(text);
+    if (m) {
+      const end = m[0].length;
+      if (text.lastIndexOf("://", end + 5) < 0 && text.lastIndexOf("www.", end) < 0) return m;
+    }
+    return super.exec(text);
+  }
+}
+
+function quickTextRuns(table: Record<string, unknown>): void {
+  for (const [key, value] of Object.entries(table)) {
+    if (value instanceof FromStart) {
+      if (value.source.includes(ADDRESS_STARTS)) {
+        table[key] = new TextRunRule(value.source, value.flags);
+      }
+    } else if (typeof value === "object" && value !== null && !(value instanceof RegExp)) {
+      quickTextRuns(value as Record<string, unknown>);
+    }
+  }
+}
+
+const RULES = Lexer.rules as unknown as Record<string, Record<string, unknown>>;
+unrollRuleLoops(RULES["inline"]!);
+runAnchoredRulesFromStart(RULES);
+quickTextRuns(RULES["inline"]!);
 
 const SETEXT_UNDERLINE = /\n {0,3}(?:=+|-+)[ \t]*(?:\n|$)/;
 const BLANK_LINE = /\n[ \t]*\n/;
