@@ -58,7 +58,7 @@ describe("insertHtml", () => {
     reference.innerHTML = html;
     const target = document.createElement("article");
     const { scheduler, queue, frame } = manualFrames();
-    insertHtml(target, html, { scheduler, from: FROM, sliceMs: 0, batch: 32 });
+    insertHtml(target, html, { scheduler, from: FROM, sliceMs: 0, batch: 32, growth: 0 });
     expect(target.getAttribute("aria-busy")).toBe("true");
     expect(target.childNodes.length).toBeLessThan(reference.childNodes.length);
     expect(target.childNodes.length).toBe(32);
@@ -73,14 +73,48 @@ describe("insertHtml", () => {
     expect(target.hasAttribute("aria-busy")).toBe(false);
   });
 
+  it("grows its batches with the nodes already in, up to the cap", () => {
+    const html = bigHtml();
+    const reference = document.createElement("article");
+    reference.innerHTML = html;
+    const total = reference.childNodes.length;
+    const target = document.createElement("article");
+    const { scheduler, queue, frame } = manualFrames();
+    insertHtml(target, html, {
+      scheduler,
+      from: FROM,
+      sliceMs: 0,
+      batch: 32,
+      growth: 0.5,
+      maxBatch: 100,
+    });
+    const counts = [target.childNodes.length];
+    while (queue.length) {
+      frame();
+      counts.push(target.childNodes.length);
+    }
+    // 32 at first, then half of what is in, never more than 100 at a time.
+    const expected = [32, 64, 96, 144, 216];
+    while (expected.at(-1)! < total) expected.push(Math.min(total, expected.at(-1)! + 100));
+    expect(total).toBeGreaterThan(316);
+    expect(counts).toEqual(expected);
+    expect(target.innerHTML).toBe(reference.innerHTML);
+  });
+
   it("stops moving when cancelled, and a new insertion replaces what is there", () => {
     const target = document.createElement("article");
     const { scheduler, queue, frame } = manualFrames();
-    const stop = insertHtml(target, bigHtml(), { scheduler, from: FROM, sliceMs: 0, batch: 32 });
+    const stop = insertHtml(target, bigHtml(), {
+      scheduler,
+      from: FROM,
+      sliceMs: 0,
+      batch: 32,
+      growth: 0,
+    });
     frame();
     stop();
     expect(queue).toHaveLength(0);
-    insertHtml(target, "<p>next</p>", { scheduler, from: FROM, sliceMs: 0, batch: 32 });
+    insertHtml(target, "<p>next</p>", { scheduler, from: FROM, sliceMs: 0, batch: 32, growth: 0 });
     expect(target.innerHTML).toBe("<p>next</p>");
     expect(target.hasAttribute("aria-busy")).toBe(false);
   });

@@ -16,11 +16,16 @@ export interface Scheduler {
 const SLICE_MS = 24;
 
 /**
- * Nodes moved between two layouts. Each layout of a long article has a cost of
- * its own besides the new nodes, so batches much smaller than this spend most
- * of the time laying out again what is already there.
+ * Nodes moved between two layouts, at first. Each layout of a long article has
+ * a cost of its own besides the new nodes, which grows with what is already
+ * there, so a batch grows with the article too: a quarter of the nodes already
+ * in (GROWTH), up to MAX_BATCH, which bounds the layout of one batch. The
+ * number of layouts then grows with the logarithm of the article's length up to
+ * the cap, instead of with its length.
  */
 const BATCH = 256;
+const GROWTH = 0.25;
+const MAX_BATCH = 4096;
 
 const tasks: Scheduler = {
   next: (fn) => setTimeout(fn, 0),
@@ -42,7 +47,16 @@ export function insertHtml(
     from = PROGRESSIVE_FROM,
     sliceMs = SLICE_MS,
     batch = BATCH,
-  }: { scheduler?: Scheduler; from?: number; sliceMs?: number; batch?: number } = {},
+    growth = GROWTH,
+    maxBatch = MAX_BATCH,
+  }: {
+    scheduler?: Scheduler;
+    from?: number;
+    sliceMs?: number;
+    batch?: number;
+    growth?: number;
+    maxBatch?: number;
+  } = {},
 ): () => void {
   target.removeAttribute("aria-busy");
   if (html.length < from) {
@@ -56,10 +70,14 @@ export function insertHtml(
   target.setAttribute("aria-busy", "true");
 
   let handle: unknown = null;
+  let moved = 0;
   const step = () => {
     const start = performance.now();
     do {
-      for (let i = 0; i < batch && source.firstChild; i++) target.appendChild(source.firstChild);
+      const size = Math.max(batch, Math.min(maxBatch, Math.floor(moved * growth)));
+      for (let i = 0; i < size && source.firstChild; i++, moved++) {
+        target.appendChild(source.firstChild);
+      }
       // Lay the new nodes out now, so that the slice's budget covers their layout too.
       void target.offsetHeight;
     } while (source.firstChild && performance.now() - start < sliceMs);
