@@ -132,51 +132,9 @@ long tree_pss_kib() {
   return total;
 }
 
-// Runs `body` as an async function in the page with `args`, like the test
-// harness, but waits on the main context without sleeping between its
-// iterations, so that no call or frame waits on the benchmark itself.
+// Runs `body` as an async function in the page with `args`.
 json page_js(const std::string& body, const json& args = json::object(), double timeout_s = 60) {
-  struct state {
-    bool done = false;
-    std::string result, error;
-  };
-  // Left behind on a time-out, when the page may still answer into it.
-  auto* st = new state;
-  std::string script = "const args = JSON.parse(argsJson);\nconst out = await (async () => {\n" +
-                       body + "\n})();\nreturn JSON.stringify(out === undefined ? null : out);";
-  GVariantBuilder b;
-  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&b, "{sv}", "argsJson", g_variant_new_string(args.dump().c_str()));
-  webkit_web_view_call_async_javascript_function(
-      app().shell().view(), script.c_str(), static_cast<gssize>(script.size()),
-      g_variant_builder_end(&b), nullptr, nullptr, nullptr,
-      +[](GObject* view, GAsyncResult* res, gpointer data) {
-        auto* s = static_cast<state*>(data);
-        GError* err = nullptr;
-        JSCValue* v =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, &err);
-        if (err) {
-          s->error = err->message;
-          g_error_free(err);
-        } else if (v) {
-          char* text = jsc_value_to_string(v);
-          s->result = text ? text : "null";
-          g_free(text);
-        }
-        if (v) g_object_unref(v);
-        s->done = true;
-      },
-      st);
-  bool timed_out = false;
-  guint timer = g_timeout_add_once(
-      static_cast<guint>(timeout_s * 1000),
-      +[](gpointer flag) { *static_cast<bool*>(flag) = true; }, &timed_out);
-  while (!st->done && !timed_out) g_main_context_iteration(nullptr, TRUE);
-  if (!st->done) throw std::runtime_error("script timed out: " + body.substr(0, 120));
-  if (!timed_out) g_source_remove(timer);
-  std::unique_ptr<state> owned(st);
-  if (!st->error.empty()) throw std::runtime_error(st->error);
-  return json::parse(st->result);
+  return app().js(body, args, timeout_s);
 }
 
 // The packaged render worker's address in the page.

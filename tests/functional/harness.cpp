@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -87,7 +88,9 @@ nlohmann::json window_app::js_in(WebKitWebView* view, const std::string& body,
     bool done = false;
     std::string result;
     std::string error;
-  } st;
+  };
+  // Left behind on a time-out, when the page may still answer into it.
+  auto* st = new state;
   std::string script =
       "const args = JSON.parse(argsJson);\n"
       "const out = await (async () => {\n" +
@@ -114,11 +117,19 @@ nlohmann::json window_app::js_in(WebKitWebView* view, const std::string& body,
         if (v) g_object_unref(v);
         s->done = true;
       },
-      &st);
-  if (!pump_until([&] { return st.done; }, timeout_s))
-    throw std::runtime_error("script timed out: " + body.substr(0, 200));
-  if (!st.error.empty()) throw std::runtime_error(st.error);
-  return nlohmann::json::parse(st.result);
+      st);
+  // Blocks on the main context instead of polling, so that no call or frame
+  // waits on the test (benchmarks time through here too).
+  bool timed_out = false;
+  guint timer = g_timeout_add_once(
+      static_cast<guint>(timeout_s * 1000),
+      +[](gpointer flag) { *static_cast<bool*>(flag) = true; }, &timed_out);
+  while (!st->done && !timed_out) g_main_context_iteration(nullptr, TRUE);
+  if (!st->done) throw std::runtime_error("script timed out: " + body.substr(0, 200));
+  if (!timed_out) g_source_remove(timer);
+  std::unique_ptr<state> owned(st);
+  if (!st->error.empty()) throw std::runtime_error(st->error);
+  return nlohmann::json::parse(st->result);
 }
 
 bool window_app::wait_for(const std::string& expression, double timeout_s) {
