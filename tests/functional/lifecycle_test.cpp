@@ -47,7 +47,15 @@ TEST(closing, asks_before_losing_unsaved_edits_and_stays_open_when_kept) {
   app().js(R"(
     window.__again = "pending";
     window.__IVREL__.invoke("pick_file").then((p) => { window.__again = p; });)");
-  ASSERT_TRUE(app().pump_until([] { return other_windows().size() == 1; }, 15));
+  // Closed only once it is on screen: a chooser closed while still coming up
+  // may never answer.
+  ASSERT_TRUE(app().pump_until(
+      [] {
+        auto shown = other_windows();
+        return shown.size() == 1 && gtk_widget_get_mapped(GTK_WIDGET(shown.front()));
+      },
+      15));
+  app().pump_for(0.3);
   gtk_window_close(other_windows().front());
   EXPECT_TRUE(app().wait_for("window.__again === null", 10));
 }
