@@ -5,7 +5,7 @@ import { useLayoutEffect, useRef } from "preact/hooks";
 import { themeVars, type ThemeTokens } from "./appearance/themes";
 import { BRAND_GLYPH } from "./brand";
 import { fragmentTarget, linkAction } from "./links";
-import { insertHtml } from "./render/insertHtml";
+import { insertHtml, insertText } from "./render/insertHtml";
 import type { ViewMode } from "./readerState";
 import type { DocRef } from "./sources/types";
 
@@ -84,6 +84,16 @@ function DocArticle({ html }: { html: string }) {
   return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
 }
 
+/** The source as preformatted text; a long one goes in a block of lines at a time. */
+function RawText({ text }: { text: string }) {
+  const ref = useRef<HTMLPreElement>(null);
+  useLayoutEffect(() => {
+    const pre = ref.current;
+    return pre ? insertText(pre, text) : undefined;
+  }, [text]);
+  return <pre class="raw" ref={ref} />;
+}
+
 function RenderedView({ working, html }: { working: ThemeTokens | null; html: string | null }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
@@ -115,7 +125,7 @@ export function DocumentView(props: DocumentViewProps) {
       />
     );
   } else {
-    content = <pre class="raw">{shown}</pre>;
+    content = <RawText text={shown} />;
   }
   return (
     <main class="pane" style={paneStyle}>

@@ -343,6 +343,8 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
     open_through_dialog(path);
     ASSERT_TRUE(wait_status(k_stopped, 15)) << name << " " << status().dump();
     EXPECT_EQ(status()[1], "warn");
+    // A long text goes in a block of lines at a time.
+    ASSERT_TRUE(app().wait_for("!document.querySelector('article.doc[aria-busy]')", 15)) << name;
     auto shown = app().js(R"(
       clearInterval(window.__ticker);
       const pre = document.querySelector("article.doc > pre.ivrel-plain");
@@ -358,6 +360,70 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
   open_through_dialog(ok);
   ASSERT_TRUE(
       app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Fine again'"));
+}
+
+// A long plain text goes in a block of lines at a time, in the rendered view
+// and the raw view, and shows, measures and copies as the whole text would.
+TEST(reader_window, shows_long_plain_text_in_blocks_of_lines_that_copy_as_the_text) {
+  reset_window();
+  temp_dir dir;
+  std::string text;
+  for (int i = 0; text.size() < 600 * 1024; ++i)
+    text += "line " + std::to_string(i) + " <tag> & " +
+            std::string(static_cast<size_t>(i % 70), 'w') + (i % 9 == 0 ? "\n\n" : "\n");
+  auto path = dir.file("long.txt", text);
+  app().js(R"(
+    window.__gaps = { last: performance.now(), max: 0 };
+    window.__ticker = setInterval(() => {
+      const now = performance.now();
+      window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
+      window.__gaps.last = now;
+    }, 20);)");
+  open_through_dialog(path);
+  const std::string check = R"(
+    const pre = document.querySelector(args.selector);
+    const selection = window.getSelection();
+    const range = document.createRange();
+    range.selectNodeContents(pre);
+    selection.removeAllRanges();
+    selection.addRange(range);
+    const copied = selection.toString();
+    selection.removeAllRanges();
+    // The same text as one node, in the same place, for the height.
+    const whole = pre.cloneNode(false);
+    whole.textContent = args.text;
+    pre.after(whole);
+    const heights = [pre.scrollHeight, whole.scrollHeight];
+    whole.remove();
+    return {
+      blocks: pre.querySelectorAll(":scope > div.text-chunk").length,
+      children: pre.childNodes.length,
+      same: pre.textContent === args.text,
+      copied: copied === args.text,
+      heights,
+      maxGap: window.__gaps.max,
+    };)";
+  auto expect_blocks = [&](const std::string& selector) {
+    ASSERT_TRUE(app().wait_for(
+        "document.querySelector('" + selector + "') && !document.querySelector('[aria-busy]')", 20))
+        << selector;
+    auto shown = app().js(check, {{"selector", selector}, {"text", text}}, 60);
+    EXPECT_GT(shown["blocks"].get<int>(), 10) << selector;
+    EXPECT_EQ(shown["children"], shown["blocks"]) << selector;
+    EXPECT_EQ(shown["same"], true) << selector;
+    EXPECT_EQ(shown["copied"], true) << selector;
+    EXPECT_EQ(shown["heights"][0], shown["heights"][1]) << selector;
+    // The page's thread was never held for long while the text went in.
+    EXPECT_LT(shown["maxGap"].get<double>(), 1000) << selector;
+  };
+  // A plain text document opens in the raw view; its rendered view is the
+  // text as a preformatted block of the article.
+  expect_blocks("pre.raw");
+  click("Rendered");
+  expect_blocks("article.doc > pre.ivrel-plain");
+  app().js("clearInterval(window.__ticker);");
+  app().screenshot("reader-plain-long-text");
+  click("Raw");
 }
 
 // Benchmark, not a check: set IVREL_BENCH_DOCS to a folder holding large.md

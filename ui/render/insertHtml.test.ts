@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { insertHtml, type Scheduler } from "./insertHtml";
+import { insertHtml, insertText, type Scheduler } from "./insertHtml";
+import { renderPlain } from "../text/plain";
 
 const FROM = 4096;
 
@@ -117,5 +118,72 @@ describe("insertHtml", () => {
     insertHtml(target, "<p>next</p>", { scheduler, from: FROM, sliceMs: 0, batch: 32, growth: 0 });
     expect(target.innerHTML).toBe("<p>next</p>");
     expect(target.hasAttribute("aria-busy")).toBe(false);
+  });
+
+  it("puts a long plain text in a block of lines at a time, the same text in the end", () => {
+    const text = Array.from({ length: 400 }, (_, i) => `line ${i} <x> & y\n`).join("");
+    const reference = document.createElement("article");
+    reference.innerHTML = renderPlain(text);
+    const target = document.createElement("article");
+    const { scheduler, queue, frame } = manualFrames();
+    insertHtml(target, renderPlain(text), {
+      scheduler,
+      from: FROM,
+      sliceMs: 0,
+      chunkedFrom: FROM,
+      chunk: 1000,
+    });
+    const pre = target.querySelector("pre.ivrel-plain")!;
+    expect(target.children).toHaveLength(1);
+    expect(pre.childNodes).toHaveLength(0);
+    expect(target.getAttribute("aria-busy")).toBe("true");
+    let frames = 0;
+    while (queue.length) {
+      frame();
+      frames++;
+      expect(pre.children).toHaveLength(frames);
+    }
+    expect(frames).toBeGreaterThan(3);
+    expect([...pre.children].every((c) => c.matches("div.text-chunk"))).toBe(true);
+    expect(pre.textContent).toBe(reference.textContent);
+    expect(target.hasAttribute("aria-busy")).toBe(false);
+  });
+});
+
+describe("insertText", () => {
+  it("puts a short text in as one node", () => {
+    const pre = document.createElement("pre");
+    pre.innerHTML = "<div>old</div>";
+    const { scheduler, queue } = manualFrames();
+    insertText(pre, "a <b>\n", { scheduler, chunkedFrom: 100 });
+    expect(pre.childNodes).toHaveLength(1);
+    expect(pre.textContent).toBe("a <b>\n");
+    expect(queue).toHaveLength(0);
+    expect(pre.hasAttribute("aria-busy")).toBe(false);
+  });
+
+  it("fills with a long text a block of lines per frame, and stops when cancelled", () => {
+    const text = Array.from({ length: 300 }, (_, i) => `row ${i}\r\n`).join("");
+    const pre = document.createElement("pre");
+    const { scheduler, queue, frame } = manualFrames();
+    insertText(pre, text, { scheduler, sliceMs: 0, chunkedFrom: 100, chunk: 200 });
+    expect(pre.children).toHaveLength(1);
+    expect(pre.getAttribute("aria-busy")).toBe("true");
+    while (queue.length) frame();
+    expect(pre.children.length).toBeGreaterThan(5);
+    expect(pre.textContent).toBe(text);
+    expect(pre.hasAttribute("aria-busy")).toBe(false);
+
+    const stop = insertText(pre, text.toUpperCase(), {
+      scheduler,
+      sliceMs: 0,
+      chunkedFrom: 100,
+      chunk: 200,
+    });
+    frame();
+    stop();
+    expect(queue).toHaveLength(0);
+    expect(pre.children).toHaveLength(2);
+    expect(text.toUpperCase().startsWith(pre.textContent ?? "-")).toBe(true);
   });
 });

@@ -1,7 +1,9 @@
 // Puts rendered HTML into the document article without freezing the page: a
 // large document is parsed once off-screen and its top-level nodes are moved
 // in, in order, a time-boxed slice per task, so the page lays it out a slice
-// at a time and stays responsive in between.
+// at a time and stays responsive in between. Long plain text goes in the same
+// way, a block of lines at a time.
+import { CHUNK, CHUNKED_FROM, chunkBlock, textChunks } from "./textChunks";
 
 /** Below this size the HTML goes in at once. */
 export const PROGRESSIVE_FROM = 256 * 1024;
@@ -32,56 +34,24 @@ const tasks: Scheduler = {
   cancel: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
 };
 
-/**
- * Replaces the content of `target` by `html`. Large HTML is parsed in a
- * template (the same parse as setting innerHTML, so the result is the same
- * tree) and its top-level nodes are moved in, in order, for about SLICE_MS of
- * work per task. `target` carries aria-busy="true" until the last node is in.
- * Answers a function that stops a move still in progress.
- */
-export function insertHtml(
+/** Time-boxed work on `target`: `work` runs, with a layout after each run, until `pending` is false. */
+function progressively(
   target: HTMLElement,
-  html: string,
-  {
-    scheduler = tasks,
-    from = PROGRESSIVE_FROM,
-    sliceMs = SLICE_MS,
-    batch = BATCH,
-    growth = GROWTH,
-    maxBatch = MAX_BATCH,
-  }: {
-    scheduler?: Scheduler;
-    from?: number;
-    sliceMs?: number;
-    batch?: number;
-    growth?: number;
-    maxBatch?: number;
-  } = {},
+  work: () => void,
+  pending: () => boolean,
+  scheduler: Scheduler,
+  sliceMs: number,
 ): () => void {
-  target.removeAttribute("aria-busy");
-  if (html.length < from) {
-    target.innerHTML = html;
-    return () => {};
-  }
-  const template = document.createElement("template");
-  template.innerHTML = html;
-  const source = template.content;
-  target.replaceChildren();
   target.setAttribute("aria-busy", "true");
-
   let handle: unknown = null;
-  let moved = 0;
   const step = () => {
     const start = performance.now();
     do {
-      const size = Math.max(batch, Math.min(maxBatch, Math.floor(moved * growth)));
-      for (let i = 0; i < size && source.firstChild; i++, moved++) {
-        target.appendChild(source.firstChild);
-      }
+      work();
       // Lay the new nodes out now, so that the slice's budget covers their layout too.
       void target.offsetHeight;
-    } while (source.firstChild && performance.now() - start < sliceMs);
-    if (source.firstChild) {
+    } while (pending() && performance.now() - start < sliceMs);
+    if (pending()) {
       handle = scheduler.next(step);
     } else {
       handle = null;
@@ -93,4 +63,122 @@ export function insertHtml(
     if (handle !== null) scheduler.cancel(handle);
     handle = null;
   };
+}
+
+/**
+ * A preformatted block holding nothing but a text long enough to go in by
+ * pieces. (The parser may have cut a long text into several nodes.)
+ */
+function isLongText(node: Node, from: number): node is HTMLPreElement {
+  return (
+    node instanceof HTMLPreElement &&
+    [...node.childNodes].every((child) => child instanceof Text) &&
+    (node.textContent ?? "").length >= from
+  );
+}
+
+/**
+ * Replaces the content of `target` by `html`. Large HTML is parsed in a
+ * template (the same parse as setting innerHTML, so the result is the same
+ * tree) and its top-level nodes are moved in, in order, for about SLICE_MS of
+ * work per task. A preformatted block that holds only a long text (a plain
+ * text document) goes in empty and takes its text a block of lines at a time
+ * (see textChunks). `target` carries aria-busy="true" until the last node is
+ * in. Answers a function that stops a move still in progress.
+ */
+export function insertHtml(
+  target: HTMLElement,
+  html: string,
+  {
+    scheduler = tasks,
+    from = PROGRESSIVE_FROM,
+    sliceMs = SLICE_MS,
+    batch = BATCH,
+    growth = GROWTH,
+    maxBatch = MAX_BATCH,
+    chunkedFrom = CHUNKED_FROM,
+    chunk = CHUNK,
+  }: {
+    scheduler?: Scheduler;
+    from?: number;
+    sliceMs?: number;
+    batch?: number;
+    growth?: number;
+    maxBatch?: number;
+    chunkedFrom?: number;
+    chunk?: number;
+  } = {},
+): () => void {
+  target.removeAttribute("aria-busy");
+  if (html.length < from) {
+    target.innerHTML = html;
+    return () => {};
+  }
+  const template = document.createElement("template");
+  template.innerHTML = html;
+  const source = template.content;
+  target.replaceChildren();
+
+  let moved = 0;
+  let text: { into: HTMLElement; pieces: string[]; next: number } | null = null;
+  const work = () => {
+    if (text) {
+      text.into.appendChild(chunkBlock(text.pieces[text.next++]!));
+      if (text.next === text.pieces.length) text = null;
+      return;
+    }
+    const size = Math.max(batch, Math.min(maxBatch, Math.floor(moved * growth)));
+    for (let i = 0; i < size && source.firstChild; i++, moved++) {
+      const node = source.firstChild;
+      if (isLongText(node, chunkedFrom)) {
+        text = {
+          into: node,
+          pieces: textChunks(node.textContent ?? "", chunk),
+          next: 0,
+        };
+        node.replaceChildren();
+        target.appendChild(node);
+        moved++;
+        return;
+      }
+      target.appendChild(node);
+    }
+  };
+  return progressively(
+    target,
+    work,
+    () => text !== null || source.firstChild !== null,
+    scheduler,
+    sliceMs,
+  );
+}
+
+/**
+ * Replaces the content of the preformatted `target` by `text`: as one text node
+ * when short, else a block of lines at a time (see textChunks), for about
+ * SLICE_MS of work per task, with aria-busy="true" until the last is in.
+ * Answers a function that stops the filling.
+ */
+export function insertText(
+  target: HTMLElement,
+  text: string,
+  {
+    scheduler = tasks,
+    sliceMs = SLICE_MS,
+    chunkedFrom = CHUNKED_FROM,
+    chunk = CHUNK,
+  }: { scheduler?: Scheduler; sliceMs?: number; chunkedFrom?: number; chunk?: number } = {},
+): () => void {
+  target.removeAttribute("aria-busy");
+  if (text.length < chunkedFrom) {
+    target.textContent = text;
+    return () => {};
+  }
+  target.replaceChildren();
+  const pieces = textChunks(text, chunk);
+  let next = 0;
+  const work = () => {
+    target.appendChild(chunkBlock(pieces[next++]!));
+  };
+  return progressively(target, work, () => next < pieces.length, scheduler, sliceMs);
 }
