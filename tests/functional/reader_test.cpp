@@ -53,6 +53,18 @@ Plain paragraphs wrap at a comfortable measure, so long lines of prose stay easy
 read in a wide window.
 )";
 
+// Starts a 20 ms timer in the page that keeps the longest gap between its
+// ticks in window.__gaps.max: how long the page's thread was held meanwhile.
+void start_gap_ticker() {
+  app().js(R"(
+    window.__gaps = { last: performance.now(), max: 0 };
+    window.__ticker = setInterval(() => {
+      const now = performance.now();
+      window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
+      window.__gaps.last = now;
+    }, 20);)");
+}
+
 TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
   reset_window();
   EXPECT_EQ(status(), status_is(k_start, "info"));
@@ -333,13 +345,7 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
 
   for (const auto& [name, text] : {std::pair{"quotes.md", quotes}, std::pair{"lists.md", lists}}) {
     auto path = dir.file(name, text);
-    app().js(R"(
-      window.__gaps = { last: performance.now(), max: 0 };
-      window.__ticker = setInterval(() => {
-        const now = performance.now();
-        window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
-        window.__gaps.last = now;
-      }, 20);)");
+    start_gap_ticker();
     open_through_dialog(path);
     ASSERT_TRUE(wait_status(k_stopped, 15)) << name << " " << status().dump();
     EXPECT_EQ(status()[1], "warn");
@@ -372,13 +378,7 @@ TEST(reader_window, shows_long_plain_text_in_blocks_of_lines_that_copy_as_the_te
     text += "line " + std::to_string(i) + " <tag> & " +
             std::string(static_cast<size_t>(i % 70), 'w') + (i % 9 == 0 ? "\n\n" : "\n");
   auto path = dir.file("long.txt", text);
-  app().js(R"(
-    window.__gaps = { last: performance.now(), max: 0 };
-    window.__ticker = setInterval(() => {
-      const now = performance.now();
-      window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
-      window.__gaps.last = now;
-    }, 20);)");
+  start_gap_ticker();
   open_through_dialog(path);
   const std::string check = R"(
     const pre = document.querySelector(args.selector);
