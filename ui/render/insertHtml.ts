@@ -34,6 +34,22 @@ const tasks: Scheduler = {
   cancel: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
 };
 
+/** How long text goes in; the defaults are the constants above and in textChunks. */
+export interface TextOptions {
+  readonly scheduler?: Scheduler;
+  readonly sliceMs?: number;
+  readonly chunkedFrom?: number;
+  readonly chunk?: number;
+}
+
+/** How HTML goes in: as text, plus the threshold and the batches of nodes. */
+export interface HtmlOptions extends TextOptions {
+  readonly from?: number;
+  readonly batch?: number;
+  readonly growth?: number;
+  readonly maxBatch?: number;
+}
+
 /** Time-boxed work on `target`: `work` runs, with a layout after each run, until `pending` is false. */
 function progressively(
   target: HTMLElement,
@@ -98,16 +114,7 @@ export function insertHtml(
     maxBatch = MAX_BATCH,
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
-  }: {
-    scheduler?: Scheduler;
-    from?: number;
-    sliceMs?: number;
-    batch?: number;
-    growth?: number;
-    maxBatch?: number;
-    chunkedFrom?: number;
-    chunk?: number;
-  } = {},
+  }: HtmlOptions = {},
 ): () => void {
   target.removeAttribute("aria-busy");
   if (html.length < from) {
@@ -167,7 +174,7 @@ export function insertText(
     sliceMs = SLICE_MS,
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
-  }: { scheduler?: Scheduler; sliceMs?: number; chunkedFrom?: number; chunk?: number } = {},
+  }: TextOptions = {},
 ): () => void {
   target.removeAttribute("aria-busy");
   if (text.length < chunkedFrom) {

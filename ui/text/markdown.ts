@@ -48,21 +48,22 @@ export function anchoredAtStart(source: string): boolean {
   return alternatives.every((a) => a.startsWith("^"));
 }
 
-/** Replaces, in place, every start-anchored rule of the renderer's tables by its sticky twin. */
-function runAnchoredRulesFromStart(table: Record<string, unknown>): void {
+/** Replaces, in place, every rule of the (nested) rule tables by what `replace` makes of it. */
+function replaceRules(table: Record<string, unknown>, replace: (rule: RegExp) => RegExp): void {
   for (const [key, value] of Object.entries(table)) {
     if (value instanceof RegExp) {
-      if (
-        !(value instanceof FromStart) &&
-        !/[gmy]/.test(value.flags) &&
-        anchoredAtStart(value.source)
-      ) {
-        table[key] = new FromStart(value.source, value.flags + "y");
-      }
+      table[key] = replace(value);
     } else if (typeof value === "object" && value !== null) {
-      runAnchoredRulesFromStart(value as Record<string, unknown>);
+      replaceRules(value as Record<string, unknown>, replace);
     }
   }
+}
+
+/** The sticky twin of a start-anchored rule; any other rule as it is. */
+function fromStart(rule: RegExp): RegExp {
+  return !(rule instanceof FromStart) && !/[gmy]/.test(rule.flags) && anchoredAtStart(rule.source)
+    ? new FromStart(rule.source, rule.flags + "y")
+    : rule;
 }
 
 /** The characters an address may hold outside its escapes and parentheses. */
@@ -122,15 +123,10 @@ export function unrollLoops(source: string): string {
   return UNROLLED_LOOPS.reduce((s, [from, to]) => s.split(from).join(to), source);
 }
 
-function unrollRuleLoops(table: Record<string, unknown>): void {
-  for (const [key, value] of Object.entries(table)) {
-    if (value instanceof RegExp) {
-      const source = unrollLoops(value.source);
-      if (source !== value.source) table[key] = new RegExp(source, value.flags);
-    } else if (typeof value === "object" && value !== null) {
-      unrollRuleLoops(value as Record<string, unknown>);
-    }
-  }
+/** `rule` with its loops unrolled (see `UNROLLED_LOOPS`). */
+function withLoopsUnrolled(rule: RegExp): RegExp {
+  const source = unrollLoops(rule.source);
+  return source === rule.source ? rule : new RegExp(source, rule.flags);
 }
 
 /**
@@ -163,22 +159,19 @@ export class TextRunRule extends FromStart {
   }
 }
 
-function quickTextRuns(table: Record<string, unknown>): void {
-  for (const [key, value] of Object.entries(table)) {
-    if (value instanceof FromStart) {
-      if (value.source.includes(ADDRESS_STARTS)) {
-        table[key] = new TextRunRule(value.source, value.flags);
-      }
-    } else if (typeof value === "object" && value !== null && !(value instanceof RegExp)) {
-      quickTextRuns(value as Record<string, unknown>);
-    }
-  }
+/** A text rule, sticky already, as a `TextRunRule`; any other rule as it is. */
+function quickTextRun(rule: RegExp): RegExp {
+  return rule instanceof FromStart &&
+    !(rule instanceof TextRunRule) &&
+    rule.source.includes(ADDRESS_STARTS)
+    ? new TextRunRule(rule.source, rule.flags)
+    : rule;
 }
 
 const RULES = Lexer.rules as unknown as Record<string, Record<string, unknown>>;
-unrollRuleLoops(RULES["inline"]!);
-runAnchoredRulesFromStart(RULES);
-quickTextRuns(RULES["inline"]!);
+replaceRules(RULES["inline"]!, withLoopsUnrolled);
+replaceRules(RULES, fromStart);
+replaceRules(RULES["inline"]!, quickTextRun);
 
 const SETEXT_UNDERLINE = /\n {0,3}(?:=+|-+)[ \t]*(?:\n|$)/;
 const BLANK_LINE = /\n[ \t]*\n/;
