@@ -9,6 +9,14 @@ import { insertHtml, insertText } from "./render/insertHtml";
 import type { ViewMode } from "./readerState";
 import type { DocRef } from "./sources/types";
 
+/**
+ * The rendered view's content: a document's HTML (sanitized on its way in), or
+ * text shown as it is (a plain document, or one whose render was stopped).
+ */
+export type ArticleContent =
+  | { readonly kind: "html"; readonly html: string }
+  | { readonly kind: "plain"; readonly text: string };
+
 export interface DocumentViewProps {
   readonly doc: DocRef | null;
   /** The text on show: the edit buffer while editing, else the text. */
@@ -18,8 +26,8 @@ export interface DocumentViewProps {
   /** Percent. */
   readonly zoom: number;
   readonly working: ThemeTokens | null;
-  /** The rendered HTML of `shown`; null while it is being rendered. */
-  readonly html: string | null;
+  /** What the rendered view shows of `shown`; null while it is being rendered. */
+  readonly article: ArticleContent | null;
   /** Every change of the editor's content, with its whole text. */
   readonly onInput: (text: string) => void;
 }
@@ -57,19 +65,28 @@ function EmptyState() {
   );
 }
 
+/** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
+function fill(article: HTMLElement, content: ArticleContent): () => void {
+  if (content.kind === "html") return insertHtml(article, content.html);
+  const pre = document.createElement("pre");
+  pre.className = "ivrel-plain";
+  article.replaceChildren(pre);
+  return insertText(pre, content.text, { busy: article });
+}
+
 /**
- * The document article; its content is the rendered HTML, inserted as markup.
- * New HTML for the same article (a document read again) keeps the pane's
- * scroll offset, also while a large document goes in a slice at a time.
+ * The document article. New content for the same article (a document read
+ * again) keeps the pane's scroll offset, also while a large document goes in
+ * a slice at a time.
  */
-function DocArticle({ html }: { html: string }) {
+function DocArticle({ content }: { content: ArticleContent }) {
   const ref = useRef<HTMLElement>(null);
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
     const pane = article.closest<HTMLElement>(".pane");
     const top = pane?.scrollTop ?? 0;
-    const stop = insertHtml(article, html);
+    const stop = fill(article, content);
     if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return stop;
     const keep = new MutationObserver(() => {
       pane.scrollTop = top;
@@ -80,7 +97,7 @@ function DocArticle({ html }: { html: string }) {
       keep.disconnect();
       stop();
     };
-  }, [html]);
+  }, [content]);
   return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
 }
 
@@ -94,7 +111,15 @@ function RawText({ text }: { text: string }) {
   return <pre class="raw" ref={ref} />;
 }
 
-function RenderedView({ working, html }: { working: ThemeTokens | null; html: string | null }) {
+const NOTHING: ArticleContent = { kind: "html", html: "" };
+
+function RenderedView({
+  working,
+  article,
+}: {
+  working: ThemeTokens | null;
+  article: ArticleContent | null;
+}) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
     <div
@@ -102,19 +127,19 @@ function RenderedView({ working, html }: { working: ThemeTokens | null; html: st
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <DocArticle html={html ?? ""} />
+      <DocArticle content={article ?? NOTHING} />
     </div>
   );
 }
 
 export function DocumentView(props: DocumentViewProps) {
-  const { doc, shown, editing, view, zoom, working, html, onInput } = props;
+  const { doc, shown, editing, view, zoom, working, article, onInput } = props;
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
   let content: JSX.Element;
   if (!doc) {
     content = <EmptyState />;
   } else if (view === "rendered") {
-    content = <RenderedView working={working} html={html} />;
+    content = <RenderedView working={working} article={article} />;
   } else if (editing) {
     content = (
       <textarea

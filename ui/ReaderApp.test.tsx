@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ReaderApp } from "./ReaderApp";
+import { EXPORT_CSP } from "./export/buildExportHtml";
 import type { DocRef, HostBridge } from "./sources/types";
 import { deferred, FakeSource, syncRenderer } from "./testing/fakeSource";
 
@@ -502,6 +503,20 @@ describe("export", () => {
     expect(html).not.toContain("Old");
   });
 
+  it("exports what the view keeps of a document's HTML, under a policy that runs nothing", async () => {
+    const { fs } = setup();
+    await open(
+      fs,
+      fs.add("/d/x.md", '# T\n\n<img src="a.png" onerror="alert(1)"><script>alert(2)</script>'),
+    );
+    fireEvent.click(button("Generate HTML"));
+    await waitFor(() => expect(fs.calls.at(-1)?.[0]).toBe("exportHtml"));
+    const html = fs.calls.at(-1)![2] as string;
+    expect(html).toContain('<p><img src="a.png"></p>');
+    expect(html).not.toMatch(/onerror|<script|alert/);
+    expect(html).toContain(`<meta http-equiv="Content-Security-Policy" content="${EXPORT_CSP}">`);
+  });
+
   it("exports a plain document as escaped text", async () => {
     const { fs } = setup();
     await open(fs, fs.add("/d/n.txt", "a <b> & c"));
@@ -644,7 +659,7 @@ describe("rendered view", () => {
     );
     await waitFor(() => expect(q("article.doc a")).not.toBeNull());
     const scrolled = vi.fn();
-    q("#here")!.scrollIntoView = scrolled;
+    q("#user-content-here")!.scrollIntoView = scrolled;
     const links = [...document.querySelectorAll("article.doc a")];
     expect(fireEvent.click(links[0]!)).toBe(false);
     expect(opened).toHaveBeenCalledWith("https://example.com/x", "_blank", "noopener");

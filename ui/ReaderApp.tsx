@@ -14,7 +14,7 @@ import {
 import { buildExportHtml } from "./export/buildExportHtml";
 import { composeExport } from "./export/composeExport";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "./brand";
-import { DocumentView } from "./DocumentView";
+import { DocumentView, type ArticleContent } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel, shortcutOf } from "./keys";
 import { loadDoc, saveGuarded } from "./outsideChanges";
 import { listenForPageDrops, planDrop } from "./pageDrops";
@@ -30,6 +30,7 @@ import {
   type ViewMode,
 } from "./readerState";
 import type { RenderOutcome } from "./render/renderAsync";
+import { sanitizeForExport } from "./render/sanitize";
 import { followUiMode } from "./shell/window";
 import type { DiskChange, DocRef, DocSource, DropResult } from "./sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "./splitterDrag";
@@ -59,6 +60,8 @@ interface RenderedText {
   readonly doc: DocRef;
   readonly text: string;
   readonly html: string;
+  /** The render was stopped: `html` is the text as plain text. */
+  readonly stopped: boolean;
 }
 
 /**
@@ -123,7 +126,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           return;
         }
         // Kept even when the view has moved on: it serves the next switch to Rendered.
-        setRendered({ doc, text: shown, html: outcome.html });
+        setRendered({ doc, text: shown, html: outcome.html, stopped: outcome.type === "stopped" });
         if (live && outcome.type === "stopped") {
           dispatch({ type: "say", status: messages.renderStopped() });
         }
@@ -135,13 +138,16 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     };
   }, [wantsMarkdown, shown, renderer, doc]);
 
-  const plainHtml = useMemo(
-    () => (doc !== null && view === "rendered" && !markdown ? renderPlain(shown) : null),
-    [doc, view, markdown, shown],
-  );
   // While the same document renders again (a reload, a preview of edits) its
   // previous HTML stays, so the view neither blanks nor loses its scroll.
-  const html = markdown ? (rendered?.doc === doc ? rendered.html : null) : plainHtml;
+  const article = useMemo((): ArticleContent | null => {
+    if (!markdown)
+      return doc !== null && view === "rendered" ? { kind: "plain", text: shown } : null;
+    if (rendered?.doc !== doc) return null;
+    return rendered.stopped
+      ? { kind: "plain", text: rendered.text }
+      : { kind: "html", html: rendered.html };
+  }, [doc, view, markdown, shown, rendered]);
 
   // --- Persisted and page-wide effects --------------------------------------
   useEffect(() => {
@@ -240,10 +246,11 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       if (isMarkdownName(target.name)) {
         const cached = lastRendered.current;
         if (cached?.text === text) {
-          bodyHtml = cached.html;
+          bodyHtml = cached.stopped ? cached.html : sanitizeForExport(cached.html);
         } else {
           const outcome = await renderer.render(text);
-          if (outcome.type !== "superseded") bodyHtml = outcome.html;
+          if (outcome.type === "rendered") bodyHtml = sanitizeForExport(outcome.html);
+          else if (outcome.type === "stopped") bodyHtml = outcome.html;
         }
         if (bodyHtml === null) return;
       }
@@ -256,7 +263,8 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           working: s.working,
           themeName: activeThemeName(s.customs, s.selectedId, s.working),
         },
-        // The Markdown is already rendered, off the page's thread and under its time limit.
+        // The Markdown is already rendered, off the page's thread and under its time limit,
+        // and the export keeps of it what the view would (a stopped render is plain text).
         { renderMarkdown: () => body ?? "", renderPlain, isMarkdownName },
       );
       try {
@@ -476,7 +484,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           view={view}
           zoom={zoom}
           working={working}
-          html={html}
+          article={article}
           onInput={flows.input}
         />
         {state.panelOpen && doc && (

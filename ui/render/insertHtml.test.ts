@@ -28,7 +28,7 @@ function bigHtml(): string {
   for (let i = 0; size < FROM + 2000; i++) {
     const part =
       i === 10
-        ? '<div class="wrap">\n<p>inside</p>\n<ul>\n<li>item</li>\n</ul>\n</div>\n'
+        ? '<div align="center">\n<p>inside</p>\n<ul>\n<li>item</li>\n</ul>\n</div>\n'
         : `<p>para ${i} &amp; <em>more</em></p>\n<pre><code>x &lt; ${i}</code></pre>\n`;
     parts.push(part);
     size += part.length;
@@ -70,7 +70,7 @@ describe("insertHtml", () => {
     }
     expect(frames).toBe(Math.ceil(reference.childNodes.length / 32) - 1);
     expect(target.innerHTML).toBe(reference.innerHTML);
-    expect(target.querySelector("div.wrap > p")).not.toBeNull();
+    expect(target.querySelector("div[align] > p")).not.toBeNull();
     expect(target.hasAttribute("aria-busy")).toBe(false);
   });
 
