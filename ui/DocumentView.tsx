@@ -7,15 +7,8 @@ import { BRAND_GLYPH } from "./brand";
 import { fragmentTarget, linkAction } from "./links";
 import { insertHtml, insertText } from "./render/insertHtml";
 import type { ViewMode } from "./readerState";
+import type { RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
-
-/**
- * The rendered view's content: a document's HTML (sanitized on its way in), or
- * text shown as it is (a plain document, or one whose render was stopped).
- */
-export type ArticleContent =
-  | { readonly kind: "html"; readonly html: string }
-  | { readonly kind: "plain"; readonly text: string };
 
 export interface DocumentViewProps {
   readonly doc: DocRef | null;
@@ -27,7 +20,7 @@ export interface DocumentViewProps {
   readonly zoom: number;
   readonly working: ThemeTokens | null;
   /** What the rendered view shows of `shown`; null while it is being rendered. */
-  readonly article: ArticleContent | null;
+  readonly article: RenderedDocument | null;
   /** Every change of the editor's content, with its whole text. */
   readonly onInput: (text: string) => void;
 }
@@ -66,7 +59,7 @@ function EmptyState() {
 }
 
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
-function fill(article: HTMLElement, content: ArticleContent): () => void {
+function fill(article: HTMLElement, content: RenderedDocument): () => void {
   if (content.kind === "html") return insertHtml(article, content.html);
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
@@ -79,7 +72,7 @@ function fill(article: HTMLElement, content: ArticleContent): () => void {
  * again) keeps the pane's scroll offset, also while a large document goes in
  * a slice at a time.
  */
-function DocArticle({ content }: { content: ArticleContent }) {
+function DocArticle({ content }: { content: RenderedDocument }) {
   const ref = useRef<HTMLElement>(null);
   useLayoutEffect(() => {
     const article = ref.current;
@@ -111,14 +104,22 @@ function RawText({ text }: { text: string }) {
   return <pre class="raw" ref={ref} />;
 }
 
-const NOTHING: ArticleContent = { kind: "html", html: "" };
+/** An empty article while the first render of a document is under way. */
+const NOTHING: RenderedDocument = {
+  kind: "html",
+  html: "",
+  outline: [],
+  links: [],
+  images: [],
+  counts: { words: 0, characters: 0 },
+};
 
 function RenderedView({
   working,
   article,
 }: {
   working: ThemeTokens | null;
-  article: ArticleContent | null;
+  article: RenderedDocument | null;
 }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.

@@ -2,7 +2,7 @@
 // runs the user's flows (open, edit, save, export, close, zoom, UI mode, the
 // folder tree, drops, and the open document's changes on disk).
 import type { JSX } from "preact";
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useReducer, useRef } from "preact/hooks";
 import { ThemePanel } from "./appearance/ThemePanel";
 import {
   activeThemeName,
@@ -12,9 +12,9 @@ import {
   type ThemeTokens,
 } from "./appearance/themes";
 import { buildExportHtml } from "./export/buildExportHtml";
-import { composeExport } from "./export/composeExport";
+import { composeExport, exportBody } from "./export/composeExport";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "./brand";
-import { DocumentView, type ArticleContent } from "./DocumentView";
+import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel, shortcutOf } from "./keys";
 import { loadDoc, saveGuarded } from "./outsideChanges";
 import { listenForPageDrops, planDrop } from "./pageDrops";
@@ -29,20 +29,15 @@ import {
   type ReaderState,
   type ViewMode,
 } from "./readerState";
-import type { RenderOutcome } from "./render/renderAsync";
-import { sanitizeForExport } from "./render/sanitize";
+import type { RenderedDocument } from "./render/document";
+import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
+import { useRendered } from "./render/useRendered";
 import { followUiMode } from "./shell/window";
 import type { DiskChange, DocRef, DocSource, DropResult } from "./sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "./splitterDrag";
 import { messages, type Tone } from "./status";
 import { TreePane } from "./TreePane";
 import { isMarkdownName } from "./text/names";
-import { renderPlain } from "./text/plain";
-
-/** Renders Markdown without blocking the page; the worker-backed renderer in production. */
-export interface MarkdownRenderService {
-  render(text: string): Promise<RenderOutcome>;
-}
 
 export interface ReaderAppProps {
   /** The document source, chosen once when the page starts. */
@@ -53,15 +48,6 @@ export interface ReaderAppProps {
 /** A boolean view flag: the attribute is present only while true. */
 function flag(on: boolean): "true" | undefined {
   return on ? "true" : undefined;
-}
-
-/** The last rendered HTML, kept so that switching views does not render the same text again. */
-interface RenderedText {
-  readonly doc: DocRef;
-  readonly text: string;
-  readonly html: string;
-  /** The render was stopped: `html` is the text as plain text. */
-  readonly stopped: boolean;
 }
 
 /**
@@ -109,45 +95,11 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   const markdown = doc !== null && isMarkdownName(doc.name);
 
   // --- Rendering -----------------------------------------------------------
-  const [rendered, setRendered] = useState<RenderedText | null>(null);
-  const lastRendered = useRef<RenderedText | null>(null);
-  lastRendered.current = rendered;
-
-  const wantsMarkdown = doc !== null && view === "rendered" && markdown;
-  useEffect(() => {
-    const last = lastRendered.current;
-    if (!wantsMarkdown || (last?.doc === doc && last.text === shown)) return;
-    let live = true;
-    const run = (): void => {
-      void renderer.render(shown).then((outcome) => {
-        if (outcome.type === "superseded") {
-          // An export of other text took the worker: this view still needs its HTML.
-          if (live) run();
-          return;
-        }
-        // Kept even when the view has moved on: it serves the next switch to Rendered.
-        setRendered({ doc, text: shown, html: outcome.html, stopped: outcome.type === "stopped" });
-        if (live && outcome.type === "stopped") {
-          dispatch({ type: "say", status: messages.renderStopped() });
-        }
-      });
-    };
-    run();
-    return () => {
-      live = false;
-    };
-  }, [wantsMarkdown, shown, renderer, doc]);
-
-  // While the same document renders again (a reload, a preview of edits) its
-  // previous HTML stays, so the view neither blanks nor loses its scroll.
-  const article = useMemo((): ArticleContent | null => {
-    if (!markdown)
-      return doc !== null && view === "rendered" ? { kind: "plain", text: shown } : null;
-    if (rendered?.doc !== doc) return null;
-    return rendered.stopped
-      ? { kind: "plain", text: rendered.text }
-      : { kind: "html", html: rendered.html };
-  }, [doc, view, markdown, shown, rendered]);
+  const cache = useMemo(() => new RenderCache<DocRef>(renderer), [renderer]);
+  const rendered = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
+    dispatch({ type: "say", status: messages.renderStopped() }),
+  );
+  const article = doc !== null && view === "rendered" ? rendered : null;
 
   // --- Persisted and page-wide effects --------------------------------------
   useEffect(() => {
@@ -242,31 +194,20 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       if (!s.doc) return;
       const target = s.doc;
       const text = shownText(s);
-      let bodyHtml: string | null = null;
+      // The Markdown renders off the page's thread and under its time limit, or comes from
+      // the cache when the view has it already.
+      let document: RenderedDocument = { kind: "plain", text };
       if (isMarkdownName(target.name)) {
-        const cached = lastRendered.current;
-        if (cached?.text === text) {
-          bodyHtml = cached.stopped ? cached.html : sanitizeForExport(cached.html);
-        } else {
-          const outcome = await renderer.render(text);
-          if (outcome.type === "rendered") bodyHtml = sanitizeForExport(outcome.html);
-          else if (outcome.type === "stopped") bodyHtml = outcome.html;
-        }
-        if (bodyHtml === null) return;
+        const result = await cache.render(target, text);
+        if (!result) return;
+        document = result.document;
       }
-      const body = bodyHtml;
-      const options = composeExport(
-        {
-          doc: target,
-          text,
-          editBuffer: null,
-          working: s.working,
-          themeName: activeThemeName(s.customs, s.selectedId, s.working),
-        },
-        // The Markdown is already rendered, off the page's thread and under its time limit,
-        // and the export keeps of it what the view would (a stopped render is plain text).
-        { renderMarkdown: () => body ?? "", renderPlain, isMarkdownName },
-      );
+      const options = composeExport({
+        doc: target,
+        body: exportBody(document),
+        working: s.working,
+        themeName: activeThemeName(s.customs, s.selectedId, s.working),
+      });
       try {
         const outcome = await fs.exportHtml(target, buildExportHtml(options));
         dispatch({ type: "exported", outcome });
@@ -312,7 +253,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       setSelectedId: (id: string) => dispatch({ type: "selectedId", selectedId: id }),
       setWorking: (w: ThemeTokens | null) => dispatch({ type: "working", working: w }),
     };
-  }, [fs, renderer, current, dispatch]);
+  }, [fs, cache, current, dispatch]);
 
   // One key listener for the whole window, so the shortcuts work in the editor too.
   useEffect(() => {
