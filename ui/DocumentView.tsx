@@ -3,6 +3,7 @@
 import type { JSX } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
 import { themeVars, type ThemeTokens } from "./appearance/themes";
+import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
 import { fragmentTarget, linkAction } from "./links";
 import { insertHtml, insertText } from "./render/insertHtml";
@@ -23,6 +24,8 @@ export interface DocumentViewProps {
   readonly article: RenderedDocument | null;
   /** Every change of the editor's content, with its whole text. */
   readonly onInput: (text: string) => void;
+  /** The pane's handle for the rest of the page; the view attaches what it shows. */
+  readonly handle: ArticleHandle;
 }
 
 /** Keeps link clicks inside the page: outside links open elsewhere, fragments scroll. */
@@ -59,12 +62,40 @@ function EmptyState() {
 }
 
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
-function fill(article: HTMLElement, content: RenderedDocument): () => void {
-  if (content.kind === "html") return insertHtml(article, content.html);
+function fill(article: HTMLElement, content: RenderedDocument, onDone: () => void): () => void {
+  if (content.kind === "html") return insertHtml(article, content.html, { onDone });
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
   article.replaceChildren(pre);
-  return insertText(pre, content.text, { busy: article });
+  return insertText(pre, content.text, { busy: article, onDone });
+}
+
+/** Puts `el` on show through the handle while it is mounted, and `fill`s it in as it changes. */
+function useShown(
+  handle: ArticleHandle,
+  kind: ShownKind,
+  el: { current: HTMLElement | null },
+): void {
+  useLayoutEffect(() => {
+    const shown = el.current;
+    handle.attach(shown?.closest<HTMLElement>(".pane") ?? null, shown, kind);
+    return () => handle.attach(null, null, null);
+  }, [handle, kind]);
+}
+
+/** Runs an insertion with the handle told when it starts and ends. */
+function inserting(handle: ArticleHandle, insert: (onDone: () => void) => () => void): () => void {
+  handle.inserting();
+  let done = false;
+  const stop = insert(() => {
+    done = true;
+    handle.inserted();
+  });
+  return () => {
+    stop();
+    // An insertion cut short (new content, or the view leaving) is over too.
+    if (!done) handle.inserted();
+  };
 }
 
 /**
@@ -72,14 +103,15 @@ function fill(article: HTMLElement, content: RenderedDocument): () => void {
  * again) keeps the pane's scroll offset, also while a large document goes in
  * a slice at a time.
  */
-function DocArticle({ content }: { content: RenderedDocument }) {
+function DocArticle({ content, handle }: { content: RenderedDocument; handle: ArticleHandle }) {
   const ref = useRef<HTMLElement>(null);
+  useShown(handle, "rendered", ref);
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
     const pane = article.closest<HTMLElement>(".pane");
     const top = pane?.scrollTop ?? 0;
-    const stop = fill(article, content);
+    const stop = inserting(handle, (onDone) => fill(article, content, onDone));
     if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return stop;
     const keep = new MutationObserver(() => {
       pane.scrollTop = top;
@@ -90,18 +122,41 @@ function DocArticle({ content }: { content: RenderedDocument }) {
       keep.disconnect();
       stop();
     };
-  }, [content]);
+  }, [content, handle]);
   return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
 }
 
 /** The source as preformatted text; a long one goes in a block of lines at a time. */
-function RawText({ text }: { text: string }) {
+function RawText({ text, handle }: { text: string; handle: ArticleHandle }) {
   const ref = useRef<HTMLPreElement>(null);
+  useShown(handle, "raw", ref);
   useLayoutEffect(() => {
     const pre = ref.current;
-    return pre ? insertText(pre, text) : undefined;
-  }, [text]);
+    return pre ? inserting(handle, (onDone) => insertText(pre, text, { onDone })) : undefined;
+  }, [text, handle]);
   return <pre class="raw" ref={ref} />;
+}
+
+function Editor({
+  text,
+  onInput,
+  handle,
+}: {
+  text: string;
+  onInput: (text: string) => void;
+  handle: ArticleHandle;
+}) {
+  const ref = useRef<HTMLTextAreaElement>(null);
+  useShown(handle, "editor", ref);
+  return (
+    <textarea
+      ref={ref}
+      class="editor"
+      spellcheck={false}
+      value={text}
+      onInput={(e) => onInput(e.currentTarget.value)}
+    />
+  );
 }
 
 /** An empty article while the first render of a document is under way. */
@@ -117,9 +172,11 @@ const NOTHING: RenderedDocument = {
 function RenderedView({
   working,
   article,
+  handle,
 }: {
   working: ThemeTokens | null;
   article: RenderedDocument | null;
+  handle: ArticleHandle;
 }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
@@ -128,30 +185,23 @@ function RenderedView({
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <DocArticle content={article ?? NOTHING} />
+      <DocArticle content={article ?? NOTHING} handle={handle} />
     </div>
   );
 }
 
 export function DocumentView(props: DocumentViewProps) {
-  const { doc, shown, editing, view, zoom, working, article, onInput } = props;
+  const { doc, shown, editing, view, zoom, working, article, onInput, handle } = props;
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
   let content: JSX.Element;
   if (!doc) {
     content = <EmptyState />;
   } else if (view === "rendered") {
-    content = <RenderedView working={working} article={article} />;
+    content = <RenderedView working={working} article={article} handle={handle} />;
   } else if (editing) {
-    content = (
-      <textarea
-        class="editor"
-        spellcheck={false}
-        value={shown}
-        onInput={(e) => onInput(e.currentTarget.value)}
-      />
-    );
+    content = <Editor text={shown} onInput={onInput} handle={handle} />;
   } else {
-    content = <RawText text={shown} />;
+    content = <RawText text={shown} handle={handle} />;
   }
   return (
     <main class="pane" style={paneStyle}>

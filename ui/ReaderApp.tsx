@@ -14,6 +14,7 @@ import {
 import { buildExportHtml } from "./export/buildExportHtml";
 import { composeExport, exportBody } from "./export/composeExport";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "./brand";
+import { ArticleHandle } from "./article/articleHandle";
 import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel, shortcutOf } from "./keys";
 import { loadDoc, saveGuarded } from "./outsideChanges";
@@ -100,6 +101,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     dispatch({ type: "say", status: messages.renderStopped() }),
   );
   const article = doc !== null && view === "rendered" ? rendered : null;
+  const handle = useMemo(() => new ArticleHandle(), []);
 
   // --- Persisted and page-wide effects --------------------------------------
   useEffect(() => {
@@ -426,6 +428,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           zoom={zoom}
           working={working}
           article={article}
+          handle={handle}
           onInput={flows.input}
         />
         {state.panelOpen && doc && (

@@ -39,6 +39,8 @@ const tasks: Scheduler = {
 export interface TextOptions {
   /** The element that carries aria-busy while the text goes in; the target by default. */
   readonly busy?: HTMLElement;
+  /** Called once the last piece is in (at once when everything went in at once). */
+  readonly onDone?: () => void;
   readonly scheduler?: Scheduler;
   readonly sliceMs?: number;
   readonly chunkedFrom?: number;
@@ -65,6 +67,7 @@ function progressively(
   pending: () => boolean,
   scheduler: Scheduler,
   sliceMs: number,
+  onDone: () => void,
 ): () => void {
   target.setAttribute("aria-busy", "true");
   let handle: unknown = null;
@@ -80,6 +83,7 @@ function progressively(
     } else {
       handle = null;
       target.removeAttribute("aria-busy");
+      onDone();
     }
   };
   step();
@@ -125,6 +129,7 @@ export function insertHtml(
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
     sanitize = sanitizeChildren,
+    onDone = () => {},
   }: HtmlOptions = {},
 ): () => void {
   target.removeAttribute("aria-busy");
@@ -140,6 +145,7 @@ export function insertHtml(
   if (html.length < from) {
     prepare(Infinity);
     target.replaceChildren(...ready.childNodes);
+    onDone();
     return () => {};
   }
   target.replaceChildren();
@@ -177,6 +183,7 @@ export function insertHtml(
     () => text !== null || ready.firstChild !== null || source.firstChild !== null,
     scheduler,
     sliceMs,
+    onDone,
   );
 }
 
@@ -195,11 +202,13 @@ export function insertText(
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
     busy = target,
+    onDone = () => {},
   }: TextOptions = {},
 ): () => void {
   busy.removeAttribute("aria-busy");
   if (text.length < chunkedFrom) {
     target.textContent = text;
+    onDone();
     return () => {};
   }
   target.replaceChildren();
@@ -208,5 +217,5 @@ export function insertText(
   const work = () => {
     target.appendChild(chunkBlock(pieces[next++]!));
   };
-  return progressively(busy, work, () => next < pieces.length, scheduler, sliceMs);
+  return progressively(busy, work, () => next < pieces.length, scheduler, sliceMs, onDone);
 }
