@@ -499,7 +499,7 @@ describe("export", () => {
       /^<!doctype html>\n<!-- generated-from: \/d\/plan\.md · by Ivrel v0\.2\.6 · /,
     );
     expect(html).toContain("<title>plan.md</title>");
-    expect(html).toContain("<h1>New</h1>\n<p><b>x</b></p>");
+    expect(html).toContain('<h1 id="new">New</h1>\n<p><b>x</b></p>');
     expect(html).not.toContain("Old");
   });
 

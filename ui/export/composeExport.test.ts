@@ -45,7 +45,7 @@ describe("exportBody", () => {
     [
       "rendered HTML, as the view keeps it",
       describeHtml('<h1>T</h1><p onclick="x()">a</p>'),
-      "<h1>T</h1><p>a</p>",
+      '<h1 id="t">T</h1><p>a</p>',
     ],
     [
       "text shown as it is, escaped",

@@ -1,7 +1,7 @@
 // Gathers the inputs of "Generate HTML" from the reader window's state into export options.
 import { themeCss, type ThemeTokens } from "../appearance/themes";
 import type { RenderedDocument } from "../render/document";
-import { sanitizeForExport } from "../render/sanitize";
+import { prepareForExport } from "../render/prepare";
 import { renderPlain } from "../text/plain";
 import type { ExportOptions } from "./buildExportHtml";
 
@@ -22,13 +22,13 @@ export interface ExportState {
 
 /**
  * The body of an export of a rendered document: its HTML as the view keeps it
- * (sanitized), or text shown as it is (a plain document, a stopped render)
+ * (sanitized, headings with ids), or text shown as it is (a plain document, a stopped render)
  * escaped in its preformatted block. Which text that is — the edit buffer
  * whenever an edit is open, else the loaded text — and whether it renders as
  * Markdown (by the document's name, never the view mode) is settled before.
  */
 export function exportBody(document: RenderedDocument): string {
-  return document.kind === "html" ? sanitizeForExport(document.html) : renderPlain(document.text);
+  return document.kind === "html" ? prepareForExport(document.html) : renderPlain(document.text);
 }
 
 /** The options of an export of the open document; the theme only while working values are present. */

@@ -45,7 +45,7 @@ describe("describeHtml", () => {
       { level: 1, text: "Ivrel", id: "ivrel" },
       { level: 2, text: "Install", id: "install" },
       { level: 2, text: "Install", id: "install-1" },
-      { level: 2, text: "Raw HTML heading", id: "raw-html-heading" },
+      { level: 2, text: "Raw HTML heading", id: "x" },
       { level: 3, text: "What's new? (v0.2 → v0.3)", id: "whats-new-v02--v03" },
     ]);
     // The same headings as a browser's parse of the HTML.

@@ -9,7 +9,11 @@ import { decodeHTML } from "entities";
 export interface Heading {
   readonly level: number;
   readonly text: string;
-  /** The heading's slug, unique in the document ("install", then "install-1"). */
+  /**
+   * The heading's own id, else its slug, unique in the document ("install",
+   * then "install-1"). The page's element carries it with the prefix of the
+   * page's names; an export carries it as it is.
+   */
   readonly id: string;
 }
 
@@ -112,7 +116,7 @@ export function describeHtml(html: string): HtmlDocument {
   let characters = 0;
   // The end of the last text run was inside a word that an inline tag may continue.
   let inWord = false;
-  let heading: { level: number; text: string } | null = null;
+  let heading: { level: number; text: string; id: string | null } | null = null;
 
   const text = (run: string) => {
     if (run === "") return;
@@ -159,10 +163,11 @@ export function describeHtml(html: string): HtmlDocument {
     }
     const level = /^h[1-6]$/.test(name) ? Number(name[1]) : 0;
     if (level && !closing) {
-      heading = { level, text: "" };
+      heading = { level, text: "", id: attribute(attrs, "id") };
     } else if (level && closing && heading) {
       const title = heading.text.replace(/\s+/g, " ").trim();
-      outline.push({ level: heading.level, text: title, id: slugger.slug(title) });
+      const slug = slugger.slug(title);
+      outline.push({ level: heading.level, text: title, id: heading.id || slug });
       heading = null;
     } else if (!closing && name === "a") {
       const href = attribute(attrs, "href");

@@ -3,7 +3,7 @@
 // in, in order, a time-boxed slice per task, so the page lays it out a slice
 // at a time and stays responsive in between. Long plain text goes in the same
 // way, a block of lines at a time.
-import { sanitizeChildren } from "./sanitize";
+import { viewPreparer } from "./prepare";
 import { CHUNK, CHUNKED_FROM, chunkBlock, textChunks } from "./textChunks";
 
 /** Below this size the HTML goes in at once. */
@@ -49,7 +49,10 @@ export interface TextOptions {
 
 /** How HTML goes in: as text, plus the threshold, the batches of nodes and the sanitizer. */
 export interface HtmlOptions extends TextOptions {
-  /** Cleans every descendant of a container in place; the document sanitizer by default. */
+  /**
+   * Prepares every descendant of a container in place, batch after batch in
+   * document order: sanitized, headings given ids (see prepare.ts) by default.
+   */
   readonly sanitize?: (container: HTMLElement) => void;
   readonly from?: number;
   readonly batch?: number;
@@ -128,7 +131,7 @@ export function insertHtml(
     maxBatch = MAX_BATCH,
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
-    sanitize = sanitizeChildren,
+    sanitize = viewPreparer(),
     onDone = () => {},
   }: HtmlOptions = {},
 ): () => void {
