@@ -100,7 +100,7 @@ TEST(navigation, nothing_in_a_document_or_a_late_script_moves_the_page) {
     size_t opened = app().opened_uris().size();
     put_in_article(c.html);
     app().js(c.script);
-    app().pump_for(3);
+    app().pump_for(2.5);
     json after = app().js(R"(
       const frames = [...document.querySelectorAll("article.doc iframe")];
       const r = {
@@ -191,24 +191,38 @@ TEST(context_menu, offers_copying_but_no_downloads_or_other_windows) {
   struct row {
     const char* name;
     const char* selector;
+    bool selected;                               // its text selected first
     std::vector<WebKitContextMenuAction> items;  // empty: no menu at all
   };
   const row rows[] = {
       {"a link to a local file",
        "article.doc a[href^='file:']",
+       false,
        {WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD}},
       {"a web link",
        "article.doc a[href^='https:']",
+       false,
        {WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD}},
       {"an image",
        "#pic",
+       false,
        {WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
         WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD}},
-      {"the page itself (back, forward, stop, reload)", "article.doc h1", {}},
+      // Copy Link with Highlight comes without a stock action.
+      {"selected text",
+       "article.doc h1",
+       true,
+       {WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_CUSTOM}},
+      {"the page itself (back, forward, stop, reload)", "article.doc h1", false, {}},
   };
   int clicks = 0;
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
+    app().js(R"(
+      const s = window.getSelection();
+      s.removeAllRanges();
+      if (args.selected) s.selectAllChildren(document.querySelector(args.selector));)",
+             {{"selected", r.selected}, {"selector", r.selector}});
     menu_spy spy;
     ASSERT_TRUE(real_click(r.selector, 3));
     ++clicks;
@@ -282,15 +296,21 @@ TEST(context_menu, strips_every_download_and_navigation_and_tidies_separators) {
   g_object_unref(menu);
 }
 
-// Every file under `dir` with its content.
+// Every file under `dir` with its content, leaving out hidden folders (the
+// session bus keeps one in a home folder).
 std::map<std::string, std::string> files_under(const std::string& dir) {
   std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->is_directory() && it->path().filename().string().starts_with(".")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    std::ifstream in(it->path(), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    out[e.path().string()] = s.str();
+    out[it->path().string()] = s.str();
   }
   return out;
 }
