@@ -42,12 +42,13 @@ class dialogs : public ::testing::Test {
   command_bridge bridge_{host_commands(dialogs_)};
 };
 
-TEST_F(dialogs, pick_file_answers_the_chosen_path_as_text_or_null) {
+TEST_F(dialogs, pick_file_answers_the_chosen_path_or_its_exact_form_or_null) {
   dialogs_.answer("/docs/notes.md");
   dialogs_.answer("/docs/bad\xFF name.png");  // not checked against the name rule
   dialogs_.cancel();
   EXPECT_EQ(run("pick_file").text, R"("/docs/notes.md")");
-  EXPECT_EQ(run("pick_file").text, "\"/docs/bad\xEF\xBF\xBD name.png\"");
+  // Bytes that are not UTF-8 come back in the exact form the page hands back.
+  EXPECT_EQ(run("pick_file").text, R"("\u0000/docs/bad%FF name.png")");
   auto cancelled = run("pick_file", {{"path", 1}});
   EXPECT_TRUE(cancelled.ok);
   EXPECT_EQ(cancelled.text, "null");
