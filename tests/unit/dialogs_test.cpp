@@ -8,6 +8,7 @@
 
 #include "command_fixture.h"
 #include "commands/export.h"
+#include "commands/path_ref.h"
 #include "scripted_dialogs.h"
 
 namespace ivrel {
@@ -110,6 +111,17 @@ TEST_F(dialogs, export_writes_the_html_where_chosen_and_answers_the_path) {
   EXPECT_EQ(test::slurp(dest), "second");
   EXPECT_TRUE(test::is_link(dir_.at("out/link.html")));
   EXPECT_EQ(dir_.names("out"), (std::vector<std::string>{"link.html", "page.html"}));
+}
+
+TEST_F(dialogs, export_of_a_document_named_in_its_exact_form_starts_in_its_real_folder) {
+  auto source = dir_.file("caf\xE9/notes\xFF.md");
+  dialogs_.answer(dir_.at("out.html"));
+  auto a = run("export_html", {{"path", path_ref(source)}, {"html", "<p>"}});
+  ASSERT_TRUE(a.ok) << a.text;
+  auto seen = dialogs_.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].start_dir, dir_.at("caf\xE9"));
+  EXPECT_EQ(seen[0].suggested_name, "notes\xEF\xBF\xBD.html");
 }
 
 TEST_F(dialogs, export_answers_null_when_cancelled_and_the_write_error_when_it_fails) {
