@@ -1,15 +1,10 @@
 // The document-name rule and the folder scan, through pick_folder on real
-// folders: order, hidden entries, links, names that are not UTF-8, and the
-// scan's limits on hostile folders.
+// folders.
 #include "commands/tree.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
 
 #include <nlohmann/json.hpp>
 
