@@ -20,7 +20,7 @@ export interface TreeListProps {
 
 /**
  * One level of the tree; a collapsed directory renders nothing below its row.
- * Nested levels recurse: every source bounds a tree's depth (128 levels).
+ * Nested levels recurse: every source bounds a tree's depth (MAX_TREE_DEPTH).
  */
 export function TreeList(props: TreeListProps) {
   const { nodes, collapsed, activePath, activeRef, onToggle, onOpen } = props;

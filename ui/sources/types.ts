@@ -24,6 +24,13 @@ export type TreeNode =
   | { readonly kind: "file"; readonly name: string; readonly path: string; readonly ref: unknown };
 
 /**
+ * How many folder levels below an opened folder a source lists (the host lists
+ * as many): the tree pane nests one list per level, and deeper nesting would
+ * overflow the page's stack as it renders.
+ */
+export const MAX_TREE_DEPTH = 128;
+
+/**
  * Why a scan shows only part of a folder: too many entries, folders nested
  * too deep, too much text, or out of time.
  */
