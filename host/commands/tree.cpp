@@ -104,7 +104,7 @@ class scanner {
     std::string name;         // the folder's name and sort key in the folder above
     std::string key;
     std::size_t weight;  // what its node adds to the answer
-    std::vector<sorted_node> dirs, files;
+    std::vector<sorted_node> dirs = {}, files = {};
   };
 
   // Takes over `fd` as the folder at the top of the stack.
@@ -115,17 +115,13 @@ class scanner {
       close(fd);
       return false;
     }
-    frame f{dir,
-            {st.st_dev, st.st_ino},
-            join_path(text, ""),
-            {},
-            std::move(name),
-            std::move(key),
-            weight,
-            {},
-            {}};
-    if (!bytes.empty()) f.byte_prefix = join_path(bytes, "");
-    stack_.push_back(std::move(f));
+    stack_.push_back({.dir = dir,
+                      .id = {st.st_dev, st.st_ino},
+                      .prefix = join_path(text, ""),
+                      .byte_prefix = bytes.empty() ? std::string() : join_path(bytes, ""),
+                      .name = std::move(name),
+                      .key = std::move(key),
+                      .weight = weight});
     return true;
   }
 
