@@ -90,7 +90,7 @@ class scanner {
     }
     std::string text = to_text(bytes);
     bool exact = text == bytes;
-    if (!push(fd, st, std::move(text), exact ? std::string() : bytes, {}, {}, 0)) return {};
+    if (!push(fd, st, text, exact ? std::string() : bytes, {}, {}, 0)) return {};
     while (!stack_.empty()) step();
     return std::move(result_);
   }
@@ -108,8 +108,8 @@ class scanner {
   };
 
   // Takes over `fd` as the folder at the top of the stack.
-  bool push(int fd, const struct stat& st, std::string text, std::string bytes, std::string name,
-            std::string key, std::size_t weight) {
+  bool push(int fd, const struct stat& st, const std::string& text, const std::string& bytes,
+            std::string name, std::string key, std::size_t weight) {
     DIR* dir = fdopendir(fd);
     if (!dir) {
       close(fd);
@@ -173,8 +173,7 @@ class scanner {
     if (!top.byte_prefix.empty() || text != name)
       bytes = (top.byte_prefix.empty() ? top.prefix : top.byte_prefix) + name;
     std::string key = lower(text);
-    if (!push(fd, st, std::move(probe.path), std::move(bytes), std::move(text), std::move(key),
-              weight))
+    if (!push(fd, st, probe.path, bytes, std::move(text), std::move(key), weight))
       give_back(weight);
   }
 

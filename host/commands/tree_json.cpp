@@ -16,9 +16,9 @@ void append_head(std::string& out, const TreeNode& node) {
   out += ",\"path\":";
   append_json_string(out, node.path);
   if (node.is_dir) {
-    out += ",\"kind\":\"dir\",\"children\":";
+    out += R"(,"kind":"dir","children":)";
   } else {
-    out += ",\"kind\":\"file\",\"ref\":";
+    out += R"(,"kind":"file","ref":)";
     append_json_string(out, node.ref.empty() ? node.path : node.ref);
     out.push_back('}');
   }
