@@ -414,7 +414,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
             collapsed={state.collapsed}
             setCollapsed={flows.setCollapsed}
             treeW={state.treeW}
-            activePath={doc?.path ?? null}
+            active={doc}
             openDoc={flows.openDoc}
             closeFolder={flows.closeFolder}
             onSplitterDown={onSplitterDown}

@@ -88,7 +88,7 @@ export type ReaderAction =
   /** Opening another document was asked for while dirty. */
   | { readonly type: "refuseOpen" }
   | { readonly type: "folderOpened"; readonly folder: FolderResult }
-  /** A dropped folder replaces the tree without a message. */
+  /** A dropped folder replaces the tree without a message, unless it is shown in part. */
   | { readonly type: "folderDropped"; readonly folder: FolderResult }
   | { readonly type: "closeFile" }
   | { readonly type: "closeFolder" }
@@ -164,10 +164,15 @@ export function readerReducer(saveKey: string) {
           ...s,
           folder: a.folder,
           collapsed: new Set(),
-          status: messages.folder(a.folder.root),
+          status: folderStatus(a.folder),
         };
       case "folderDropped":
-        return { ...s, folder: a.folder, collapsed: new Set() };
+        return {
+          ...s,
+          folder: a.folder,
+          collapsed: new Set(),
+          status: a.folder.cut?.length ? folderStatus(a.folder) : s.status,
+        };
       case "closeFile":
         if (!s.doc) return s;
         if (isDirty(s)) return { ...s, status: messages.unsavedClose(saveKey) };
@@ -177,7 +182,7 @@ export function readerReducer(saveKey: string) {
           text: "",
           buffer: null,
           panelOpen: false,
-          status: s.folder ? messages.folder(s.folder.root) : messages.start(),
+          status: s.folder ? folderStatus(s.folder) : messages.start(),
           version: null,
           disk: null,
         };
@@ -258,6 +263,13 @@ export function readerReducer(saveKey: string) {
         return { ...s, working: a.working };
     }
   };
+}
+
+/** The status line for a folder on show: its name, or why it is shown in part. */
+function folderStatus(folder: FolderResult): StatusMessage {
+  return folder.cut?.length
+    ? messages.folderCut(folder.root, folder.cut)
+    : messages.folder(folder.root);
 }
 
 /**
