@@ -32,11 +32,12 @@ export interface Themes extends Readonly<ThemeState> {
 }
 
 /**
- * Owns the theme state of the reader window; call it once, in the root view. The loaded
- * selection is written back after the first render (a refusal then is not reported: nothing
- * the user chose is lost). Afterwards each change of the custom list or the selection is
- * stored once it has rendered; when the storage refuses, `say` shows {@link THEME_NOT_SAVED}
- * once for that change with tone "warn", and the change stays in force for this page.
+ * Owns the theme state of the reader window; call it once, in the root view. After the first
+ * render the loaded selection is written back; a refusal then is not reported, since nothing
+ * the user chose is lost. Afterwards each change of the custom list or the selection is stored
+ * once it has rendered. When the storage refuses, `say` shows {@link THEME_NOT_SAVED} once for
+ * that change, with tone "warn"; the change stays in force for this page, and what was not
+ * stored is tried again with the next change.
  */
 export function useThemes(
   say: (text: string, tone: Tone) => void,
@@ -51,39 +52,40 @@ export function useThemes(
   const sayNow = useRef(say);
   sayNow.current = say;
 
-  const update = useCallback((change: Partial<ThemeState>) => {
+  const update = useCallback(<K extends keyof ThemeState>(key: K, value: ThemeState[K]) => {
     const held = owner.current!;
-    const next = { ...held.state, ...change };
-    const s = held.state;
-    if (
-      next.customs === s.customs &&
-      next.selectedId === s.selectedId &&
-      next.working === s.working
-    )
-      return;
-    held.state = next;
+    if (held.state[key] === value) return;
+    held.state = { ...held.state, [key]: value };
     rendered(0);
   }, []);
-  const setCustoms = useCallback((customs: Theme[]) => update({ customs }), [update]);
-  const setSelectedId = useCallback((selectedId: string) => update({ selectedId }), [update]);
-  const setWorking = useCallback((working: ThemeTokens | null) => update({ working }), [update]);
+  const setCustoms = useCallback((list: Theme[]) => update("customs", list), [update]);
+  const setSelectedId = useCallback((id: string) => update("selectedId", id), [update]);
+  const setWorking = useCallback((w: ThemeTokens | null) => update("working", w), [update]);
   const current = useCallback(() => owner.current!.state, []);
 
   const state = owner.current.state;
   const { customs, selectedId } = state;
-  const written = useRef<{ customs: Theme[]; selectedId: string } | null>(null);
+  // What storage holds as far as this page knows; null until the first write-back.
+  const stored = useRef<{ customs: Theme[]; selectedId: string | null } | null>(null);
   useEffect(() => {
     const { storage } = owner.current!;
-    const last = written.current;
-    written.current = { customs, selectedId };
-    if (last === null) {
-      saveSelectedThemeId(selectedId, storage);
+    const was = stored.current;
+    if (was === null) {
+      const kept = saveSelectedThemeId(selectedId, storage);
+      stored.current = { customs, selectedId: kept ? selectedId : null };
       return;
     }
     // Both writes are tried; a change that touched both keys is reported once.
-    const listStored = customs === last.customs || saveCustomThemes(customs, storage);
-    const idStored = selectedId === last.selectedId || saveSelectedThemeId(selectedId, storage);
-    if (!listStored || !idStored) sayNow.current(THEME_NOT_SAVED, "warn");
+    let refused = false;
+    if (customs !== was.customs) {
+      if (saveCustomThemes(customs, storage)) was.customs = customs;
+      else refused = true;
+    }
+    if (selectedId !== was.selectedId) {
+      if (saveSelectedThemeId(selectedId, storage)) was.selectedId = selectedId;
+      else refused = true;
+    }
+    if (refused) sayNow.current(THEME_NOT_SAVED, "warn");
   }, [customs, selectedId]);
 
   return { ...state, setCustoms, setSelectedId, setWorking, current };
