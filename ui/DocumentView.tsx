@@ -2,7 +2,8 @@
 // editor, as the reader window's state says. It holds no state of its own.
 import type { JSX } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
-import { themeVars, type ThemeTokens } from "./appearance/themes";
+import type { ThemeTokens } from "./appearance/presets";
+import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
 import { fragmentTarget, linkAction } from "./links";

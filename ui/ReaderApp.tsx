@@ -1,16 +1,11 @@
-// The root view: owns all UI state, lays out toolbar, body and status bar, and
+// The root view: holds the UI state, lays out toolbar, body and status bar, and
 // runs the user's flows (open, edit, save, export, close, zoom, UI mode, the
 // folder tree, drops, and the open document's changes on disk).
 import type { JSX } from "preact";
 import { useCallback, useEffect, useMemo, useReducer, useRef } from "preact/hooks";
 import { ThemePanel } from "./appearance/ThemePanel";
-import {
-  activeThemeName,
-  initialThemeState,
-  saveSelectedThemeId,
-  type Theme,
-  type ThemeTokens,
-} from "./appearance/themes";
+import { activeThemeName } from "./appearance/themeStore";
+import { useThemes } from "./appearance/useThemes";
 import { buildExportHtml } from "./export/buildExportHtml";
 import { composeExport, exportBody } from "./export/composeExport";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "./brand";
@@ -19,7 +14,7 @@ import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel, shortcutOf } from "./keys";
 import { loadDoc, saveGuarded } from "./outsideChanges";
 import { listenForPageDrops, planDrop } from "./pageDrops";
-import { pageStorage, readPrefs, stepZoom, THEME_KEY, TREE_W, writePref, ZOOM } from "./prefs";
+import { readPrefs, stepZoom, THEME_KEY, TREE_W, writePref, ZOOM } from "./prefs";
 import {
   initialReaderState,
   isDirty,
@@ -37,6 +32,7 @@ import { followUiMode } from "./shell/window";
 import type { DiskChange, DocRef, DocSource, DropResult } from "./sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "./splitterDrag";
 import { messages, type Tone } from "./status";
+import { pageStorage } from "./storage";
 import { TreePane } from "./TreePane";
 import { isMarkdownName } from "./text/names";
 
@@ -86,10 +82,17 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   }, [fs]);
   const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
   const [state, dispatch, current] = useStore<ReaderState, ReaderAction>(reducer, () =>
-    initialReaderState(readPrefs(pageStorage()), initialThemeState()),
+    initialReaderState(readPrefs(pageStorage())),
   );
+  const say = useCallback(
+    (text: string, tone: Tone = "info") => dispatch({ type: "say", status: { text, tone } }),
+    [dispatch],
+  );
+  // The theme state has its own owner, which loads and stores it.
+  const themes = useThemes(say);
 
-  const { doc, view, mode, zoom, working, selectedId, customs } = state;
+  const { doc, view, mode, zoom } = state;
+  const { working } = themes;
   const editing = isEditing(state);
   const dirty = isDirty(state);
   const shown = shownText(state);
@@ -111,22 +114,11 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   }, [mode]);
 
   useEffect(() => {
-    try {
-      saveSelectedThemeId(selectedId);
-    } catch {
-      // Storage refused the write: the selection lasts for this page only.
-    }
-  }, [selectedId]);
-
-  useEffect(() => {
     window.__IVREL__?.setUnsavedCheck(() => isDirty(current()));
   }, []);
 
   // --- Flows -----------------------------------------------------------------
   const flows = useMemo(() => {
-    const say = (text: string, tone: Tone = "info") =>
-      dispatch({ type: "say", status: { text, tone } });
-
     const openDoc = (ref: DocRef) => {
       if (isDirty(current())) {
         dispatch({ type: "refuseOpen" });
@@ -204,11 +196,12 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         if (!result) return;
         document = result.document;
       }
+      const theme = themes.current();
       const options = composeExport({
         doc: target,
         body: exportBody(document),
-        working: s.working,
-        themeName: activeThemeName(s.customs, s.selectedId, s.working),
+        working: theme.working,
+        themeName: activeThemeName(theme.customs, theme.selectedId, theme.working),
       });
       try {
         const outcome = await fs.exportHtml(target, buildExportHtml(options));
@@ -251,11 +244,8 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       flipMode: () => dispatch({ type: "flipMode" }),
       togglePanel: () => dispatch({ type: "togglePanel" }),
       closePanel: () => dispatch({ type: "closePanel" }),
-      setCustoms: (list: Theme[]) => dispatch({ type: "customs", customs: list }),
-      setSelectedId: (id: string) => dispatch({ type: "selectedId", selectedId: id }),
-      setWorking: (w: ThemeTokens | null) => dispatch({ type: "working", working: w }),
     };
-  }, [fs, cache, current, dispatch]);
+  }, [fs, cache, current, dispatch, say, themes.current]);
 
   // One key listener for the whole window, so the shortcuts work in the editor too.
   useEffect(() => {
@@ -332,7 +322,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   }, [fs, doc, state.disk, dirty, state.saving, dispatch]);
 
   // --- Layout ----------------------------------------------------------------
-  const themeName = activeThemeName(customs, selectedId, working);
+  const themeName = activeThemeName(themes.customs, themes.selectedId, working);
   return (
     <div class="app" data-dragging={flag(state.dragging)}>
       <header class="toolbar">
@@ -433,12 +423,12 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         />
         {state.panelOpen && doc && (
           <ThemePanel
-            customs={customs}
-            setCustoms={flows.setCustoms}
-            selectedId={selectedId}
-            setSelectedId={flows.setSelectedId}
+            customs={themes.customs}
+            setCustoms={themes.setCustoms}
+            selectedId={themes.selectedId}
+            setSelectedId={themes.setSelectedId}
             working={working}
-            setWorking={flows.setWorking}
+            setWorking={themes.setWorking}
             onClose={flows.closePanel}
             say={flows.say}
           />

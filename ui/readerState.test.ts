@@ -4,13 +4,12 @@ import type { DiskChange } from "./sources/types";
 import { docRef } from "./testing/fakeSource";
 
 const reduce = readerReducer("Ctrl+S");
-const themes = { customs: [], selectedId: "default", working: null };
 const doc = docRef("/d/a.txt");
 const other = docRef("/d/b.txt");
 
 /** `doc` open at version v1 with text "one", edited to `buffer` when given. */
 function opened(buffer?: string): ReaderState {
-  let s = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 }, themes);
+  let s = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
   s = reduce(s, { type: "opened", doc, text: "one", version: "v1" });
   if (buffer !== undefined) {
     s = reduce(s, { type: "edit" });

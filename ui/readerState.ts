@@ -1,6 +1,5 @@
 // The reader window's state and every change to it, as one pure reducer: the
 // flows of ReaderApp start the source's operations and report their outcomes here.
-import type { Theme, ThemeTokens } from "./appearance/themes";
 import type { Prefs, UiMode } from "./prefs";
 import type { DiskChange, DocRef, FolderResult, SaveOutcome } from "./sources/types";
 import { messages, type StatusMessage } from "./status";
@@ -23,9 +22,7 @@ export interface ReaderState {
   readonly status: StatusMessage;
   readonly dragging: boolean;
   readonly mode: UiMode;
-  readonly customs: Theme[];
-  readonly selectedId: string;
-  readonly working: ThemeTokens | null;
+  /** Whether the theme panel shows; the theme state itself lives with the appearance code. */
   readonly panelOpen: boolean;
   /** The version of the open document that `text` holds; null when unknown. */
   readonly version: string | null;
@@ -49,10 +46,7 @@ export function shownText(s: ReaderState): string {
   return s.buffer ?? s.text;
 }
 
-export function initialReaderState(
-  prefs: Prefs,
-  themes: { customs: Theme[]; selectedId: string; working: ThemeTokens | null },
-): ReaderState {
+export function initialReaderState(prefs: Prefs): ReaderState {
   return {
     doc: null,
     text: "",
@@ -65,9 +59,6 @@ export function initialReaderState(
     status: messages.start(),
     dragging: false,
     mode: prefs.theme,
-    customs: themes.customs,
-    selectedId: themes.selectedId,
-    working: themes.working,
     panelOpen: false,
     version: null,
     disk: null,
@@ -133,10 +124,7 @@ export type ReaderAction =
   | { readonly type: "dragging"; readonly dragging: boolean }
   | { readonly type: "say"; readonly status: StatusMessage }
   | { readonly type: "togglePanel" }
-  | { readonly type: "closePanel" }
-  | { readonly type: "customs"; readonly customs: Theme[] }
-  | { readonly type: "selectedId"; readonly selectedId: string }
-  | { readonly type: "working"; readonly working: ThemeTokens | null };
+  | { readonly type: "closePanel" };
 
 /** The reducer for a platform whose save shortcut is written `saveKey` ("⌘S", "Ctrl+S"). */
 export function readerReducer(saveKey: string) {
@@ -255,12 +243,6 @@ export function readerReducer(saveKey: string) {
         return { ...s, panelOpen: !s.panelOpen };
       case "closePanel":
         return { ...s, panelOpen: false };
-      case "customs":
-        return { ...s, customs: a.customs };
-      case "selectedId":
-        return { ...s, selectedId: a.selectedId };
-      case "working":
-        return { ...s, working: a.working };
     }
   };
 }

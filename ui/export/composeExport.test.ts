@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { BUILTIN_THEMES, themeCss } from "../appearance/themes";
+import { BUILTIN_THEMES } from "../appearance/presets";
+import { themeCss } from "../appearance/themeCss";
 import { describeHtml } from "../render/document";
 import { composeExport, exportBody, type ExportState } from "./composeExport";
 

@@ -1,5 +1,6 @@
 // Gathers the inputs of "Generate HTML" from the reader window's state into export options.
-import { themeCss, type ThemeTokens } from "../appearance/themes";
+import type { ThemeTokens } from "../appearance/presets";
+import { themeCss } from "../appearance/themeCss";
 import type { RenderedDocument } from "../render/document";
 import { prepareForExport } from "../render/prepare";
 import { renderPlain } from "../text/plain";
