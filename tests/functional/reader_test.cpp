@@ -106,7 +106,8 @@ TEST(reader_window, renders_markdown_in_the_worker_and_switches_views) {
 
     };)");
   EXPECT_EQ(doc["rendered"], "Rendered");
-  EXPECT_EQ(doc["h2"], json::array({"A table:", "Tasks:"}));
+  // Headings carry their slugs, prefixed so that none names a global of the page.
+  EXPECT_EQ(doc["h2"], json::array({"A table:user-content-a-table", "Tasks:user-content-tasks"}));
   EXPECT_EQ(doc["cells"], 6);
   EXPECT_EQ(doc["boxes"], json::array({true, true, false}));
   EXPECT_EQ(doc["del"], "strikethrough");
@@ -268,7 +269,7 @@ TEST(reader_window, exports_through_the_save_dialog) {
   EXPECT_TRUE(
       html.starts_with("<!doctype html>\n<!-- generated-from: " + path + " · by Ivrel v0.2.6 · "))
       << html.substr(0, 200);
-  EXPECT_NE(html.find("<h1>Plan</h1>\n<ul>\n<li>one</li>\n</ul>"), std::string::npos);
+  EXPECT_NE(html.find("<h1 id=\"plan\">Plan</h1>\n<ul>\n<li>one</li>\n</ul>"), std::string::npos);
 
   app().dialogs().cancel();
   click("Generate HTML");
