@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "version.h"  // k_version, generated
+
 namespace ivrel {
 
 struct semantic_version {
@@ -42,8 +44,6 @@ struct app_config {
   std::vector<std::string> bundle_icons;
   permission_grant grant;
 };
-
-inline constexpr const char* k_version = "0.2.6";
 
 // The default window icon's 32 x 32 RGBA pixels, drawn from the brand glyph at
 // build time.

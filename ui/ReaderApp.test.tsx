@@ -4,6 +4,7 @@ import { ReaderApp } from "./ReaderApp";
 import { EXPORT_CSP } from "./export/buildExportHtml";
 import type { DocRef, HostBridge } from "./sources/types";
 import { deferred, FakeSource, syncRenderer } from "./testing/fakeSource";
+import { PACKAGE_VERSION } from "./testing/packageVersion";
 
 const START = "Open a file, a folder, or drop one anywhere.";
 const NOT_UTF8 = ": not valid UTF-8 text — refusing to open it rather than garble it.";
@@ -84,9 +85,9 @@ describe("start", () => {
   });
 
   it.each([
-    ["web", "Linux x86_64", "Ivrel v0.2.6 · web"],
-    ["native", "Linux x86_64", "Ivrel v0.2.6 · Linux"],
-    ["native", "MacIntel", "Ivrel v0.2.6 · macOS"],
+    ["web", "Linux x86_64", `Ivrel v${PACKAGE_VERSION} · web`],
+    ["native", "Linux x86_64", `Ivrel v${PACKAGE_VERSION} · Linux`],
+    ["native", "MacIntel", `Ivrel v${PACKAGE_VERSION} · macOS`],
   ])("labels a %s source on %s as %j", (platform, navPlatform, label) => {
     vi.spyOn(navigator, "platform", "get").mockReturnValue(navPlatform);
     const fs = new FakeSource();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { BUILTIN_THEMES, themeCss } from "../appearance/themes";
+import { PACKAGE_VERSION } from "../testing/packageVersion";
 import { composeExport, type ExportRenderers, type ExportState } from "./composeExport";
 
 const renderers: ExportRenderers = {
@@ -24,7 +25,7 @@ describe("composeExport", () => {
     expect(options).toEqual({
       title: "plan.md",
       sourceName: "/Users/me/notes/plan.md",
-      version: "0.2.6",
+      version: PACKAGE_VERSION,
       bodyHtml: "<md># Saved</md>",
     });
     expect("themeCss" in options).toBe(false);

@@ -1,9 +1,7 @@
 // Gathers the inputs of "Generate HTML" from the reader window's state into export options.
 import { themeCss, type ThemeTokens } from "../appearance/themes";
+import { APP_VERSION } from "../brand";
 import type { ExportOptions } from "./buildExportHtml";
-
-/** The application version written into every export. */
-export const APP_VERSION = "0.2.6";
 
 /** The text routines an export renders with; the reader window passes its own. */
 export interface ExportRenderers {
