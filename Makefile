@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 CXX_SOURCES = $(shell git ls-files 'host/*.cpp' 'host/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp')
 
 .PHONY: all setup setup-test setup-bench ui configure build run test check-format lint \
-	unit functional packaging e2e bench serve format clean install uninstall
+	unit functional packaging e2e bench serve format clean install uninstall deb
 
 all: build
 
@@ -56,7 +56,8 @@ unit:
 functional:
 	ctest --test-dir $(BUILD) --output-on-failure -L functional
 
-# The AppStream entry and the manual pages.
+# The AppStream entry, the manual pages, and the Debian package built,
+# installed and purged (into this machine when run as root).
 packaging:
 	ctest --test-dir $(BUILD) --output-on-failure -L packaging
 
@@ -75,6 +76,10 @@ install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 	-[ -n "$(DESTDIR)" ] || gtk4-update-icon-cache -q -t -f $(PREFIX)/share/icons/hicolor
 	-[ -n "$(DESTDIR)" ] || update-desktop-database -q $(PREFIX)/share/applications
+
+# The Debian package of this build, in $(BUILD)/packages/.
+deb: build
+	cpack -G DEB --config $(BUILD)/CPackConfig.cmake
 
 uninstall:
 	rm -f $(DESTDIR)$(PREFIX)/bin/ivrel $(DESTDIR)$(PREFIX)/bin/ivrel-bridge \
