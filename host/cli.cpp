@@ -2,7 +2,7 @@
 // resolved against the working directory of the process that received them.
 #include "cli.h"
 
-#include "config.h"
+#include "version.h"
 
 namespace ivrel {
 

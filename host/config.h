@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "version.h"  // k_version, generated
-
 namespace ivrel {
 
 struct semantic_version {

@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "page.h"
+#include "version.h"
 
 namespace ivrel::testing {
 namespace {

@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include "harness.h"
+#include "version.h"
 
 namespace ivrel::testing {
 namespace {

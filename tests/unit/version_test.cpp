@@ -11,6 +11,7 @@
 #include "assets.h"
 #include "cli.h"
 #include "config.h"
+#include "version.h"
 
 namespace ivrel {
 namespace {
