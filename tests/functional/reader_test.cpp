@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "page.h"
+#include "version.h"
 
 namespace ivrel::testing {
 namespace {
@@ -77,7 +78,8 @@ TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
       stored: localStorage.getItem("ivrel:theme"),
       title: document.title,
     };)");
-  EXPECT_EQ(shown["version"], "Ivrel v0.2.6 · Linux");
+  // The page bundle and the host were built from the same version.
+  EXPECT_EQ(shown["version"], std::string("Ivrel v") + k_version + " · Linux");
   EXPECT_EQ(shown["brand"], "📖 Ivrel");
   EXPECT_EQ(shown["empty"],
             "Drop a .md or .txt file anywhere in the window,or use Open file… above.");
@@ -266,8 +268,8 @@ TEST(reader_window, exports_through_the_save_dialog) {
   ASSERT_TRUE(wait_status("HTML written — " + out)) << status().dump();
   EXPECT_EQ(status()[1], "ok");
   std::string html = dir.read("plan.html");
-  EXPECT_TRUE(
-      html.starts_with("<!doctype html>\n<!-- generated-from: " + path + " · by Ivrel v0.2.6 · "))
+  EXPECT_TRUE(html.starts_with("<!doctype html>\n<!-- generated-from: " + path + " · by Ivrel v" +
+                               k_version + " · "))
       << html.substr(0, 200);
   EXPECT_NE(html.find("<h1 id=\"plan\">Plan</h1>\n<ul>\n<li>one</li>\n</ul>"), std::string::npos);
 
