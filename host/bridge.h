@@ -50,6 +50,8 @@ class args_reader {
   // Absent or null gives nullopt; any other non-string is refused.
   result<std::optional<std::string>> optional_string(std::string_view key) const;
   result<std::vector<std::string>> string_list(std::string_view key) const;
+  // Absent or null gives false; any other non-boolean is refused.
+  result<bool> optional_bool(std::string_view key) const;
 
  private:
   error invalid(std::string_view key, const std::string& reason) const;

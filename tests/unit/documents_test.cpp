@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_fixture.h"
+#include "commands/save_hooks.h"
 #include "scripted_dialogs.h"
 
 namespace ivrel {
@@ -29,6 +30,8 @@ class documents : public ::testing::Test {
   answer save(const std::string& path, const std::string& content) {
     return test::call(bridge_, "save_doc", json{{"path", path}, {"content", content}}.dump());
   }
+
+  void TearDown() override { detail::hooks() = {}; }
 
   scratch dir_;
   scripted_dialogs dialogs_;
@@ -183,17 +186,22 @@ TEST_F(documents, a_failed_write_removes_its_temporary_file_and_keeps_the_old_do
 }
 
 TEST_F(documents, permission_checks_apply_to_the_folder_of_the_real_document) {
-  // As nobody: "locked" may not be written, "open" may; a link in "locked"
-  // to a document in "open" is saved beside the real document.
+  // As nobody: "locked" takes no new files, "open" does; a writable document
+  // in "locked" is written in place (its backup going to the backup
+  // folder), a link in "locked" to a document in "open" is saved beside
+  // the real document.
   auto locked = dir_.dir("locked");
   auto open = dir_.dir("open");
+  auto backups = dir_.dir("backups");
   dir_.file("locked/doc.md", "locked text");
   dir_.file("open/real.md", "old");
   dir_.link("../open/real.md", "locked/link.md");
   chmod(dir_.at("locked/doc.md").c_str(), 0666);
   chmod(dir_.at("open/real.md").c_str(), 0666);
   chmod(open.c_str(), 0777);
+  chmod(backups.c_str(), 0777);
   chmod(locked.c_str(), 0555);
+  detail::hooks().backup_dir = backups;
   auto said = test::in_child(
       [&] {
         std::string out;
@@ -206,21 +214,31 @@ TEST_F(documents, permission_checks_apply_to_the_folder_of_the_real_document) {
       true);
   EXPECT_EQ(said,
             "locked/new.md: Permission denied (os error 13)\n"
-            "locked/doc.md: Permission denied (os error 13)\n"
+            "locked/doc.md: saved\n"
             "locked/link.md: saved\n");
   EXPECT_EQ(dir_.names("locked"), (std::vector<std::string>{"doc.md", "link.md"}));
-  EXPECT_EQ(dir_.read("locked/doc.md"), "locked text");
+  EXPECT_EQ(dir_.read("locked/doc.md"), "new");
   EXPECT_EQ(dir_.read("open/real.md"), "new");
   EXPECT_TRUE(test::is_link(dir_.at("locked/link.md")));
+  EXPECT_TRUE(dir_.names("backups").empty());
   EXPECT_TRUE(dir_.temp_files().empty());
 }
 
-TEST_F(documents, save_keeps_the_permission_bits_of_an_existing_file) {
-  for (mode_t mode : {0600, 0640, 0444, 0755}) {
+TEST_F(documents, save_keeps_the_mode_bits_of_an_existing_file) {
+  struct row {
+    mode_t mode;
+    bool write_read_only;  // needed where no write bit is set
+  };
+  const row rows[] = {{0600, false},  {0640, false},  {0755, false}, {04755, false},
+                      {02755, false}, {06750, false}, {0444, true},  {04555, true}};
+  for (const auto& r : rows) {
     auto path = dir_.file("doc.md", "old");
-    chmod(path.c_str(), mode);
-    ASSERT_TRUE(save(path, "new").ok);
-    EXPECT_EQ(test::mode_of(path), mode) << std::oct << mode;
+    chmod(path.c_str(), r.mode);
+    auto a = test::call(
+        bridge_, "save_doc",
+        json{{"path", path}, {"content", "new"}, {"write_read_only", r.write_read_only}}.dump());
+    ASSERT_TRUE(a.ok) << std::oct << r.mode << ": " << a.text;
+    EXPECT_EQ(test::mode_of(path), r.mode) << std::oct << r.mode;
     EXPECT_EQ(test::slurp(path), "new");
   }
   mode_t mask = umask(0);
@@ -228,6 +246,7 @@ TEST_F(documents, save_keeps_the_permission_bits_of_an_existing_file) {
   auto fresh = dir_.at("fresh.md");
   ASSERT_TRUE(save(fresh, "x").ok);
   EXPECT_EQ(test::mode_of(fresh), 0666 & ~mask);
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"doc.md", "fresh.md"}));
 }
 
 TEST_F(documents, save_through_links_writes_the_real_document_and_keeps_the_links) {
