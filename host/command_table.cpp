@@ -43,12 +43,11 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  if (!path) return fail(path.message());
                  auto text = read_doc(path.value());
                  if (!text) return fail(text.message());
-                 auto answer = json_string(text.value());
                  // Escapes can make a document under the limit an answer
                  // the window cannot take.
-                 if (answer.size() > k_answer_limit)
+                 if (json_string_size(text.value()) > k_answer_limit)
                    return fail(too_large_message(text.value().size()));
-                 return answer;
+                 return json_string(text.value());
                }});
   c.push_back({"save_doc", [](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("save_doc", args);
