@@ -208,13 +208,13 @@ result<std::string> atomic_write(const std::string& path, std::string_view bytes
   }
   detail::remove_stale_temps(*dir);
 
-  if (exists && old.st_nlink > 1) return detail::write_in_place(target, bytes, options.expect);
+  if (exists && old.st_nlink > 1) return detail::write_in_place(target, bytes, options);
   auto replaced =
       detail::replace_through_temp(*dir, target, exists ? &old : nullptr, bytes, options.expect);
   using kind = detail::replace_outcome::kind;
   if (replaced.how == kind::done) return std::move(replaced.version_or_message);
   if (replaced.how == kind::failed) return fail(std::move(replaced.version_or_message));
-  return detail::write_in_place(target, bytes, options.expect);
+  return detail::write_in_place(target, bytes, options);
 }
 
 }  // namespace ivrel

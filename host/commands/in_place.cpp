@@ -165,17 +165,42 @@ result<backup> make_backup(int doc_fd, const struct stat& doc, const std::string
   return fail(std::string(k_no_backup) + os_error_text(refused));
 }
 
+constexpr int k_open_flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Opens the document for writing. A read-only document the user agreed to
+// write is opened by its owner through a write bit given for the moment of
+// opening; the descriptor keeps the access once the bit is gone again.
+unique_fd open_for_writing(const std::string& target, bool write_read_only) {
+  unique_fd fd(open(target.c_str(), k_open_flags));
+  if (fd || errno != EACCES || !write_read_only) return fd;
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      (st.st_mode & S_IWUSR) != 0 || chmod(target.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+    errno = EACCES;
+    return fd;
+  }
+  fd = unique_fd(open(target.c_str(), k_open_flags));
+  int err = errno;
+  if (fd)
+    fchmod(fd.get(), st.st_mode & 07777);
+  else
+    chmod(target.c_str(), st.st_mode & 07777);
+  errno = err;
+  return fd;
+}
+
 }  // namespace
 
 result<std::string> write_in_place(const std::string& target, std::string_view bytes,
-                                   const std::optional<std::string>& expect) {
-  int fd = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return fail(os_error_text(errno));
-  unique_fd doc(fd);
+                                   const save_options& options) {
+  unique_fd doc = open_for_writing(target, options.write_read_only);
+  if (!doc) return fail(os_error_text(errno));
+  const int fd = doc.get();
   struct stat st;
   if (fstat(fd, &st) != 0) return fail(os_error_text(errno));
   if (auto why = not_a_document(st.st_mode)) return fail(*why);
-  if (expect && version_of(st) != *expect) return fail(std::string(k_changed_on_disk));
+  if (options.expect && version_of(st) != *options.expect)
+    return fail(std::string(k_changed_on_disk));
 
   auto parent = parent_path(target);
   const std::string dirs[2] = {parent ? *parent : std::string(), state_backup_dir()};

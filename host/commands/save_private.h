@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/documents.h"
 #include "result.h"
 
 namespace ivrel::detail {
@@ -86,9 +87,10 @@ replace_outcome replace_through_temp(const std::string& dir, const std::string& 
 
 // Writes `bytes` over the content of the existing document at `target`,
 // keeping a backup of the old content until the new content is complete on
-// disk. With `expect`, refuses unless the document is that version. Answers
-// the version written.
+// disk. Refuses unless the document is the version `options.expect` (when
+// given); with `options.write_read_only` its owner writes it even without
+// a write bit. Answers the version written.
 result<std::string> write_in_place(const std::string& target, std::string_view bytes,
-                                   const std::optional<std::string>& expect);
+                                   const save_options& options);
 
 }  // namespace ivrel::detail

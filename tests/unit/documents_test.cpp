@@ -539,7 +539,10 @@ TEST_F(documents, a_read_only_document_is_refused_until_the_user_agrees) {
   EXPECT_EQ(json::parse(agreed.text).get<std::string>(), version(path));
   EXPECT_EQ(test::slurp(path), "new");
   EXPECT_EQ(test::mode_of(path), 0444u);
+}
 
+TEST_F(documents, for_another_user_read_only_is_what_that_user_may_not_write) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as nobody on root's files takes root";
   // As nobody, root's document is read-only whatever its bits; agreeing
   // cannot give nobody a write the system denies.
   auto shared = dir_.dir("shared");
@@ -557,7 +560,25 @@ TEST_F(documents, a_read_only_document_is_refused_until_the_user_agrees) {
       true);
   EXPECT_EQ(said, "the file is read-only / Permission denied (os error 13)");
   EXPECT_EQ(test::slurp(roots), "root's");
-  EXPECT_EQ(dir_.names("shared"), std::vector<std::string>{"root-owned.md"});
+
+  // Nobody's own read-only document with a second name, written in place.
+  auto owned = dir_.file("shared/nobodys.md", "old");
+  ASSERT_EQ(link(owned.c_str(), dir_.at("shared/second-name.md").c_str()), 0);
+  ASSERT_EQ(chown(owned.c_str(), 65534, 65534), 0);
+  chmod(owned.c_str(), 0444);
+  said = test::in_child(
+      [&] {
+        save_options agree;
+        agree.write_read_only = true;
+        auto r = save_doc(owned, "new", agree);
+        return r ? std::string("saved") : r.message();
+      },
+      true);
+  EXPECT_EQ(said, "saved");
+  EXPECT_EQ(dir_.read("shared/second-name.md"), "new");
+  EXPECT_EQ(test::mode_of(owned), 0444u);
+  EXPECT_EQ(dir_.names("shared"),
+            (std::vector<std::string>{"nobodys.md", "root-owned.md", "second-name.md"}));
 }
 
 TEST_F(documents, writes_in_place_where_the_folder_refuses_a_replace) {
@@ -571,6 +592,7 @@ TEST_F(documents, writes_in_place_where_the_folder_refuses_a_replace) {
     const char* said;
     const char* text;
   };
+  if (geteuid() != 0) GTEST_SKIP() << "acting as nobody on root's files takes root";
   const row rows[] = {
       {"locked", 0555, 0777, "saved", "new"},
       {"sticky", 01777, 0755, "saved", "new"},
