@@ -45,9 +45,11 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  if (!text) return fail(text.message());
                  // Escapes can make a document under the limit an answer
                  // the window cannot take.
-                 if (json_string_size(text.value()) > k_answer_limit)
-                   return fail(too_large_message(text.value().size()));
-                 return json_string(text.value());
+                 const std::size_t size = json_string_size(text.value());
+                 if (size > k_answer_limit) return fail(too_large_message(text.value().size()));
+                 std::string answer;
+                 append_json_string(answer, text.value(), size);
+                 return answer;
                }});
   c.push_back({"save_doc", [](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("save_doc", args);
