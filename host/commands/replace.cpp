@@ -2,12 +2,12 @@
 // extended attributes and mode; with an expected version, the check is
 // made atomic with the replace by exchanging the two names.
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "commands/documents.h"
@@ -89,11 +89,9 @@ bool copy_xattrs(int fd, const std::string& target) {
   err = read_sized(list, [&](char* b, std::size_t n) { return flistxattr(fd, b, n); });
   if (err == ENOTSUP) return true;
   if (err != 0) return false;
-  for (const auto& name : split_names(list))
-    if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
-        fremovexattr(fd, name.c_str()) != 0)
-      return false;
-  return true;
+  return std::ranges::all_of(split_names(list), [&](const std::string& name) {
+    return std::ranges::find(wanted, name) != wanted.end() || fremovexattr(fd, name.c_str()) == 0;
+  });
 }
 
 // Owner first (a change of owner clears the set-id bits), then the extended
@@ -195,7 +193,7 @@ replace_outcome replace_through_temp(const std::string& dir, const std::string& 
   }
   // On stable storage before the rename: after a power cut the document is
   // the old one or the new one, never an empty file.
-  struct stat mine;
+  struct stat mine {};
   if (fsync(fd.get()) != 0 || fstat(fd.get(), &mine) != 0) err = errno;
   if (err == 0) err = fd.close_now();
   if (err != 0) {
