@@ -1,8 +1,11 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { THEME_NOT_SAVED } from "./appearance/useThemes";
 import { ReaderApp } from "./ReaderApp";
+import { EXPORT_CSP } from "./export/buildExportHtml";
 import type { DocRef, HostBridge } from "./sources/types";
 import { deferred, FakeSource, syncRenderer } from "./testing/fakeSource";
+import { PACKAGE_VERSION } from "./testing/packageVersion";
 
 const START = "Open a file, a folder, or drop one anywhere.";
 const NOT_UTF8 = ": not valid UTF-8 text — refusing to open it rather than garble it.";
@@ -83,9 +86,9 @@ describe("start", () => {
   });
 
   it.each([
-    ["web", "Linux x86_64", "Ivrel v0.2.6 · web"],
-    ["native", "Linux x86_64", "Ivrel v0.2.6 · Linux"],
-    ["native", "MacIntel", "Ivrel v0.2.6 · macOS"],
+    ["web", "Linux x86_64", `Ivrel v${PACKAGE_VERSION} · web`],
+    ["native", "Linux x86_64", `Ivrel v${PACKAGE_VERSION} · Linux`],
+    ["native", "MacIntel", `Ivrel v${PACKAGE_VERSION} · macOS`],
   ])("labels a %s source on %s as %j", (platform, navPlatform, label) => {
     vi.spyOn(navigator, "platform", "get").mockReturnValue(navPlatform);
     const fs = new FakeSource();
@@ -498,8 +501,39 @@ describe("export", () => {
       /^<!doctype html>\n<!-- generated-from: \/d\/plan\.md · by Ivrel v0\.2\.6 · /,
     );
     expect(html).toContain("<title>plan.md</title>");
-    expect(html).toContain("<h1>New</h1>\n<p><b>x</b></p>");
+    expect(html).toContain('<h1 id="new">New</h1>\n<p><b>x</b></p>');
     expect(html).not.toContain("Old");
+  });
+
+  it("exports what the view keeps of a document's HTML, under a policy that runs nothing", async () => {
+    const { fs } = setup();
+    await open(
+      fs,
+      fs.add("/d/x.md", '# T\n\n<img src="a.png" onerror="alert(1)"><script>alert(2)</script>'),
+    );
+    fireEvent.click(button("Generate HTML"));
+    await waitFor(() => expect(fs.calls.at(-1)?.[0]).toBe("exportHtml"));
+    const html = fs.calls.at(-1)![2] as string;
+    expect(html).toContain('<p><img src="a.png"></p>');
+    expect(html).not.toMatch(/onerror|<script|alert/);
+    expect(html).toContain(`<meta http-equiv="Content-Security-Policy" content="${EXPORT_CSP}">`);
+  });
+
+  it("exports with the theme as it stands in the panel, tuned values included", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.md", "# a"));
+    fireEvent.click(button("Theme"));
+    fireEvent.click(screen.getByRole("button", { name: "Parchment" }));
+    fireEvent.input(screen.getByLabelText("Size 17px"), { target: { value: "20" } });
+    fireEvent.click(button("Generate HTML"));
+    await waitFor(() => expect(fs.calls.at(-1)?.[0]).toBe("exportHtml"));
+    const html = fs.calls.at(-1)![2] as string;
+    expect(html).toContain(
+      `<!-- generated-from: /d/a.md · by Ivrel v${PACKAGE_VERSION} · theme: Parchment · `,
+    );
+    expect(html).toContain(
+      "font-size: 20px; line-height: 1.7; color: #3d3427; background: #f6efdf;",
+    );
   });
 
   it("exports a plain document as escaped text", async () => {
@@ -632,6 +666,21 @@ describe("rendered view", () => {
     expect(q("aside.theme-panel")).toBeNull();
   });
 
+  it("warns when the page cannot store a chosen theme, and keeps the theme for the page", async () => {
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("full", "QuotaExceededError");
+    });
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.md", "# a"));
+    fireEvent.click(button("Theme"));
+    fireEvent.click(screen.getByRole("button", { name: "Terminal" }));
+    expect(status()).toEqual([THEME_NOT_SAVED, "warn"]);
+    expect(maybeButton("Theme · Terminal")).not.toBeNull();
+    expect(q(".doc-stage")?.className).toBe("doc-stage themed");
+    expect(q(".doc-stage")?.style.getPropertyValue("--doc-base-size")).toBe("15px");
+    expect(localStorage.getItem("ivrel:doc-theme")).toBeNull();
+  });
+
   it("opens external links outside, scrolls to fragments and ignores the rest", async () => {
     const opened = vi.spyOn(window, "open").mockReturnValue(null);
     const { fs } = setup();
@@ -644,7 +693,7 @@ describe("rendered view", () => {
     );
     await waitFor(() => expect(q("article.doc a")).not.toBeNull());
     const scrolled = vi.fn();
-    q("#here")!.scrollIntoView = scrolled;
+    q("#user-content-here")!.scrollIntoView = scrolled;
     const links = [...document.querySelectorAll("article.doc a")];
     expect(fireEvent.click(links[0]!)).toBe(false);
     expect(opened).toHaveBeenCalledWith("https://example.com/x", "_blank", "noopener");

@@ -37,3 +37,13 @@ describe("fragmentTarget", () => {
     expect(fragmentTarget(root, "")).toBeNull();
   });
 });
+
+describe("fragmentTarget with the page's prefixed names", () => {
+  it("finds the prefixed id or name first, and answers the prefixed fragment too", () => {
+    document.body.innerHTML = `<article><h2 id="user-content-intro">Prefixed</h2><h2 id="intro">Bare</h2><a name="user-content-b">B</a></article>`;
+    const root = document.querySelector("article")!;
+    expect(fragmentTarget(root, "intro")?.textContent).toBe("Prefixed");
+    expect(fragmentTarget(root, "user-content-intro")?.textContent).toBe("Prefixed");
+    expect(fragmentTarget(root, "b")?.textContent).toBe("B");
+  });
+});

@@ -1,5 +1,6 @@
 // What a click on a link inside the rendered document does: the page itself
 // never navigates away.
+import { NAMED_PREFIX } from "./render/sanitize";
 
 export type LinkAction =
   | { readonly type: "external"; readonly href: string }
@@ -35,10 +36,18 @@ export function linkAction(href: string, base: string): LinkAction {
     : { type: "none" };
 }
 
-/** The element a fragment names inside `root`: by id, else an anchor by name. */
+/**
+ * The element a fragment names inside `root`: by id, else an anchor by name.
+ * The page prefixes a document's ids and names (see render/sanitize), so
+ * "#intro" finds "user-content-intro" first, and the prefixed form answers too.
+ */
 export function fragmentTarget(root: Element, id: string): Element | null {
   if (id === "") return null;
-  for (const el of root.querySelectorAll("[id]")) if (el.id === id) return el;
-  for (const el of root.querySelectorAll("a[name]")) if (el.getAttribute("name") === id) return el;
+  for (const want of [NAMED_PREFIX + id, id]) {
+    for (const el of root.querySelectorAll("[id]")) if (el.id === want) return el;
+    for (const el of root.querySelectorAll("a[name]")) {
+      if (el.getAttribute("name") === want) return el;
+    }
+  }
   return null;
 }

@@ -342,6 +342,15 @@ std::size_t next_escape(const unsigned char* p, std::size_t i, std::size_t n) {
 
 }  // namespace
 
+std::size_t json_string_size(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t size = n + 2;
+  for (std::size_t i = next_escape(p, 0, n); i < n; i = next_escape(p, i + 1, n))
+    size += escape_length(p[i]) - 1;
+  return size;
+}
+
 std::size_t utf8_valid_prefix(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
@@ -382,15 +391,6 @@ std::string os_error_text(int errnum) {
   char buf[256];
   const char* text = strerror_r(errnum, buf, sizeof buf);
   return std::string(text) + " (os error " + std::to_string(errnum) + ")";
-}
-
-std::size_t json_string_size(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t size = n + 2;
-  for (std::size_t i = next_escape(p, 0, n); i < n; i = next_escape(p, i + 1, n))
-    size += escape_length(p[i]) - 1;
-  return size;
 }
 
 void append_json_string(std::string& out, std::string_view text) {

@@ -28,12 +28,12 @@ std::string os_error_text(int errnum);
 // The I/O layer's message for a path holding a NUL character.
 inline constexpr std::string_view k_nul_in_path = "file name contained an unexpected NUL byte";
 
-// The size of `text` as a JSON string literal (quotes included).
-std::size_t json_string_size(std::string_view text);
-
 // Appends `text` as a JSON string literal (quotes included). Large texts get
 // their exact room first, so a 100 MB document is never copied by growth.
 void append_json_string(std::string& out, std::string_view text);
+
+// The size of what append_json_string appends for `text`.
+std::size_t json_string_size(std::string_view text);
 
 // The same when json_string_size(text) is already known as `size`.
 void append_json_string(std::string& out, std::string_view text, std::size_t size);

@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "page.h"
+#include "version.h"
 
 namespace ivrel::testing {
 namespace {
@@ -79,7 +80,8 @@ TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
       stored: localStorage.getItem("ivrel:theme"),
       title: document.title,
     };)");
-  EXPECT_EQ(shown["version"], "Ivrel v0.2.6 · Linux");
+  // The page bundle and the host were built from the same version.
+  EXPECT_EQ(shown["version"], std::string("Ivrel v") + k_version + " · Linux");
   EXPECT_EQ(shown["brand"], "📖 Ivrel");
   EXPECT_EQ(shown["empty"],
             "Drop a .md or .txt file anywhere in the window,or use Open file… above.");
@@ -108,7 +110,8 @@ TEST(reader_window, renders_markdown_in_the_worker_and_switches_views) {
 
     };)");
   EXPECT_EQ(doc["rendered"], "Rendered");
-  EXPECT_EQ(doc["h2"], json::array({"A table:", "Tasks:"}));
+  // Headings carry their slugs, prefixed so that none names a global of the page.
+  EXPECT_EQ(doc["h2"], json::array({"A table:user-content-a-table", "Tasks:user-content-tasks"}));
   EXPECT_EQ(doc["cells"], 6);
   EXPECT_EQ(doc["boxes"], json::array({true, true, false}));
   EXPECT_EQ(doc["del"], "strikethrough");
@@ -144,11 +147,14 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
       w.terminate();
     })");
   ASSERT_FALSE(r.contains("error")) << r.dump();
-  EXPECT_EQ(r["reply"], json({{"type", "rendered"},
-                              {"id", 7},
-                              {"html",
-                               "<h1>Hi</h1>\n<ul>\n<li><input checked=\"\" disabled=\"\" "
-                               "type=\"checkbox\"> done</li>\n</ul>\n"}}));
+  EXPECT_EQ(r["reply"]["type"], "rendered");
+  EXPECT_EQ(r["reply"]["id"], 7);
+  EXPECT_EQ(r["reply"]["doc"]["html"],
+            "<h1>Hi</h1>\n<ul>\n<li><input checked=\"\" disabled=\"\" "
+            "type=\"checkbox\"> done</li>\n</ul>\n");
+  EXPECT_EQ(r["reply"]["doc"]["outline"],
+            json::parse(R"([{"level": 1, "text": "Hi", "id": "hi"}])"));
+  EXPECT_EQ(r["reply"]["doc"]["counts"], json::parse(R"({"words": 2, "characters": 11})"));
   EXPECT_FALSE(r["bundled"].get<bool>()) << "the page bundle carries its own renderer";
 }
 
@@ -276,10 +282,10 @@ TEST(reader_window, exports_through_the_save_dialog) {
   ASSERT_TRUE(wait_status("HTML written — " + out)) << status().dump();
   EXPECT_EQ(status()[1], "ok");
   std::string html = dir.read("plan.html");
-  EXPECT_TRUE(
-      html.starts_with("<!doctype html>\n<!-- generated-from: " + path + " · by Ivrel v0.2.6 · "))
+  EXPECT_TRUE(html.starts_with("<!doctype html>\n<!-- generated-from: " + path + " · by Ivrel v" +
+                               k_version + " · "))
       << html.substr(0, 200);
-  EXPECT_NE(html.find("<h1>Plan</h1>\n<ul>\n<li>one</li>\n</ul>"), std::string::npos);
+  EXPECT_NE(html.find("<h1 id=\"plan\">Plan</h1>\n<ul>\n<li>one</li>\n</ul>"), std::string::npos);
 
   app().dialogs().cancel();
   click("Generate HTML");
@@ -409,13 +415,16 @@ TEST(reader_window, shows_long_plain_text_in_blocks_of_lines_that_copy_as_the_te
     pre.after(whole);
     const heights = [pre.scrollHeight, whole.scrollHeight];
     whole.remove();
+    const maxGap = window.__gaps.max;
+    // This check's own layout of the whole text is not the insertion's: the next one starts afresh.
+    window.__gaps = { last: performance.now(), max: 0 };
     return {
       blocks: pre.querySelectorAll(":scope > div.text-chunk").length,
       children: pre.childNodes.length,
       same: pre.textContent === args.text,
       copied: copied === args.text,
       heights,
-      maxGap: window.__gaps.max,
+      maxGap,
     };)";
   auto expect_blocks = [&](const std::string& selector) {
     ASSERT_TRUE(app().wait_for(

@@ -1,7 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import defaultCss from "./__fixtures__/export-default.css.txt?raw";
 import parchmentCss from "../appearance/__fixtures__/parchment.css.txt?raw";
-import { EXPORT_DEFAULT_CSS, buildExportHtml, type ExportOptions } from "./buildExportHtml";
+import {
+  EXPORT_CSP,
+  EXPORT_DEFAULT_CSS,
+  buildExportHtml,
+  type ExportOptions,
+} from "./buildExportHtml";
 
 const MAY_4 = new Date("2025-05-04T12:00:00Z");
 const TAIL = " · do not hand-edit; edit the source and regenerate -->";
@@ -13,7 +18,7 @@ const base: ExportOptions = {
   bodyHtml: "<h1>Plan</h1>\n<p>Text</p>\n",
 };
 
-/** The thirteen expected lines, each ended by a line feed. */
+/** The fourteen expected lines, each ended by a line feed. */
 function expectedDocument(comment: string, title: string, css: string, body: string): string {
   return [
     "<!doctype html>",
@@ -21,6 +26,7 @@ function expectedDocument(comment: string, title: string, css: string, body: str
     '<html lang="en">',
     "<head>",
     '<meta charset="utf-8">',
+    `<meta http-equiv="Content-Security-Policy" content="${EXPORT_CSP}">`,
     '<meta name="viewport" content="width=device-width, initial-scale=1">',
     `<title>${title}</title>`,
     `<style>${css}</style>`,
@@ -43,6 +49,24 @@ describe("EXPORT_DEFAULT_CSS", () => {
     expect(EXPORT_DEFAULT_CSS).toBe(defaultCss);
     expect(EXPORT_DEFAULT_CSS.startsWith("\n")).toBe(true);
     expect(EXPORT_DEFAULT_CSS.endsWith("\n  }\n")).toBe(true);
+  });
+});
+
+describe("EXPORT_CSP", () => {
+  it("allows no script, no remote load, no form, no frame", () => {
+    const directives = new Map(
+      EXPORT_CSP.split(";").map((d) => {
+        const [name, ...sources] = d.trim().split(/\s+/);
+        return [name!, sources.join(" ")] as const;
+      }),
+    );
+    expect(directives.get("default-src")).toBe("'none'");
+    expect(directives.has("script-src")).toBe(false);
+    expect(directives.get("img-src")).toBe("data:");
+    expect(directives.get("form-action")).toBe("'none'");
+    expect(directives.get("frame-src")).toBe("'none'");
+    expect(directives.get("base-uri")).toBe("'none'");
+    expect(EXPORT_CSP).not.toMatch(/https?:|\*|unsafe-eval|'self'/);
   });
 });
 

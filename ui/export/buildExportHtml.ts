@@ -49,6 +49,15 @@ export const EXPORT_DEFAULT_CSS = `
 `;
 
 /**
+ * The export's own content-security policy: opened from disk in any browser it
+ * runs no script, loads nothing from elsewhere (images may be embedded as
+ * data: addresses), submits nothing and embeds no frame.
+ */
+export const EXPORT_CSP =
+  "default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:; " +
+  "form-action 'none'; base-uri 'none'; frame-src 'none'";
+
+/**
  * Text for the generated-from comment: "--" cannot stand inside an HTML comment (a name
  * holding "-->" would end it early), so each is split until none is left.
  */
@@ -59,8 +68,9 @@ function commentSafe(text: string): string {
 }
 
 /**
- * The complete HTML document of an export: thirteen lines, each ended by a line feed. The
- * date in the comment is the UTC date of `now`. Only the title is escaped, and only its "<".
+ * The complete HTML document of an export: fourteen lines, each ended by a line feed, the
+ * policy first in the head. The date in the comment is the UTC date of `now`. Only the title
+ * is escaped, and only its "<"; the body arrives sanitized (see render/sanitize).
  */
 export function buildExportHtml(options: ExportOptions, now: Date = new Date()): string {
   const date = now.toISOString().slice(0, 10);
@@ -73,6 +83,7 @@ export function buildExportHtml(options: ExportOptions, now: Date = new Date()):
     '<html lang="en">',
     "<head>",
     '<meta charset="utf-8">',
+    `<meta http-equiv="Content-Security-Policy" content="${EXPORT_CSP}">`,
     '<meta name="viewport" content="width=device-width, initial-scale=1">',
     `<title>${options.title.replaceAll("<", "&lt;")}</title>`,
     `<style>${css}</style>`,

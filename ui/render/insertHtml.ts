@@ -3,6 +3,7 @@
 // in, in order, a time-boxed slice per task, so the page lays it out a slice
 // at a time and stays responsive in between. Long plain text goes in the same
 // way, a block of lines at a time.
+import { viewPreparer } from "./prepare";
 import { CHUNK, CHUNKED_FROM, chunkBlock, textChunks } from "./textChunks";
 
 /** Below this size the HTML goes in at once. */
@@ -36,27 +37,40 @@ const tasks: Scheduler = {
 
 /** How long text goes in; the defaults are the constants above and in textChunks. */
 export interface TextOptions {
+  /** The element that carries aria-busy while the text goes in; the target by default. */
+  readonly busy?: HTMLElement;
+  /** Called once the last piece is in (at once when everything went in at once). */
+  readonly onDone?: () => void;
   readonly scheduler?: Scheduler;
   readonly sliceMs?: number;
   readonly chunkedFrom?: number;
   readonly chunk?: number;
 }
 
-/** How HTML goes in: as text, plus the threshold and the batches of nodes. */
+/** How HTML goes in: as text, plus the threshold, the batches of nodes and the sanitizer. */
 export interface HtmlOptions extends TextOptions {
+  /**
+   * Prepares every descendant of a container in place, batch after batch in
+   * document order: sanitized, headings given ids (see prepare.ts) by default.
+   */
+  readonly sanitize?: (container: HTMLElement) => void;
   readonly from?: number;
   readonly batch?: number;
   readonly growth?: number;
   readonly maxBatch?: number;
 }
 
-/** Time-boxed work on `target`: `work` runs, with a layout after each run, until `pending` is false. */
+/**
+ * Time-boxed work: `work` runs, with a layout after each run, until `pending`
+ * is false; `target` carries aria-busy meanwhile.
+ */
 function progressively(
   target: HTMLElement,
   work: () => void,
   pending: () => boolean,
   scheduler: Scheduler,
   sliceMs: number,
+  onDone: () => void,
 ): () => void {
   target.setAttribute("aria-busy", "true");
   let handle: unknown = null;
@@ -72,6 +86,7 @@ function progressively(
     } else {
       handle = null;
       target.removeAttribute("aria-busy");
+      onDone();
     }
   };
   step();
@@ -94,13 +109,15 @@ function isLongText(node: Node, from: number): node is HTMLPreElement {
 }
 
 /**
- * Replaces the content of `target` by `html`. Large HTML is parsed in a
- * template (the same parse as setting innerHTML, so the result is the same
- * tree) and its top-level nodes are moved in, in order, for about SLICE_MS of
- * work per task. A preformatted block that holds only a long text (a plain
- * text document) goes in empty and takes its text a block of lines at a time
- * (see textChunks). `target` carries aria-busy="true" until the last node is
- * in. Answers a function that stops a move still in progress.
+ * Replaces the content of `target` by `html`, sanitized (see sanitize.ts). The
+ * HTML is parsed in a template, which runs and loads nothing, and its nodes go
+ * through the sanitizer in a container of the page's own before they reach the
+ * page. Large HTML is moved in, in order, for about SLICE_MS of work per task,
+ * its top-level nodes sanitized a batch at a time as they go. A preformatted
+ * block that holds only a long text (a plain text document) goes in empty and
+ * takes its text a block of lines at a time (see textChunks). `target` carries
+ * aria-busy="true" until the last node is in. Answers a function that stops a
+ * move still in progress.
  */
 export function insertHtml(
   target: HTMLElement,
@@ -114,16 +131,26 @@ export function insertHtml(
     maxBatch = MAX_BATCH,
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
+    sanitize = viewPreparer(),
+    onDone = () => {},
   }: HtmlOptions = {},
 ): () => void {
   target.removeAttribute("aria-busy");
-  if (html.length < from) {
-    target.innerHTML = html;
-    return () => {};
-  }
   const template = document.createElement("template");
   template.innerHTML = html;
   const source = template.content;
+  // Sanitized nodes wait here, in the template's inert document, until they move in.
+  const ready = template.content.ownerDocument.createElement("div");
+  const prepare = (count: number) => {
+    for (let i = 0; i < count && source.firstChild; i++) ready.appendChild(source.firstChild);
+    sanitize(ready);
+  };
+  if (html.length < from) {
+    prepare(Infinity);
+    target.replaceChildren(...ready.childNodes);
+    onDone();
+    return () => {};
+  }
   target.replaceChildren();
 
   let moved = 0;
@@ -135,8 +162,10 @@ export function insertHtml(
       return;
     }
     const size = Math.max(batch, Math.min(maxBatch, Math.floor(moved * growth)));
-    for (let i = 0; i < size && source.firstChild; i++, moved++) {
-      const node = source.firstChild;
+    for (let i = 0; i < size; i++, moved++) {
+      if (!ready.firstChild) prepare(size - i);
+      const node = ready.firstChild;
+      if (!node) return;
       if (isLongText(node, chunkedFrom)) {
         text = {
           into: node,
@@ -154,9 +183,10 @@ export function insertHtml(
   return progressively(
     target,
     work,
-    () => text !== null || source.firstChild !== null,
+    () => text !== null || ready.firstChild !== null || source.firstChild !== null,
     scheduler,
     sliceMs,
+    onDone,
   );
 }
 
@@ -174,11 +204,14 @@ export function insertText(
     sliceMs = SLICE_MS,
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
+    busy = target,
+    onDone = () => {},
   }: TextOptions = {},
 ): () => void {
-  target.removeAttribute("aria-busy");
+  busy.removeAttribute("aria-busy");
   if (text.length < chunkedFrom) {
     target.textContent = text;
+    onDone();
     return () => {};
   }
   target.replaceChildren();
@@ -187,5 +220,5 @@ export function insertText(
   const work = () => {
     target.appendChild(chunkBlock(pieces[next++]!));
   };
-  return progressively(target, work, () => next < pieces.length, scheduler, sliceMs);
+  return progressively(busy, work, () => next < pieces.length, scheduler, sliceMs, onDone);
 }

@@ -1,0 +1,96 @@
+// What of a document's HTML may reach the page or an export: an allow-list
+// close to what code-hosting sites keep for README files (text, lists, tables,
+// images, details, kbd, sub/sup, alignment), and nothing that runs, loads a
+// document, submits, styles the page or names one of its globals.
+import DOMPurify, { type Config } from "dompurify";
+
+/** Elements a document keeps; anything else is dropped and its text kept (its content too, except for scripts, styles and frames). */
+export const ALLOWED_TAGS: readonly string[] = [
+  "a", "abbr", "b", "bdi", "bdo", "blockquote", "br", "caption", "cite", "code", "col",
+  "colgroup", "dd", "del", "details", "dfn", "div", "dl", "dt", "em", "figcaption", "figure",
+  "h1", "h2", "h3", "h4", "h5", "h6", "hr", "i", "img", "input", "ins", "kbd", "li", "mark",
+  "ol", "p", "picture", "pre", "q", "rp", "rt", "ruby", "s", "samp", "small", "source", "span",
+  "strike", "strong", "sub", "summary", "sup", "table", "tbody", "td", "tfoot", "th", "thead",
+  "time", "tr", "tt", "u", "ul", "var", "wbr",
+]; // prettier-ignore
+
+/** Attributes a document keeps on those elements; no event handlers, styles or targets. */
+export const ALLOWED_ATTR: readonly string[] = [
+  "abbr", "align", "alt", "border", "cellpadding", "cellspacing", "checked", "cite", "class",
+  "clear", "colspan", "datetime", "dir", "disabled", "headers", "height", "href", "hreflang",
+  "hspace", "id", "lang", "media", "name", "nowrap", "open", "rel", "reversed", "role", "rowspan",
+  "scope", "sizes", "span", "src", "srcset", "start", "summary", "title", "type", "valign",
+  "value", "vspace", "width",
+]; // prettier-ignore
+
+/**
+ * Addresses an `href` or `src` may hold: web, mail and file addresses, and
+ * relative ones (which hold no scheme at all). `javascript:`, the app's own
+ * scheme and every other scheme are dropped; images may also be `data:`.
+ */
+export const ALLOWED_URI = /^(?:(?:https?|mailto|file):|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;
+
+/** Class names the page's own renderers give; a document's other classes are dropped. */
+const ALLOWED_CLASS = /^(?:language-[\w#+.-]+|ivrel-plain)$/;
+
+/** Ids and names carry this prefix in the page, so none can shadow a global of the page. */
+export const NAMED_PREFIX = "user-content-";
+
+const BASE: Config = {
+  ALLOWED_TAGS: [...ALLOWED_TAGS],
+  ALLOWED_ATTR: [...ALLOWED_ATTR],
+  ALLOWED_URI_REGEXP: ALLOWED_URI,
+  ALLOW_DATA_ATTR: false,
+  ALLOW_UNKNOWN_PROTOCOLS: false,
+};
+
+/** In the page: ids and names prefixed (and checked against the page's globals). */
+const VIEW: Config = { ...BASE, SANITIZE_DOM: true, SANITIZE_NAMED_PROPS: true };
+
+/**
+ * In an export no script runs at all (its policy forbids any), so no name can
+ * be used against it: ids stay as written and in-document links keep working.
+ */
+const EXPORT: Config = { ...BASE, SANITIZE_DOM: false, SANITIZE_NAMED_PROPS: false };
+
+let purifier: ReturnType<typeof DOMPurify> | null = null;
+
+/** One sanitizer for the page, with the rules the allow-lists cannot say. */
+function instance(): ReturnType<typeof DOMPurify> {
+  if (purifier) return purifier;
+  const p = DOMPurify(window);
+  p.addHook("uponSanitizeElement", (node, data) => {
+    // Only the read-only checkboxes of task lists are inputs.
+    if (data.tagName === "input" && (node as Element).getAttribute("type") !== "checkbox") {
+      node.parentNode?.removeChild(node);
+    }
+  });
+  p.addHook("uponSanitizeAttribute", (_node, data) => {
+    if (data.attrName === "class") {
+      data.attrValue = data.attrValue
+        .split(/\s+/)
+        .filter((c) => ALLOWED_CLASS.test(c))
+        .join(" ");
+      if (data.attrValue === "") data.keepAttr = false;
+    }
+  });
+  p.addHook("afterSanitizeAttributes", (node) => {
+    if (node instanceof Element && node.localName === "input") node.setAttribute("disabled", "");
+  });
+  purifier = p;
+  return p;
+}
+
+/**
+ * Sanitizes every descendant of `container` in place, for the page. The
+ * container itself must be an element the page made (a `div`), not one of the
+ * document's: only its content is judged.
+ */
+export function sanitizeChildren(container: HTMLElement): void {
+  instance().sanitize(container, { ...VIEW, IN_PLACE: true });
+}
+
+/** A document's HTML as an export may carry it. */
+export function sanitizeForExport(html: string): string {
+  return instance().sanitize(html, { ...EXPORT, RETURN_TRUSTED_TYPE: false }) as string;
+}
