@@ -60,6 +60,9 @@ export interface DiskChange {
 /** A save given `expect` fails with exactly this when the document is no longer that version. */
 export const CHANGED_ON_DISK = "changed on disk since it was opened";
 
+/** A save fails with exactly this when the document is read-only, unless told to write it anyway. */
+export const READ_ONLY = "the file is read-only";
+
 /**
  * Document storage as the reader window sees it. Chosen once per page load;
  * every operation is asynchronous and may fail with a message.
@@ -80,9 +83,16 @@ export interface DocSource {
    * `expect` (a version from `docVersion`), a source that can check it in the
    * same step as the write refuses with CHANGED_ON_DISK when the document is
    * another version by then; a missing document is written again. Sources
-   * that cannot check ignore it.
+   * that cannot check ignore it. A source that knows read-only documents
+   * refuses one with READ_ONLY unless `writeReadOnly` (the user agreed); it
+   * stays read-only after the write.
    */
-  saveDoc(doc: DocRef, text: string, expect?: string): Promise<SaveOutcome>;
+  saveDoc(
+    doc: DocRef,
+    text: string,
+    expect?: string,
+    writeReadOnly?: boolean,
+  ): Promise<SaveOutcome>;
   /** Stores a finished HTML document beside the document; "cancelled" when dismissed. */
   exportHtml(doc: DocRef, html: string): Promise<SaveOutcome>;
   /** Turns a drop the page received into documents and at most one folder. */
