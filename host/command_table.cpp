@@ -5,6 +5,7 @@
 #include "commands/documents.h"
 #include "commands/export.h"
 #include "commands/ingest.h"
+#include "commands/path_ref.h"
 #include "commands/refusals.h"
 #include "commands/text.h"
 #include "commands/tree.h"
@@ -76,6 +77,14 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  if (!path) return fail(path.message());
                  auto html = a.string("html");
                  if (!html) return fail(html.message());
+                 // A destination picked before (pick_export) is written without a dialog.
+                 auto to = a.optional_string("to");
+                 if (!to) return fail(to.message());
+                 if (to.value()) {
+                   auto w = export_html_to(path_of_ref(*to.value()), html.value());
+                   if (!w) return fail(w.message());
+                   return json_string(w.value());
+                 }
                  auto r = export_html(dialogs, path.value(), html.value());
                  if (!r) return fail(r.message());
                  return json_optional_string(r.value());
@@ -85,6 +94,14 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  auto paths = a.path_list("paths");
                  if (!paths) return fail(paths.message());
                  return to_json(ingest_paths(paths.value()));
+               }});
+  // Beyond the six: the destination of an export asked for before it is
+  // composed, so that its links can be written relative to where it goes.
+  c.push_back({"pick_export", [&dialogs](const nlohmann::json& args) -> result<std::string> {
+                 args_reader a("pick_export", args);
+                 auto path = a.path("path");
+                 if (!path) return fail(path.message());
+                 return json_optional_string(pick_export(dialogs, path.value()));
                }});
   // Beyond the six: the version of a document, so that a later save can tell
   // whether another program changed it meanwhile (null when it is missing).

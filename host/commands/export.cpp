@@ -2,6 +2,7 @@
 #include "commands/export.h"
 
 #include "commands/documents.h"
+#include "commands/path_ref.h"
 #include "commands/text.h"
 
 namespace ivrel {
@@ -28,6 +29,18 @@ result<std::optional<std::string>> export_html(dialog_service& dialogs, const st
   auto written = atomic_write(*destination, html);
   if (!written) return fail(written.message());
   return std::optional<std::string>(to_text(*destination));
+}
+
+std::optional<std::string> pick_export(dialog_service& dialogs, const std::string& source) {
+  auto destination = dialogs.show(export_dialog_request(source));
+  if (!destination) return std::nullopt;
+  return path_ref(*destination);
+}
+
+result<std::string> export_html_to(const std::string& destination, std::string_view html) {
+  auto written = atomic_write(destination, html);
+  if (!written) return fail(written.message());
+  return to_text(destination);
 }
 
 }  // namespace ivrel
