@@ -6,8 +6,10 @@ import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
-import { fragmentTarget, linkAction } from "./links";
+import { fragmentTarget, linkAction, type LinkAction } from "./links";
+import { loadHeldImages, markFailedImage, type ImagePolicy } from "./render/images";
 import { insertHtml, insertText } from "./render/insertHtml";
+import { viewPreparer } from "./render/prepare";
 import type { ViewMode } from "./readerState";
 import type { RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
@@ -27,21 +29,38 @@ export interface DocumentViewProps {
   readonly onInput: (text: string) => void;
   /** The pane's handle for the rest of the page; the view attaches what it shows. */
   readonly handle: ArticleHandle;
+  /** How the rendered document's images show; without it they are left as written. */
+  readonly images?: ImagePolicy | null;
+  /** Links within and between documents; without it a fragment just scrolls. */
+  readonly onLink?: ((action: LinkAction) => void) | null;
 }
 
-/** Keeps link clicks inside the page: outside links open elsewhere, fragments scroll. */
-function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>): void {
+/** What the rendered view's links lead to: the document's place and who follows them. */
+interface LinkContext {
+  readonly base: string | null;
+  readonly onLink: ((action: LinkAction) => void) | null;
+}
+
+/** Keeps link clicks inside the page: outside links open elsewhere, the rest go to `links`. */
+function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>, links: LinkContext): void {
   const target = event.target;
   if (!(target instanceof Element)) return;
   const link = target.closest("a[href], area[href]");
   if (!link || !event.currentTarget.contains(link)) return;
   event.preventDefault();
-  const action = linkAction(link.getAttribute("href") ?? "", window.location.href);
+  const action = linkAction(link.getAttribute("href") ?? "", window.location.href, links.base);
   if (action.type === "external") {
     window.open(action.href, "_blank", "noopener");
+  } else if (links.onLink) {
+    links.onLink(action);
   } else if (action.type === "fragment") {
     fragmentTarget(event.currentTarget, action.id)?.scrollIntoView();
   }
+}
+
+/** An image of the document that could not be shown becomes its placeholder. */
+function onDocumentError(event: Event): void {
+  if (event.target instanceof HTMLImageElement) markFailedImage(event.target);
 }
 
 /** Forms in a document's raw HTML must not submit the page away. */
@@ -63,8 +82,18 @@ function EmptyState() {
 }
 
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
-function fill(article: HTMLElement, content: RenderedDocument, onDone: () => void): () => void {
-  if (content.kind === "html") return insertHtml(article, content.html, { onDone });
+function fill(
+  article: HTMLElement,
+  content: RenderedDocument,
+  images: ImagePolicy | null,
+  onDone: () => void,
+): () => void {
+  if (content.kind === "html") {
+    return insertHtml(article, content.html, {
+      onDone,
+      sanitize: viewPreparer(images ?? undefined),
+    });
+  }
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
   article.replaceChildren(pre);
@@ -80,7 +109,10 @@ function useShown(
   useLayoutEffect(() => {
     const shown = el.current;
     handle.attach(shown?.closest<HTMLElement>(".pane") ?? null, shown, kind);
-    return () => handle.attach(null, null, null);
+    return () => {
+      handle.leaving();
+      handle.attach(null, null, null);
+    };
   }, [handle, kind]);
 }
 
@@ -104,16 +136,34 @@ function inserting(handle: ArticleHandle, insert: (onDone: () => void) => () => 
  * again) keeps the pane's scroll offset, also while a large document goes in
  * a slice at a time.
  */
-function DocArticle({ content, handle }: { content: RenderedDocument; handle: ArticleHandle }) {
+function DocArticle({
+  content,
+  handle,
+  images,
+  links,
+}: {
+  content: RenderedDocument;
+  handle: ArticleHandle;
+  images: ImagePolicy | null;
+  links: LinkContext;
+}) {
   const ref = useRef<HTMLElement>(null);
   useShown(handle, "rendered", ref);
+  // New content goes in under the images' policy of its moment; a later
+  // policy (web images loaded) reaches the images already in.
+  const policy = useRef(images);
+  policy.current = images;
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
     const pane = article.closest<HTMLElement>(".pane");
     const top = pane?.scrollTop ?? 0;
-    const stop = inserting(handle, (onDone) => fill(article, content, onDone));
-    if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return stop;
+    const stop = inserting(handle, (onDone) => fill(article, content, policy.current, onDone));
+    const leave = () => {
+      handle.leaving();
+      stop();
+    };
+    if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return leave;
     const keep = new MutationObserver(() => {
       pane.scrollTop = top;
       if (pane.scrollTop >= top || !article.hasAttribute("aria-busy")) keep.disconnect();
@@ -121,10 +171,24 @@ function DocArticle({ content, handle }: { content: RenderedDocument; handle: Ar
     keep.observe(article, { childList: true, attributes: true, attributeFilter: ["aria-busy"] });
     return () => {
       keep.disconnect();
-      stop();
+      leave();
     };
   }, [content, handle]);
-  return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
+  const placed = useRef(images);
+  useLayoutEffect(() => {
+    if (placed.current === images) return;
+    placed.current = images;
+    if (ref.current && images) loadHeldImages(ref.current, images);
+  }, [images]);
+  return (
+    <article
+      class="doc"
+      ref={ref}
+      onClick={(event) => onDocumentClick(event, links)}
+      onSubmit={onDocumentSubmit}
+      onErrorCapture={onDocumentError}
+    />
+  );
 }
 
 /** The source as preformatted text; a long one goes in a block of lines at a time. */
@@ -133,7 +197,12 @@ function RawText({ text, handle }: { text: string; handle: ArticleHandle }) {
   useShown(handle, "raw", ref);
   useLayoutEffect(() => {
     const pre = ref.current;
-    return pre ? inserting(handle, (onDone) => insertText(pre, text, { onDone })) : undefined;
+    if (!pre) return undefined;
+    const stop = inserting(handle, (onDone) => insertText(pre, text, { onDone }));
+    return () => {
+      handle.leaving();
+      stop();
+    };
   }, [text, handle]);
   return <pre class="raw" ref={ref} />;
 }
@@ -174,10 +243,14 @@ function RenderedView({
   working,
   article,
   handle,
+  images,
+  links,
 }: {
   working: ThemeTokens | null;
   article: RenderedDocument | null;
   handle: ArticleHandle;
+  images: ImagePolicy | null;
+  links: LinkContext;
 }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
@@ -186,7 +259,7 @@ function RenderedView({
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <DocArticle content={article ?? NOTHING} handle={handle} />
+      <DocArticle content={article ?? NOTHING} handle={handle} images={images} links={links} />
     </div>
   );
 }
@@ -194,11 +267,21 @@ function RenderedView({
 export function DocumentView(props: DocumentViewProps) {
   const { doc, shown, editing, view, zoom, working, article, onInput, handle } = props;
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
+  const images = props.images ?? null;
+  const links: LinkContext = { base: images?.base ?? null, onLink: props.onLink ?? null };
   let content: JSX.Element;
   if (!doc) {
     content = <EmptyState />;
   } else if (view === "rendered") {
-    content = <RenderedView working={working} article={article} handle={handle} />;
+    content = (
+      <RenderedView
+        working={working}
+        article={article}
+        handle={handle}
+        images={images}
+        links={links}
+      />
+    );
   } else if (editing) {
     content = <Editor text={shown} onInput={onInput} handle={handle} />;
   } else {

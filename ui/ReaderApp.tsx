@@ -10,20 +10,29 @@ import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel } from "./keys";
 import { readPrefs, THEME_KEY, writePref } from "./prefs";
 import { createReaderFlows } from "./reader/flows";
+import { Places } from "./reader/places";
+import { RemoteImagesBar } from "./reader/RemoteImagesBar";
 import { StatusBar } from "./reader/StatusBar";
 import { flag, Toolbar } from "./reader/Toolbar";
 import { useDiskWatch } from "./reader/useDiskWatch";
+import { useImagePolicy } from "./reader/useImagePolicy";
+import { useMenuToggles } from "./reader/useMenuToggles";
+import { usePlaces } from "./reader/usePlaces";
 import { useStore } from "./reader/useStore";
 import { useWindowInput } from "./reader/useWindowInput";
 import {
+  canGoBack,
+  canGoForward,
   initialReaderState,
   isDirty,
   isEditing,
   readerReducer,
+  remoteAllowed,
   shownText,
   type ReaderAction,
   type ReaderState,
 } from "./readerState";
+import { hasWebImages } from "./render/images";
 import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
 import { useRendered } from "./render/useRendered";
 import { followUiMode } from "./shell/window";
@@ -71,6 +80,8 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   );
   const article = doc !== null && view === "rendered" ? rendered : null;
   const handle = useMemo(() => new ArticleHandle(), []);
+  const places = useMemo(() => new Places(), []);
+  const images = useImagePolicy(fs, doc, state.remote);
 
   const flows = useMemo(
     () =>
@@ -82,11 +93,17 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         themes: themes.current,
         confirm: (question) => window.confirm(question),
         storage: pageStorage(),
+        pane: handle,
+        places,
       }),
-    [fs, cache, current, dispatch, themes.current],
+    [fs, cache, current, dispatch, themes.current, handle, places],
   );
   useDiskWatch(fs, state, current, dispatch, flows);
   const onSplitterDown = useWindowInput(fs, flows, dispatch);
+  usePlaces(handle, places, doc, view, view === "rendered" ? article : shown);
+  useMenuToggles(flows, state.remote);
+  const webImagesBlocked =
+    article?.kind === "html" && hasWebImages(article.images) && !remoteAllowed(state.remote, doc);
 
   useEffect(() => {
     document.documentElement.setAttribute("data-theme", mode);
@@ -112,7 +129,15 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         panelOpen={state.panelOpen}
         themeName={activeThemeName(themes.customs, themes.selectedId, working)}
         saveKey={platform.saveKey}
+        history={
+          state.history.entries.length > 0
+            ? { back: canGoBack(state), forward: canGoForward(state) }
+            : undefined
+        }
       />
+      {webImagesBlocked && (
+        <RemoteImagesBar onLoad={images.canFetch ? flows.loadRemoteImages : null} />
+      )}
       <div class="body">
         {state.folder && (
           <TreePane
@@ -136,6 +161,8 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
+          images={images.policy}
+          onLink={flows.followLink}
         />
         {state.panelOpen && doc && (
           <ThemePanel
