@@ -1,11 +1,13 @@
 // The document pane: the empty state, the rendered view, the raw view and the
 // editor, as the reader window's state says. It holds no state of its own.
 import type { JSX } from "preact";
-import { useLayoutEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef, type MutableRef } from "preact/hooks";
 import { themeVars, type ThemeTokens } from "./appearance/themes";
 import { BRAND_GLYPH } from "./brand";
 import { fragmentTarget, linkAction } from "./links";
-import { insertHtml, insertText } from "./render/insertHtml";
+import { showProgress } from "./paneProgress";
+import { copyExactText } from "./render/copyText";
+import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
 import type { ViewMode } from "./readerState";
 import type { DocRef } from "./sources/types";
 
@@ -30,7 +32,11 @@ export interface DocumentViewProps {
   readonly article: ArticleContent | null;
   /** Every change of the editor's content, with its whole text. */
   readonly onInput: (text: string) => void;
+  /** Told when a part of the rendered document too large to lay out is shown as plain text. */
+  readonly onShownAsText: () => void;
 }
+
+type Bar = MutableRef<HTMLDivElement | null>;
 
 /** Keeps link clicks inside the page: outside links open elsewhere, fragments scroll. */
 function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>): void {
@@ -65,28 +71,56 @@ function EmptyState() {
   );
 }
 
+interface FillOptions extends TextOptions {
+  readonly onPlain: () => void;
+}
+
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
-function fill(article: HTMLElement, content: ArticleContent): () => void {
-  if (content.kind === "html") return insertHtml(article, content.html);
+function fill(article: HTMLElement, content: ArticleContent, options: FillOptions): () => void {
+  if (content.kind === "html") return insertHtml(article, content.html, options);
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
   article.replaceChildren(pre);
-  return insertText(pre, content.text, { busy: article });
+  return insertText(pre, content.text, { ...options, busy: article });
 }
 
 /**
- * The document article. New content for the same article (a document read
- * again) keeps the pane's scroll offset, also while a large document goes in
- * a slice at a time.
+ * The document article; empty, with the pane's bar pending, while there is
+ * no content yet. New content for the same article (a document read again)
+ * keeps the pane's scroll offset, also while a large document goes in a
+ * slice at a time.
  */
-function DocArticle({ content }: { content: ArticleContent }) {
+function DocArticle({
+  content,
+  bar,
+  onShownAsText,
+}: {
+  content: ArticleContent | null;
+  bar: Bar;
+  onShownAsText: () => void;
+}) {
   const ref = useRef<HTMLElement>(null);
+  const shownAsText = useRef(onShownAsText);
+  shownAsText.current = onShownAsText;
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
+    if (!content) {
+      article.removeAttribute("aria-busy");
+      article.replaceChildren();
+      showProgress(bar.current, "pending");
+      return () => showProgress(bar.current, null);
+    }
     const pane = article.closest<HTMLElement>(".pane");
     const top = pane?.scrollTop ?? 0;
-    const stop = fill(article, content);
+    const stopFill = fill(article, content, {
+      onProgress: (share) => showProgress(bar.current, share),
+      onPlain: () => shownAsText.current(),
+    });
+    const stop = () => {
+      stopFill();
+      showProgress(bar.current, null);
+    };
     if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return stop;
     const keep = new MutationObserver(() => {
       pane.scrollTop = top;
@@ -97,28 +131,35 @@ function DocArticle({ content }: { content: ArticleContent }) {
       keep.disconnect();
       stop();
     };
-  }, [content]);
+  }, [content, bar]);
   return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
 }
 
 /** The source as preformatted text; a long one goes in a block of lines at a time. */
-function RawText({ text }: { text: string }) {
+function RawText({ text, bar }: { text: string; bar: Bar }) {
   const ref = useRef<HTMLPreElement>(null);
   useLayoutEffect(() => {
     const pre = ref.current;
-    return pre ? insertText(pre, text) : undefined;
-  }, [text]);
+    if (!pre) return undefined;
+    const stop = insertText(pre, text, { onProgress: (share) => showProgress(bar.current, share) });
+    return () => {
+      stop();
+      showProgress(bar.current, null);
+    };
+  }, [text, bar]);
   return <pre class="raw" ref={ref} />;
 }
-
-const NOTHING: ArticleContent = { kind: "html", html: "" };
 
 function RenderedView({
   working,
   article,
+  bar,
+  onShownAsText,
 }: {
   working: ThemeTokens | null;
   article: ArticleContent | null;
+  bar: Bar;
+  onShownAsText: () => void;
 }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
@@ -127,19 +168,22 @@ function RenderedView({
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <DocArticle content={article ?? NOTHING} />
+      <DocArticle content={article} bar={bar} onShownAsText={onShownAsText} />
     </div>
   );
 }
 
 export function DocumentView(props: DocumentViewProps) {
-  const { doc, shown, editing, view, zoom, working, article, onInput } = props;
+  const { doc, shown, editing, view, zoom, working, article, onInput, onShownAsText } = props;
+  const bar = useRef<HTMLDivElement>(null);
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
   let content: JSX.Element;
   if (!doc) {
     content = <EmptyState />;
   } else if (view === "rendered") {
-    content = <RenderedView working={working} article={article} />;
+    content = (
+      <RenderedView working={working} article={article} bar={bar} onShownAsText={onShownAsText} />
+    );
   } else if (editing) {
     content = (
       <textarea
@@ -150,10 +194,20 @@ export function DocumentView(props: DocumentViewProps) {
       />
     );
   } else {
-    content = <RawText text={shown} />;
+    content = <RawText text={shown} bar={bar} />;
   }
   return (
-    <main class="pane" style={paneStyle}>
+    <main class="pane" style={paneStyle} onCopy={copyExactText}>
+      <div
+        class="pane-progress"
+        ref={bar}
+        role="progressbar"
+        aria-label="Document coming in"
+        aria-valuemin={0}
+        aria-valuemax={100}
+      >
+        <div class="pane-progress-fill" />
+      </div>
       {content}
     </main>
   );

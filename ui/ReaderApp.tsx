@@ -305,6 +305,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       },
       setView: (v: ViewMode) => dispatch({ type: "view", view: v }),
       input: (text: string) => dispatch({ type: "input", text }),
+      shownAsText: () => dispatch({ type: "say", status: messages.shownAsText() }),
       flipMode: () => dispatch({ type: "flipMode" }),
       togglePanel: () => dispatch({ type: "togglePanel" }),
       closePanel: () => dispatch({ type: "closePanel" }),
@@ -486,6 +487,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           working={working}
           article={article}
           onInput={flows.input}
+          onShownAsText={flows.shownAsText}
         />
         {state.panelOpen && doc && (
           <ThemePanel
