@@ -153,6 +153,9 @@ interface Level {
   done: number;
 }
 
+/** Stands in for an element's content while the sanitizer judges the element alone. */
+const MARK = "\u{E000}";
+
 /** A `pre` of the plain-text look, as a stopped render shows a whole document. */
 function plainBlock(): HTMLPreElement {
   const pre = document.createElement("pre");
@@ -223,18 +226,22 @@ export function insertHtml(
     while (ready.firstChild) into.appendChild(ready.firstChild);
   };
 
-  /** A sanitized shallow copy of `node` to move its children into: null when the sanitizer drops it with its content, its parent when it keeps only the content. */
+  /**
+   * A sanitized shallow copy of `node` to move its children into: null when
+   * the sanitizer drops the element with its content, its parent when it
+   * keeps only the content. (A mark stands in for the content meanwhile.)
+   */
   const copyOf = (node: Element, parent: Node): Node | null => {
-    const copy = node.cloneNode(false);
-    const marker = copy.appendChild(ready.ownerDocument.createTextNode("-"));
+    const copy = node.cloneNode(false) as Element;
+    copy.appendChild(ready.ownerDocument.createTextNode(MARK));
     ready.appendChild(copy);
     sanitize(ready);
     const kept = copy.parentNode === ready;
-    const contentKept = marker.parentNode !== null;
-    marker.remove();
+    const contentKept = ready.textContent === MARK;
     ready.replaceChildren();
-    if (kept) return parent.appendChild(copy);
-    return contentKept ? parent : null;
+    if (!kept) return contentKept ? parent : null;
+    copy.replaceChildren();
+    return parent.appendChild(copy);
   };
 
   /** Text into `pre` (or its `code`), a block at a time where long; answers whether it is all in. */
@@ -247,11 +254,22 @@ export function insertHtml(
     return false;
   };
 
-  /** `node` as plain text, in place of what it would have been. */
+  /**
+   * `node` as plain text, in place of what it would have been: the text of
+   * what the sanitizer keeps of it (nothing of a script or a style).
+   */
   const asPlain = (node: Node, level: Level): void => {
+    ready.appendChild(node);
+    sanitize(ready);
+    const content = plainText(ready.firstChild === node && !node.nextSibling ? node : ready);
+    ready.replaceChildren();
+    if (!content) {
+      level.done++;
+      return;
+    }
     const pre = plainBlock();
     level.into.appendChild(pre);
-    if (fillText(pre, plainText(node), true)) level.done++;
+    if (fillText(pre, content, true)) level.done++;
     if (!toldPlain) {
       toldPlain = true;
       onPlain?.();

@@ -36,25 +36,19 @@ export const BUDGET: Budget = {
 };
 
 /**
- * Elements whose children are blocks or rows, each laid out on its own: one
- * too large goes in as a shallow copy that takes its children a batch at a
- * time. (A list item's text and a nested list are children of one item.)
+ * Elements that go in whole because their content is laid out as one: text
+ * and inline elements (a paragraph, a heading, a preformatted block), a table
+ * row, whose cells are laid out together. Any other element too large goes in
+ * as a shallow copy that takes its children a batch at a time: a list, a
+ * quote, a table (its rows), a list item (its text, then its nested list), or
+ * an element the sanitizer drops while keeping its content.
  */
-const BY_CHILDREN = new Set([
-  "blockquote",
-  "dd",
-  "details",
-  "div",
-  "dl",
-  "figure",
-  "li",
-  "ol",
-  "table",
-  "tbody",
-  "tfoot",
-  "thead",
-  "ul",
-]);
+const WHOLE = new Set([
+  "a", "abbr", "b", "bdi", "bdo", "br", "caption", "cite", "code", "del", "dfn", "dt", "em",
+  "h1", "h2", "h3", "h4", "h5", "h6", "i", "img", "input", "ins", "kbd", "mark", "p", "pre", "q",
+  "rp", "rt", "ruby", "s", "samp", "small", "span", "strike", "strong", "sub", "summary", "sup",
+  "td", "th", "time", "tr", "tt", "u", "var", "wbr",
+]); // prettier-ignore
 
 /** The cost of `node` and what is under it, counted no further than just past `limit`. */
 export function costOf(node: Node, limit = Infinity): number {
@@ -112,7 +106,7 @@ function tableFits(table: Element, budget: Budget): boolean {
 export function planOf(node: Node, budget: Budget = BUDGET): Plan {
   const cost = costOf(node, budget.pieceCost);
   if (cost <= budget.pieceCost) return { type: "whole", cost };
-  if (node instanceof Element && BY_CHILDREN.has(node.localName)) {
+  if (node instanceof Element && !WHOLE.has(node.localName)) {
     if (node.localName !== "table" || tableFits(node, budget)) return { type: "children" };
     return { type: "plain" };
   }
