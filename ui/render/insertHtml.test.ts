@@ -257,7 +257,8 @@ describe("insertHtml under a layout budget", () => {
       expect(plain).toBe(0);
       // The share in grows frame by frame and ends at 1.
       expect(shares.at(-1)).toBe(1);
-      expect(shares.slice(0, -1).every((s) => s >= 0 && s < 1)).toBe(true);
+      expect(shares.every((s) => s >= 0 && s <= 1)).toBe(true);
+      expect(shares.filter((s) => s > 0 && s < 1).length).toBeGreaterThan(2);
       expect(shares).toEqual([...shares].sort((a, b) => a - b));
       expect(target.hasAttribute("aria-busy")).toBe(false);
     },

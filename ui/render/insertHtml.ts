@@ -148,9 +148,20 @@ class TextFill {
 interface Level {
   readonly source: ParentNode;
   readonly into: Node;
-  /** Children `source` had, and how many of them are in (for the progress). */
+  /** Children `source` had that count for the progress, and how many of them are in. */
   readonly count: number;
   done: number;
+}
+
+/** Whether `node` counts for the progress: the line breaks between blocks do not. */
+function counts(node: Node): boolean {
+  return node.nodeType === Node.ELEMENT_NODE || (node.textContent ?? "").trim() !== "";
+}
+
+function countOf(parent: ParentNode): number {
+  let count = 0;
+  for (const child of parent.childNodes) if (counts(child)) count++;
+  return count;
 }
 
 /** Stands in for an element's content while the sanitizer judges the element alone. */
@@ -216,7 +227,7 @@ export function insertHtml(
   target.replaceChildren();
 
   let toldPlain = false;
-  const levels: Level[] = [{ source, into: target, count: source.childNodes.length, done: 0 }];
+  const levels: Level[] = [{ source, into: target, count: countOf(source), done: 0 }];
   let moved = 0;
   let text: TextFill | null = null;
 
@@ -254,15 +265,9 @@ export function insertHtml(
     return false;
   };
 
-  /**
-   * `node` as plain text, in place of what it would have been: the text of
-   * what the sanitizer keeps of it (nothing of a script or a style).
-   */
+  /** `node` as plain text, in place of what it would have been (see plainText). */
   const asPlain = (node: Node, level: Level): void => {
-    ready.appendChild(node);
-    sanitize(ready);
-    const content = plainText(ready.firstChild === node && !node.nextSibling ? node : ready);
-    ready.replaceChildren();
+    const content = plainText(node);
     if (!content) {
       level.done++;
       return;
@@ -321,8 +326,8 @@ export function insertHtml(
       if (asLongText(node, level)) break;
       const plan = planOf(node, budget);
       if (plan.type === "whole") {
+        if (counts(node)) level.done++;
         ready.appendChild(node);
-        level.done++;
         cost += plan.cost;
         continue;
       }

@@ -116,16 +116,43 @@ export function planOf(node: Node, budget: Budget = BUDGET): Plan {
 }
 
 /**
+ * Elements whose text the sanitizer drops with them: plain text never shows
+ * it either. (A template's content is not among its children at all.)
+ */
+const NO_TEXT = new Set([
+  "audio", "iframe", "math", "noembed", "noframes", "noscript", "plaintext", "script", "style",
+  "svg", "title", "video", "xmp",
+]); // prettier-ignore
+
+/** The text of `node` as plain text shows it: all of it but what NO_TEXT holds. */
+function textOf(node: Node): string {
+  if (node.nodeType === Node.TEXT_NODE) return (node as Text).data;
+  const parts: string[] = [];
+  const walker = node.ownerDocument!.createTreeWalker(
+    node,
+    NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT,
+    (n) =>
+      n instanceof Element && NO_TEXT.has(n.localName)
+        ? NodeFilter.FILTER_REJECT
+        : NodeFilter.FILTER_ACCEPT,
+  );
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    if (n.nodeType === Node.TEXT_NODE) parts.push((n as Text).data);
+  }
+  return parts.join("");
+}
+
+/**
  * What a node too large to lay out shows instead: its text, and for a table
  * one line per row with the cells between bars, as the table's source reads.
+ * Nothing of it is markup any more, so it needs no sanitizing.
  */
 export function plainText(node: Node): string {
-  if (!(node instanceof Element) || node.localName !== "table") return node.textContent ?? "";
+  if (node instanceof Element && NO_TEXT.has(node.localName)) return "";
+  if (!(node instanceof Element) || node.localName !== "table") return textOf(node);
   const lines: string[] = [];
   for (const row of node.querySelectorAll("tr")) {
-    const cells = [...row.children].map((cell) =>
-      (cell.textContent ?? "").replace(/\s+/g, " ").trim(),
-    );
+    const cells = [...row.children].map((cell) => textOf(cell).replace(/\s+/g, " ").trim());
     lines.push(`| ${cells.join(" | ")} |\n`);
   }
   return lines.join("");

@@ -12,16 +12,19 @@ export function lastRowStart(text: Text): number {
   const length = text.length;
   if (length < 2) return 0;
   const range = text.ownerDocument.createRange();
-  if (typeof range.getBoundingClientRect !== "function") return 0;
-  const top = (i: number): number => {
+  if (typeof range.getClientRects !== "function") return 0;
+  // The box of the character at `i`. A character that starts a row also has
+  // an empty box at the end of the row before (where the position before it
+  // lies), so its own box is the last one with a width.
+  const box = (i: number): DOMRect | undefined => {
     range.setStart(text, i);
     range.setEnd(text, i + 1);
-    return range.getBoundingClientRect().top;
+    const boxes = [...range.getClientRects()];
+    return boxes.findLast((b) => b.width > 0) ?? boxes.at(-1);
   };
-  range.setStart(text, length - 1);
-  range.setEnd(text, length);
-  const last = range.getBoundingClientRect();
-  if (last.height === 0) return 0;
+  const top = (i: number): number => box(i)?.top ?? 0;
+  const last = box(length - 1);
+  if (!last || last.height === 0) return 0;
   // Anything starting more than half a row above the last character is on an earlier row.
   const rowTop = last.top - last.height / 2;
   if (top(0) >= rowTop) return 0;
