@@ -6,25 +6,29 @@
 /** A share from 0 to 1 (1: all in), "pending" while there is nothing to show yet, or null for none. */
 export type Progress = number | "pending" | null;
 
-/** Shows `progress` on the pane's bar (see app.css: it appears only if the wait goes on). */
+/**
+ * Shows `progress` on the pane's bar, whose first child is its fill (see
+ * app.css: the bar appears only if the wait goes on).
+ */
 export function showProgress(bar: HTMLElement | null, progress: Progress): void {
-  if (!bar) return;
+  const fill = bar?.firstElementChild;
+  if (!bar || !(fill instanceof HTMLElement)) return;
   if (progress === null || progress === 1) {
     bar.removeAttribute("data-on");
     bar.removeAttribute("data-pending");
     bar.removeAttribute("aria-valuenow");
-    bar.style.removeProperty("--share");
+    fill.style.removeProperty("width");
     return;
   }
   bar.setAttribute("data-on", "true");
   if (progress === "pending") {
     bar.setAttribute("data-pending", "true");
     bar.removeAttribute("aria-valuenow");
-    bar.style.removeProperty("--share");
+    fill.style.removeProperty("width");
   } else {
     const share = Math.min(1, Math.max(0, progress));
     bar.removeAttribute("data-pending");
     bar.setAttribute("aria-valuenow", String(Math.round(share * 100)));
-    bar.style.setProperty("--share", share.toFixed(4));
+    fill.style.width = `${(share * 100).toFixed(2)}%`;
   }
 }
