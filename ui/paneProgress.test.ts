@@ -9,11 +9,11 @@ function bar(): HTMLElement {
 
 describe("showProgress", () => {
   it.each([
-    [0.25, { on: "true", pending: null, now: "25", width: "25%" }],
-    [0.999, { on: "true", pending: null, now: "100", width: "99.9%" }],
-    ["pending" as const, { on: "true", pending: "true", now: null, width: "" }],
-    [1, { on: null, pending: null, now: null, width: "" }],
-    [null, { on: null, pending: null, now: null, width: "" }],
+    [0.25, { on: "true", pending: null, now: "25", transform: "scaleX(0.2500)" }],
+    [0.999, { on: "true", pending: null, now: "100", transform: "scaleX(0.9990)" }],
+    ["pending" as const, { on: "true", pending: "true", now: null, transform: "" }],
+    [1, { on: null, pending: null, now: null, transform: "" }],
+    [null, { on: null, pending: null, now: null, transform: "" }],
   ])("%s → %j", (progress, shown) => {
     const element = bar();
     // From a state that shows something else, so that every attribute is set or cleared.
@@ -23,7 +23,7 @@ describe("showProgress", () => {
       on: element.getAttribute("data-on"),
       pending: element.getAttribute("data-pending"),
       now: element.getAttribute("aria-valuenow"),
-      width: (element.firstElementChild as HTMLElement).style.width,
+      transform: (element.firstElementChild as HTMLElement).style.transform,
     }).toEqual(shown);
   });
 });

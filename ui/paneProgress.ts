@@ -1,7 +1,7 @@
 // The document pane's progress bar: how much of a large document is in, or
 // that it is still being rendered. Driven by the views as their content goes
 // in, through the element itself, so that no render of the page is needed
-// for each slice.
+// for each slice, and only by transforms, so that no layout is either.
 
 /** A share from 0 to 1 (1: all in), "pending" while there is nothing to show yet, or null for none. */
 export type Progress = number | "pending" | null;
@@ -17,18 +17,19 @@ export function showProgress(bar: HTMLElement | null, progress: Progress): void 
     bar.removeAttribute("data-on");
     bar.removeAttribute("data-pending");
     bar.removeAttribute("aria-valuenow");
-    fill.style.removeProperty("width");
+    fill.style.removeProperty("transform");
     return;
   }
   bar.setAttribute("data-on", "true");
   if (progress === "pending") {
     bar.setAttribute("data-pending", "true");
     bar.removeAttribute("aria-valuenow");
-    fill.style.removeProperty("width");
+    fill.style.removeProperty("transform");
   } else {
     const share = Math.min(1, Math.max(0, progress));
     bar.removeAttribute("data-pending");
     bar.setAttribute("aria-valuenow", String(Math.round(share * 100)));
-    fill.style.width = `${(share * 100).toFixed(2)}%`;
+    // A transform, not a width: changing it lays nothing out again.
+    fill.style.transform = `scaleX(${share.toFixed(4)})`;
   }
 }
