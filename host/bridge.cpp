@@ -6,6 +6,8 @@
 
 #include <exception>
 
+#include "commands/path_ref.h"
+
 namespace ivrel {
 namespace {
 
@@ -133,6 +135,19 @@ result<std::vector<std::string>> args_reader::string_list(std::string_view key) 
     out.push_back(item.get<std::string>());
   }
   return out;
+}
+
+result<std::string> args_reader::path(std::string_view key) const {
+  auto text = string(key);
+  if (!text) return text;
+  return path_of_ref(text.value());
+}
+
+result<std::vector<std::string>> args_reader::path_list(std::string_view key) const {
+  auto list = string_list(key);
+  if (!list) return list;
+  for (auto& item : list.value()) item = path_of_ref(item);
+  return list;
 }
 
 command_bridge::command_bridge(std::vector<command_spec> commands)

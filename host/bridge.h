@@ -50,6 +50,9 @@ class args_reader {
   // Absent or null gives nullopt; any other non-string is refused.
   result<std::optional<std::string>> optional_string(std::string_view key) const;
   result<std::vector<std::string>> string_list(std::string_view key) const;
+  // A string naming a file: an exact form (path_ref.h) gives back its bytes.
+  result<std::string> path(std::string_view key) const;
+  result<std::vector<std::string>> path_list(std::string_view key) const;
 
  private:
   error invalid(std::string_view key, const std::string& reason) const;

@@ -38,7 +38,7 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                }});
   c.push_back({"read_doc", [](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("read_doc", args);
-                 auto path = a.string("path");
+                 auto path = a.path("path");
                  if (!path) return fail(path.message());
                  auto text = read_doc(path.value());
                  if (!text) return fail(text.message());
@@ -46,7 +46,7 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                }});
   c.push_back({"save_doc", [](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("save_doc", args);
-                 auto path = a.string("path");
+                 auto path = a.path("path");
                  if (!path) return fail(path.message());
                  auto content = a.string("content");
                  if (!content) return fail(content.message());
@@ -66,7 +66,7 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                }});
   c.push_back({"export_html", [&dialogs](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("export_html", args);
-                 auto path = a.string("path");
+                 auto path = a.path("path");
                  if (!path) return fail(path.message());
                  auto html = a.string("html");
                  if (!html) return fail(html.message());
@@ -76,7 +76,7 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                }});
   c.push_back({"ingest_paths", [](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("ingest_paths", args);
-                 auto paths = a.string_list("paths");
+                 auto paths = a.path_list("paths");
                  if (!paths) return fail(paths.message());
                  return to_json(ingest_paths(paths.value()));
                }});
@@ -84,7 +84,7 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
   // whether another program changed it meanwhile (null when it is missing).
   c.push_back({"stat_doc", [](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("stat_doc", args);
-                 auto path = a.string("path");
+                 auto path = a.path("path");
                  if (!path) return fail(path.message());
                  auto v = doc_version(path.value());
                  if (!v) return fail(v.message());

@@ -2,22 +2,17 @@
 // editor, as the reader window's state says. It holds no state of its own.
 import type { JSX } from "preact";
 import { useLayoutEffect, useRef, type MutableRef } from "preact/hooks";
-import { themeVars, type ThemeTokens } from "./appearance/themes";
+import type { ThemeTokens } from "./appearance/presets";
+import { themeVars } from "./appearance/themeCss";
+import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
 import { fragmentTarget, linkAction } from "./links";
-import { showProgress } from "./paneProgress";
+import { showProgress, type Progress } from "./paneProgress";
 import { copyExactText } from "./render/copyText";
 import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
 import type { ViewMode } from "./readerState";
+import type { RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
-
-/**
- * The rendered view's content: a document's HTML (sanitized on its way in), or
- * text shown as it is (a plain document, or one whose render was stopped).
- */
-export type ArticleContent =
-  | { readonly kind: "html"; readonly html: string }
-  | { readonly kind: "plain"; readonly text: string };
 
 export interface DocumentViewProps {
   readonly doc: DocRef | null;
@@ -29,13 +24,16 @@ export interface DocumentViewProps {
   readonly zoom: number;
   readonly working: ThemeTokens | null;
   /** What the rendered view shows of `shown`; null while it is being rendered. */
-  readonly article: ArticleContent | null;
+  readonly article: RenderedDocument | null;
   /** Every change of the editor's content, with its whole text. */
   readonly onInput: (text: string) => void;
+  /** The pane's handle for the rest of the page; the view attaches what it shows. */
+  readonly handle: ArticleHandle;
   /** Told when a part of the rendered document too large to lay out is shown as plain text. */
   readonly onShownAsText: () => void;
 }
 
+/** The pane's progress bar (see paneProgress). */
 type Bar = MutableRef<HTMLDivElement | null>;
 
 /** Keeps link clicks inside the page: outside links open elsewhere, fragments scroll. */
@@ -76,7 +74,7 @@ interface FillOptions extends TextOptions {
 }
 
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
-function fill(article: HTMLElement, content: ArticleContent, options: FillOptions): () => void {
+function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
   if (content.kind === "html") return insertHtml(article, content.html, options);
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
@@ -84,42 +82,72 @@ function fill(article: HTMLElement, content: ArticleContent, options: FillOption
   return insertText(pre, content.text, { ...options, busy: article });
 }
 
+/** Puts `el` on show through the handle while it is mounted, and `fill`s it in as it changes. */
+function useShown(
+  handle: ArticleHandle,
+  kind: ShownKind,
+  el: { current: HTMLElement | null },
+): void {
+  useLayoutEffect(() => {
+    const shown = el.current;
+    handle.attach(shown?.closest<HTMLElement>(".pane") ?? null, shown, kind);
+    return () => handle.attach(null, null, null);
+  }, [handle, kind]);
+}
+
+/** Runs an insertion with the handle told when it starts and ends. */
+function inserting(handle: ArticleHandle, insert: (onDone: () => void) => () => void): () => void {
+  handle.inserting();
+  let done = false;
+  const stop = insert(() => {
+    done = true;
+    handle.inserted();
+  });
+  return () => {
+    stop();
+    // An insertion cut short (new content, or the view leaving) is over too.
+    if (!done) handle.inserted();
+  };
+}
+
 /**
- * The document article; empty, with the pane's bar pending, while there is
- * no content yet. New content for the same article (a document read again)
- * keeps the pane's scroll offset, also while a large document goes in a
- * slice at a time.
+ * The document article; empty, with the pane's bar pending, while there is no
+ * content yet. New content for the same article (a document read again) keeps
+ * the pane's scroll offset, also while a large document goes in a slice at a
+ * time, with the bar showing how much is in.
  */
 function DocArticle({
   content,
+  handle,
   bar,
   onShownAsText,
 }: {
-  content: ArticleContent | null;
+  content: RenderedDocument | null;
+  handle: ArticleHandle;
   bar: Bar;
   onShownAsText: () => void;
 }) {
   const ref = useRef<HTMLElement>(null);
   const shownAsText = useRef(onShownAsText);
   shownAsText.current = onShownAsText;
+  useShown(handle, "rendered", ref);
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
-    if (!content) {
-      article.removeAttribute("aria-busy");
-      article.replaceChildren();
-      showProgress(bar.current, "pending");
-      return () => showProgress(bar.current, null);
-    }
+    const progress = (p: Progress) => showProgress(bar.current, p);
     const pane = article.closest<HTMLElement>(".pane");
     const top = pane?.scrollTop ?? 0;
-    const stopFill = fill(article, content, {
-      onProgress: (share) => showProgress(bar.current, share),
-      onPlain: () => shownAsText.current(),
-    });
+    const filling = inserting(handle, (onDone) =>
+      fill(article, content ?? NOTHING, {
+        onDone,
+        onProgress: progress,
+        onPlain: () => shownAsText.current(),
+      }),
+    );
+    if (!content) progress("pending");
     const stop = () => {
-      stopFill();
-      showProgress(bar.current, null);
+      filling();
+      progress(null);
     };
     if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return stop;
     const keep = new MutationObserver(() => {
@@ -131,33 +159,69 @@ function DocArticle({
       keep.disconnect();
       stop();
     };
-  }, [content, bar]);
+  }, [content, handle, bar]);
   return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
 }
 
 /** The source as preformatted text; a long one goes in a block of lines at a time. */
-function RawText({ text, bar }: { text: string; bar: Bar }) {
+function RawText({ text, handle, bar }: { text: string; handle: ArticleHandle; bar: Bar }) {
   const ref = useRef<HTMLPreElement>(null);
+  useShown(handle, "raw", ref);
   useLayoutEffect(() => {
     const pre = ref.current;
     if (!pre) return undefined;
-    const stop = insertText(pre, text, { onProgress: (share) => showProgress(bar.current, share) });
+    const onProgress = (share: number) => showProgress(bar.current, share);
+    const stop = inserting(handle, (onDone) => insertText(pre, text, { onDone, onProgress }));
     return () => {
       stop();
       showProgress(bar.current, null);
     };
-  }, [text, bar]);
+  }, [text, handle, bar]);
   return <pre class="raw" ref={ref} />;
 }
+
+function Editor({
+  text,
+  onInput,
+  handle,
+}: {
+  text: string;
+  onInput: (text: string) => void;
+  handle: ArticleHandle;
+}) {
+  const ref = useRef<HTMLTextAreaElement>(null);
+  useShown(handle, "editor", ref);
+  return (
+    <textarea
+      ref={ref}
+      class="editor"
+      spellcheck={false}
+      value={text}
+      onInput={(e) => onInput(e.currentTarget.value)}
+    />
+  );
+}
+
+/** An empty article while the first render of a document is under way. */
+const NOTHING: RenderedDocument = {
+  kind: "html",
+  html: "",
+  outline: [],
+  links: [],
+  images: [],
+  counts: { words: 0, characters: 0 },
+};
 
 function RenderedView({
   working,
   article,
+  handle,
   bar,
   onShownAsText,
 }: {
   working: ThemeTokens | null;
-  article: ArticleContent | null;
+  article: RenderedDocument | null;
+  handle: ArticleHandle;
   bar: Bar;
   onShownAsText: () => void;
 }) {
@@ -168,13 +232,14 @@ function RenderedView({
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <DocArticle content={article} bar={bar} onShownAsText={onShownAsText} />
+      <DocArticle content={article} handle={handle} bar={bar} onShownAsText={onShownAsText} />
     </div>
   );
 }
 
 export function DocumentView(props: DocumentViewProps) {
-  const { doc, shown, editing, view, zoom, working, article, onInput, onShownAsText } = props;
+  const { doc, shown, editing, view, zoom, working, article, onInput, handle, onShownAsText } =
+    props;
   const bar = useRef<HTMLDivElement>(null);
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
   let content: JSX.Element;
@@ -182,19 +247,18 @@ export function DocumentView(props: DocumentViewProps) {
     content = <EmptyState />;
   } else if (view === "rendered") {
     content = (
-      <RenderedView working={working} article={article} bar={bar} onShownAsText={onShownAsText} />
-    );
-  } else if (editing) {
-    content = (
-      <textarea
-        class="editor"
-        spellcheck={false}
-        value={shown}
-        onInput={(e) => onInput(e.currentTarget.value)}
+      <RenderedView
+        working={working}
+        article={article}
+        handle={handle}
+        bar={bar}
+        onShownAsText={onShownAsText}
       />
     );
+  } else if (editing) {
+    content = <Editor text={shown} onInput={onInput} handle={handle} />;
   } else {
-    content = <RawText text={shown} bar={bar} />;
+    content = <RawText text={shown} handle={handle} bar={bar} />;
   }
   return (
     <main class="pane" style={paneStyle} onCopy={copyExactText}>

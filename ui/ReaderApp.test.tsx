@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { THEME_NOT_SAVED } from "./appearance/useThemes";
 import { ReaderApp } from "./ReaderApp";
 import { EXPORT_CSP } from "./export/buildExportHtml";
 import type { DocRef, HostBridge } from "./sources/types";
@@ -499,7 +500,7 @@ describe("export", () => {
       /^<!doctype html>\n<!-- generated-from: \/d\/plan\.md · by Ivrel v0\.2\.6 · /,
     );
     expect(html).toContain("<title>plan.md</title>");
-    expect(html).toContain("<h1>New</h1>\n<p><b>x</b></p>");
+    expect(html).toContain('<h1 id="new">New</h1>\n<p><b>x</b></p>');
     expect(html).not.toContain("Old");
   });
 
@@ -515,6 +516,21 @@ describe("export", () => {
     expect(html).toContain('<p><img src="a.png"></p>');
     expect(html).not.toMatch(/onerror|<script|alert/);
     expect(html).toContain(`<meta http-equiv="Content-Security-Policy" content="${EXPORT_CSP}">`);
+  });
+
+  it("exports with the theme as it stands in the panel, tuned values included", async () => {
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.md", "# a"));
+    fireEvent.click(button("Theme"));
+    fireEvent.click(screen.getByRole("button", { name: "Parchment" }));
+    fireEvent.input(screen.getByLabelText("Size 17px"), { target: { value: "20" } });
+    fireEvent.click(button("Generate HTML"));
+    await waitFor(() => expect(fs.calls.at(-1)?.[0]).toBe("exportHtml"));
+    const html = fs.calls.at(-1)![2] as string;
+    expect(html).toContain("<!-- generated-from: /d/a.md · by Ivrel v0.2.6 · theme: Parchment · ");
+    expect(html).toContain(
+      "font-size: 20px; line-height: 1.7; color: #3d3427; background: #f6efdf;",
+    );
   });
 
   it("exports a plain document as escaped text", async () => {
@@ -645,6 +661,21 @@ describe("rendered view", () => {
     fireEvent.click(button("Close file"));
     await open(fs, fs.add("/d/b.md", "# b"));
     expect(q("aside.theme-panel")).toBeNull();
+  });
+
+  it("warns when the page cannot store a chosen theme, and keeps the theme for the page", async () => {
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("full", "QuotaExceededError");
+    });
+    const { fs } = setup();
+    await open(fs, fs.add("/d/a.md", "# a"));
+    fireEvent.click(button("Theme"));
+    fireEvent.click(screen.getByRole("button", { name: "Terminal" }));
+    expect(status()).toEqual([THEME_NOT_SAVED, "warn"]);
+    expect(maybeButton("Theme · Terminal")).not.toBeNull();
+    expect(q(".doc-stage")?.className).toBe("doc-stage themed");
+    expect(q(".doc-stage")?.style.getPropertyValue("--doc-base-size")).toBe("15px");
+    expect(localStorage.getItem("ivrel:doc-theme")).toBeNull();
   });
 
   it("opens external links outside, scrolls to fragments and ignores the rest", async () => {

@@ -1,24 +1,20 @@
-// The root view: owns all UI state, lays out toolbar, body and status bar, and
+// The root view: holds the UI state, lays out toolbar, body and status bar, and
 // runs the user's flows (open, edit, save, export, close, zoom, UI mode, the
 // folder tree, drops, and the open document's changes on disk).
 import type { JSX } from "preact";
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useReducer, useRef } from "preact/hooks";
 import { ThemePanel } from "./appearance/ThemePanel";
-import {
-  activeThemeName,
-  initialThemeState,
-  saveSelectedThemeId,
-  type Theme,
-  type ThemeTokens,
-} from "./appearance/themes";
+import { activeThemeName } from "./appearance/themeStore";
+import { useThemes } from "./appearance/useThemes";
 import { buildExportHtml } from "./export/buildExportHtml";
-import { composeExport } from "./export/composeExport";
+import { composeExport, exportBody } from "./export/composeExport";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "./brand";
-import { DocumentView, type ArticleContent } from "./DocumentView";
+import { ArticleHandle } from "./article/articleHandle";
+import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel, shortcutOf } from "./keys";
 import { loadDoc, saveGuarded } from "./outsideChanges";
 import { listenForPageDrops, planDrop } from "./pageDrops";
-import { pageStorage, readPrefs, stepZoom, THEME_KEY, TREE_W, writePref, ZOOM } from "./prefs";
+import { readPrefs, stepZoom, THEME_KEY, TREE_W, writePref, ZOOM } from "./prefs";
 import {
   initialReaderState,
   isDirty,
@@ -29,20 +25,16 @@ import {
   type ReaderState,
   type ViewMode,
 } from "./readerState";
-import type { RenderOutcome } from "./render/renderAsync";
-import { sanitizeForExport } from "./render/sanitize";
+import type { RenderedDocument } from "./render/document";
+import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
+import { useRendered } from "./render/useRendered";
 import { followUiMode } from "./shell/window";
 import type { DiskChange, DocRef, DocSource, DropResult } from "./sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "./splitterDrag";
 import { messages, type Tone } from "./status";
+import { pageStorage } from "./storage";
 import { TreePane } from "./TreePane";
 import { isMarkdownName } from "./text/names";
-import { renderPlain } from "./text/plain";
-
-/** Renders Markdown without blocking the page; the worker-backed renderer in production. */
-export interface MarkdownRenderService {
-  render(text: string): Promise<RenderOutcome>;
-}
 
 export interface ReaderAppProps {
   /** The document source, chosen once when the page starts. */
@@ -53,15 +45,6 @@ export interface ReaderAppProps {
 /** A boolean view flag: the attribute is present only while true. */
 function flag(on: boolean): "true" | undefined {
   return on ? "true" : undefined;
-}
-
-/** The last rendered HTML, kept so that switching views does not render the same text again. */
-interface RenderedText {
-  readonly doc: DocRef;
-  readonly text: string;
-  readonly html: string;
-  /** The render was stopped: `html` is the text as plain text. */
-  readonly stopped: boolean;
 }
 
 /**
@@ -99,55 +82,29 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   }, [fs]);
   const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
   const [state, dispatch, current] = useStore<ReaderState, ReaderAction>(reducer, () =>
-    initialReaderState(readPrefs(pageStorage()), initialThemeState()),
+    initialReaderState(readPrefs(pageStorage())),
   );
+  const say = useCallback(
+    (text: string, tone: Tone = "info") => dispatch({ type: "say", status: { text, tone } }),
+    [dispatch],
+  );
+  // The theme state has its own owner, which loads and stores it.
+  const themes = useThemes(say);
 
-  const { doc, view, mode, zoom, working, selectedId, customs } = state;
+  const { doc, view, mode, zoom } = state;
+  const { working } = themes;
   const editing = isEditing(state);
   const dirty = isDirty(state);
   const shown = shownText(state);
   const markdown = doc !== null && isMarkdownName(doc.name);
 
   // --- Rendering -----------------------------------------------------------
-  const [rendered, setRendered] = useState<RenderedText | null>(null);
-  const lastRendered = useRef<RenderedText | null>(null);
-  lastRendered.current = rendered;
-
-  const wantsMarkdown = doc !== null && view === "rendered" && markdown;
-  useEffect(() => {
-    const last = lastRendered.current;
-    if (!wantsMarkdown || (last?.doc === doc && last.text === shown)) return;
-    let live = true;
-    const run = (): void => {
-      void renderer.render(shown).then((outcome) => {
-        if (outcome.type === "superseded") {
-          // An export of other text took the worker: this view still needs its HTML.
-          if (live) run();
-          return;
-        }
-        // Kept even when the view has moved on: it serves the next switch to Rendered.
-        setRendered({ doc, text: shown, html: outcome.html, stopped: outcome.type === "stopped" });
-        if (live && outcome.type === "stopped") {
-          dispatch({ type: "say", status: messages.renderStopped() });
-        }
-      });
-    };
-    run();
-    return () => {
-      live = false;
-    };
-  }, [wantsMarkdown, shown, renderer, doc]);
-
-  // While the same document renders again (a reload, a preview of edits) its
-  // previous HTML stays, so the view neither blanks nor loses its scroll.
-  const article = useMemo((): ArticleContent | null => {
-    if (!markdown)
-      return doc !== null && view === "rendered" ? { kind: "plain", text: shown } : null;
-    if (rendered?.doc !== doc) return null;
-    return rendered.stopped
-      ? { kind: "plain", text: rendered.text }
-      : { kind: "html", html: rendered.html };
-  }, [doc, view, markdown, shown, rendered]);
+  const cache = useMemo(() => new RenderCache<DocRef>(renderer), [renderer]);
+  const rendered = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
+    dispatch({ type: "say", status: messages.renderStopped() }),
+  );
+  const article = doc !== null && view === "rendered" ? rendered : null;
+  const handle = useMemo(() => new ArticleHandle(), []);
 
   // --- Persisted and page-wide effects --------------------------------------
   useEffect(() => {
@@ -157,22 +114,11 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   }, [mode]);
 
   useEffect(() => {
-    try {
-      saveSelectedThemeId(selectedId);
-    } catch {
-      // Storage refused the write: the selection lasts for this page only.
-    }
-  }, [selectedId]);
-
-  useEffect(() => {
     window.__IVREL__?.setUnsavedCheck(() => isDirty(current()));
   }, []);
 
   // --- Flows -----------------------------------------------------------------
   const flows = useMemo(() => {
-    const say = (text: string, tone: Tone = "info") =>
-      dispatch({ type: "say", status: { text, tone } });
-
     const openDoc = (ref: DocRef) => {
       if (isDirty(current())) {
         dispatch({ type: "refuseOpen" });
@@ -242,31 +188,21 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       if (!s.doc) return;
       const target = s.doc;
       const text = shownText(s);
-      let bodyHtml: string | null = null;
+      // The Markdown renders off the page's thread and under its time limit, or comes from
+      // the cache when the view has it already.
+      let document: RenderedDocument = { kind: "plain", text };
       if (isMarkdownName(target.name)) {
-        const cached = lastRendered.current;
-        if (cached?.text === text) {
-          bodyHtml = cached.stopped ? cached.html : sanitizeForExport(cached.html);
-        } else {
-          const outcome = await renderer.render(text);
-          if (outcome.type === "rendered") bodyHtml = sanitizeForExport(outcome.html);
-          else if (outcome.type === "stopped") bodyHtml = outcome.html;
-        }
-        if (bodyHtml === null) return;
+        const result = await cache.render(target, text);
+        if (!result) return;
+        document = result.document;
       }
-      const body = bodyHtml;
-      const options = composeExport(
-        {
-          doc: target,
-          text,
-          editBuffer: null,
-          working: s.working,
-          themeName: activeThemeName(s.customs, s.selectedId, s.working),
-        },
-        // The Markdown is already rendered, off the page's thread and under its time limit,
-        // and the export keeps of it what the view would (a stopped render is plain text).
-        { renderMarkdown: () => body ?? "", renderPlain, isMarkdownName },
-      );
+      const theme = themes.current();
+      const options = composeExport({
+        doc: target,
+        body: exportBody(document),
+        working: theme.working,
+        themeName: activeThemeName(theme.customs, theme.selectedId, theme.working),
+      });
       try {
         const outcome = await fs.exportHtml(target, buildExportHtml(options));
         dispatch({ type: "exported", outcome });
@@ -309,11 +245,8 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
       flipMode: () => dispatch({ type: "flipMode" }),
       togglePanel: () => dispatch({ type: "togglePanel" }),
       closePanel: () => dispatch({ type: "closePanel" }),
-      setCustoms: (list: Theme[]) => dispatch({ type: "customs", customs: list }),
-      setSelectedId: (id: string) => dispatch({ type: "selectedId", selectedId: id }),
-      setWorking: (w: ThemeTokens | null) => dispatch({ type: "working", working: w }),
     };
-  }, [fs, renderer, current, dispatch]);
+  }, [fs, cache, current, dispatch, say, themes.current]);
 
   // One key listener for the whole window, so the shortcuts work in the editor too.
   useEffect(() => {
@@ -390,7 +323,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   }, [fs, doc, state.disk, dirty, state.saving, dispatch]);
 
   // --- Layout ----------------------------------------------------------------
-  const themeName = activeThemeName(customs, selectedId, working);
+  const themeName = activeThemeName(themes.customs, themes.selectedId, working);
   return (
     <div class="app" data-dragging={flag(state.dragging)}>
       <header class="toolbar">
@@ -472,7 +405,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
             collapsed={state.collapsed}
             setCollapsed={flows.setCollapsed}
             treeW={state.treeW}
-            activePath={doc?.path ?? null}
+            active={doc}
             openDoc={flows.openDoc}
             closeFolder={flows.closeFolder}
             onSplitterDown={onSplitterDown}
@@ -486,17 +419,18 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           zoom={zoom}
           working={working}
           article={article}
+          handle={handle}
           onInput={flows.input}
           onShownAsText={flows.shownAsText}
         />
         {state.panelOpen && doc && (
           <ThemePanel
-            customs={customs}
-            setCustoms={flows.setCustoms}
-            selectedId={selectedId}
-            setSelectedId={flows.setSelectedId}
+            customs={themes.customs}
+            setCustoms={themes.setCustoms}
+            selectedId={themes.selectedId}
+            setSelectedId={themes.setSelectedId}
             working={working}
-            setWorking={flows.setWorking}
+            setWorking={themes.setWorking}
             onClose={flows.closePanel}
             say={flows.say}
           />

@@ -1,6 +1,6 @@
 import { fireEvent, render, waitFor } from "@testing-library/preact";
 import { describe, expect, it, vi } from "vitest";
-import type { FolderResult, TreeNode } from "./sources/types";
+import { MAX_TREE_DEPTH, type FolderResult, type TreeNode } from "./sources/types";
 import { FakeSource } from "./testing/fakeSource";
 import { button, editTo, open, q, qa, setup, settle, START, status } from "./testing/readerHarness";
 import { TreeList } from "./TreePane";
@@ -169,6 +169,32 @@ describe("tree pane", () => {
     const active = qa(".tree-row[data-active]");
     expect(active.map((r) => r.textContent)).toEqual(["README"]);
     expect(ancestors(active[0]!, "ul.tree-list")).toBe(1);
+  });
+
+  it("marks only the opened one of two entries whose names show alike", async () => {
+    // Names that differ only in bytes that are not UTF-8 show alike; their refs differ.
+    const alike = (ref: string): TreeNode => ({
+      kind: "file",
+      name: "caf\uFFFD.md",
+      path: "/n/caf\uFFFD.md",
+      ref,
+    });
+    const { fs } = await withFolder({
+      root: "n",
+      tree: [alike("\0/n/caf%E8.md"), alike("\0/n/caf%E9.md")],
+    });
+    fs.files.set("\0/n/caf%E9.md", "# second");
+    fireEvent.click(qa(".tree-row.file")[1]!);
+    await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("second"));
+    expect(qa(".tree-row.file").map((r) => r.hasAttribute("data-active"))).toEqual([false, true]);
+  });
+
+  it("renders a tree as deep as any source lists", async () => {
+    let tree: TreeNode[] = [file("/x.md")];
+    for (let i = MAX_TREE_DEPTH; i > 0; i--) tree = [dir(`/${i}`, tree)];
+    await withFolder({ root: "deep", tree });
+    expect(qa(".tree-row")).toHaveLength(MAX_TREE_DEPTH + 1);
+    expect(ancestors(row("x.md"), "ul.tree-list")).toBe(MAX_TREE_DEPTH + 1);
   });
 
   it("refuses to open a file from the tree over unsaved edits", async () => {

@@ -4,9 +4,7 @@
 import type { JSX } from "preact";
 import { useMemo } from "preact/hooks";
 import type { DocRef, FolderResult, TreeNode } from "./sources/types";
-import { allDirPaths, toggled } from "./tree";
-
-type FileNode = Extract<TreeNode, { kind: "file" }>;
+import { allDirPaths, type FileNode, isOpenEntry, toggled } from "./tree";
 
 export interface TreeListProps {
   readonly nodes: readonly TreeNode[];
@@ -14,12 +12,18 @@ export interface TreeListProps {
   readonly collapsed: ReadonlySet<string>;
   /** The open document's path: its row carries `data-active`. */
   readonly activePath: string | null;
+  /** The open document's ref, telling apart entries whose paths are shown alike. */
+  readonly activeRef?: unknown;
   readonly onToggle: (path: string) => void;
   readonly onOpen: (entry: FileNode) => void;
 }
 
-/** One level of the tree; a collapsed directory renders nothing below its row. */
-export function TreeList({ nodes, collapsed, activePath, onToggle, onOpen }: TreeListProps) {
+/**
+ * One level of the tree; a collapsed directory renders nothing below its row.
+ * Nested levels recurse: every source bounds a tree's depth (MAX_TREE_DEPTH).
+ */
+export function TreeList(props: TreeListProps) {
+  const { nodes, collapsed, activePath, activeRef, onToggle, onOpen } = props;
   return (
     <ul class="tree-list">
       {nodes.map((node) => (
@@ -31,20 +35,14 @@ export function TreeList({ nodes, collapsed, activePath, onToggle, onOpen }: Tre
                 {node.name}
               </button>
               {!collapsed.has(node.path) && node.children.length > 0 && (
-                <TreeList
-                  nodes={node.children}
-                  collapsed={collapsed}
-                  activePath={activePath}
-                  onToggle={onToggle}
-                  onOpen={onOpen}
-                />
+                <TreeList {...props} nodes={node.children} />
               )}
             </>
           ) : (
             <button
               type="button"
               class="tree-row file"
-              data-active={node.path === activePath ? "true" : undefined}
+              data-active={isOpenEntry(node, activePath, activeRef) ? "true" : undefined}
               onClick={() => onOpen(node)}
             >
               {node.name}
@@ -62,7 +60,8 @@ export interface TreePaneProps {
   readonly setCollapsed: (collapsed: ReadonlySet<string>) => void;
   /** The pane's width in CSS pixels. */
   readonly treeW: number;
-  readonly activePath: string | null;
+  /** The open document, whose row is marked. */
+  readonly active: DocRef | null;
   readonly openDoc: (doc: DocRef) => void;
   readonly closeFolder: () => void;
   /** A press of the mouse button on the splitter: the drag itself is the window's. */
@@ -72,7 +71,7 @@ export interface TreePaneProps {
 const NO_DIRS: ReadonlySet<string> = new Set();
 
 export function TreePane(props: TreePaneProps) {
-  const { folder, collapsed, setCollapsed, treeW, activePath, openDoc } = props;
+  const { folder, collapsed, setCollapsed, treeW, active, openDoc } = props;
   // Built again only when another folder is shown, however often rows are toggled.
   const allDirs = useMemo(() => allDirPaths(folder.tree), [folder]);
   const onToggle = (path: string) => setCollapsed(toggled(collapsed, path));
@@ -103,7 +102,8 @@ export function TreePane(props: TreePaneProps) {
           <TreeList
             nodes={folder.tree}
             collapsed={collapsed}
-            activePath={activePath}
+            activePath={active?.path ?? null}
+            activeRef={active?.ref}
             onToggle={onToggle}
             onOpen={onOpen}
           />

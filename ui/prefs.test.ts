@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { readPrefs, stepZoom, writePref, type PrefsStorage } from "./prefs";
+import { readPrefs, stepZoom, writePref } from "./prefs";
+import type { KeyStorage } from "./storage";
 
 function storageWith(
   values: Record<string, string>,
-): PrefsStorage & { values: Record<string, string> } {
+): KeyStorage & { values: Record<string, string> } {
   return {
     values,
     getItem: (k) => (k in values ? values[k]! : null),
@@ -53,7 +54,7 @@ describe("readPrefs", () => {
   it("falls back to the defaults where storage is missing or refuses to be read", () => {
     const defaults = { theme: "dark", zoom: 100, treeW: 260 };
     expect(readPrefs(null)).toEqual(defaults);
-    const refusing: PrefsStorage = {
+    const refusing: KeyStorage = {
       getItem: () => {
         throw new Error("SecurityError");
       },
@@ -69,7 +70,7 @@ describe("writePref", () => {
     writePref(s, "ivrel:zoom", 95.5);
     writePref(s, "ivrel:theme", "light");
     expect(s.values).toEqual({ "ivrel:zoom": "95.5", "ivrel:theme": "light" });
-    const full: PrefsStorage = {
+    const full: KeyStorage = {
       getItem: () => null,
       setItem: () => {
         throw new Error("QuotaExceededError");

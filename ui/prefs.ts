@@ -1,4 +1,5 @@
 // Persisted preferences: UI mode, document zoom and tree width in local storage.
+import { readKey, writeKey, type KeyStorage } from "./storage";
 
 export type UiMode = "dark" | "light";
 
@@ -12,9 +13,6 @@ export interface Prefs {
   readonly treeW: number;
 }
 
-/** The subset of `Storage` the preferences use. */
-export type PrefsStorage = Pick<Storage, "getItem" | "setItem">;
-
 export function clamp(v: number, lo: number, hi: number): number {
   return Math.min(hi, Math.max(lo, v));
 }
@@ -22,10 +20,10 @@ export function clamp(v: number, lo: number, hi: number): number {
 const DECIMAL = /^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\s*$/;
 
 function readNumber(
-  storage: PrefsStorage,
+  storage: KeyStorage | null,
   spec: { key: string; fallback: number; min: number; max: number },
 ): number {
-  const stored = storage.getItem(spec.key);
+  const stored = readKey(storage, spec.key);
   if (stored === null || !DECIMAL.test(stored)) return spec.fallback;
   const n = Number(stored);
   if (n === 0 || !Number.isFinite(n)) return spec.fallback;
@@ -37,37 +35,20 @@ function readNumber(
  * numbers that are absent, empty, not decimal or zero give the default, others
  * are clamped into range with fractions kept. Unreadable storage gives defaults.
  */
-export function readPrefs(storage: PrefsStorage | null): Prefs {
-  try {
-    if (storage) {
-      return {
-        theme: storage.getItem(THEME_KEY) === "light" ? "light" : "dark",
-        zoom: readNumber(storage, ZOOM),
-        treeW: readNumber(storage, TREE_W),
-      };
-    }
-  } catch {
-    // Storage refused (disabled or sandboxed): defaults below.
-  }
-  return { theme: "dark", zoom: ZOOM.fallback, treeW: TREE_W.fallback };
+export function readPrefs(storage: KeyStorage | null): Prefs {
+  return {
+    theme: readKey(storage, THEME_KEY) === "light" ? "light" : "dark",
+    zoom: readNumber(storage, ZOOM),
+    treeW: readNumber(storage, TREE_W),
+  };
 }
 
-/** Stores a value as its text; a storage that refuses the write is left alone. */
-export function writePref(storage: PrefsStorage | null, key: string, value: string | number): void {
-  try {
-    storage?.setItem(key, String(value));
-  } catch {
-    // Full or unavailable storage: the preference simply does not persist.
-  }
-}
-
-/** The page's local storage, or null where touching it throws. */
-export function pageStorage(): Storage | null {
-  try {
-    return window.localStorage;
-  } catch {
-    return null;
-  }
+/**
+ * Stores a value as its text. A storage that refuses the write is left alone: the preference
+ * simply does not persist, and nothing is reported.
+ */
+export function writePref(storage: KeyStorage | null, key: string, value: string | number): void {
+  writeKey(storage, key, String(value));
 }
 
 /** The zoom after one shortcut step, clamped; float noise from fractional zooms is rounded off. */

@@ -4,13 +4,12 @@ import type { DiskChange } from "./sources/types";
 import { docRef } from "./testing/fakeSource";
 
 const reduce = readerReducer("Ctrl+S");
-const themes = { customs: [], selectedId: "default", working: null };
 const doc = docRef("/d/a.txt");
 const other = docRef("/d/b.txt");
 
 /** `doc` open at version v1 with text "one", edited to `buffer` when given. */
 function opened(buffer?: string): ReaderState {
-  let s = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 }, themes);
+  let s = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
   s = reduce(s, { type: "opened", doc, text: "one", version: "v1" });
   if (buffer !== undefined) {
     s = reduce(s, { type: "edit" });
@@ -95,5 +94,40 @@ describe("outside changes", () => {
       change,
       KEPT,
     ]);
+  });
+});
+
+describe("folders shown in part", () => {
+  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 }, themes);
+  const whole = { root: "notes", tree: [] };
+  it.each([
+    [["depth"], "Folder shown in part — notes: folders nested too deep are left out."],
+    [["entries"], "Folder shown in part — notes: too many entries to list them all."],
+    [["size"], "Folder shown in part — notes: too many long names to list them all."],
+    [["time"], "Folder shown in part — notes: listing stopped after a few seconds."],
+    [
+      ["entries", "depth", "time"],
+      "Folder shown in part — notes: too many entries to list them all; folders nested too deep are left out; listing stopped after a few seconds.",
+    ],
+  ] as const)("says why for %j, opened or dropped, and again once the file closes", (cut, text) => {
+    const folder = { root: "notes", tree: [], cut };
+    const warn = { text, tone: "warn" };
+    expect(reduce(start, { type: "folderOpened", folder }).status).toEqual(warn);
+    expect(reduce(opened(), { type: "folderDropped", folder }).status).toEqual(warn);
+    const withFile = reduce(reduce(start, { type: "folderOpened", folder }), {
+      type: "opened",
+      doc,
+      text: "one",
+      version: "v1",
+    });
+    expect(reduce(withFile, { type: "closeFile" }).status).toEqual(warn);
+  });
+
+  it("keeps the plain messages for a whole folder", () => {
+    expect(reduce(start, { type: "folderOpened", folder: whole }).status).toEqual({
+      text: "Folder: notes",
+      tone: "info",
+    });
+    expect(reduce(opened(), { type: "folderDropped", folder: whole }).status.text).toBe("/d/a.txt");
   });
 });

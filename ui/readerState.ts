@@ -1,6 +1,5 @@
 // The reader window's state and every change to it, as one pure reducer: the
 // flows of ReaderApp start the source's operations and report their outcomes here.
-import type { Theme, ThemeTokens } from "./appearance/themes";
 import type { Prefs, UiMode } from "./prefs";
 import type { DiskChange, DocRef, FolderResult, SaveOutcome } from "./sources/types";
 import { messages, type StatusMessage } from "./status";
@@ -23,9 +22,7 @@ export interface ReaderState {
   readonly status: StatusMessage;
   readonly dragging: boolean;
   readonly mode: UiMode;
-  readonly customs: Theme[];
-  readonly selectedId: string;
-  readonly working: ThemeTokens | null;
+  /** Whether the theme panel shows; the theme state itself lives with the appearance code. */
   readonly panelOpen: boolean;
   /** The version of the open document that `text` holds; null when unknown. */
   readonly version: string | null;
@@ -49,10 +46,7 @@ export function shownText(s: ReaderState): string {
   return s.buffer ?? s.text;
 }
 
-export function initialReaderState(
-  prefs: Prefs,
-  themes: { customs: Theme[]; selectedId: string; working: ThemeTokens | null },
-): ReaderState {
+export function initialReaderState(prefs: Prefs): ReaderState {
   return {
     doc: null,
     text: "",
@@ -65,9 +59,6 @@ export function initialReaderState(
     status: messages.start(),
     dragging: false,
     mode: prefs.theme,
-    customs: themes.customs,
-    selectedId: themes.selectedId,
-    working: themes.working,
     panelOpen: false,
     version: null,
     disk: null,
@@ -88,7 +79,7 @@ export type ReaderAction =
   /** Opening another document was asked for while dirty. */
   | { readonly type: "refuseOpen" }
   | { readonly type: "folderOpened"; readonly folder: FolderResult }
-  /** A dropped folder replaces the tree without a message. */
+  /** A dropped folder replaces the tree without a message, unless it is shown in part. */
   | { readonly type: "folderDropped"; readonly folder: FolderResult }
   | { readonly type: "closeFile" }
   | { readonly type: "closeFolder" }
@@ -133,10 +124,7 @@ export type ReaderAction =
   | { readonly type: "dragging"; readonly dragging: boolean }
   | { readonly type: "say"; readonly status: StatusMessage }
   | { readonly type: "togglePanel" }
-  | { readonly type: "closePanel" }
-  | { readonly type: "customs"; readonly customs: Theme[] }
-  | { readonly type: "selectedId"; readonly selectedId: string }
-  | { readonly type: "working"; readonly working: ThemeTokens | null };
+  | { readonly type: "closePanel" };
 
 /** The reducer for a platform whose save shortcut is written `saveKey` ("⌘S", "Ctrl+S"). */
 export function readerReducer(saveKey: string) {
@@ -164,10 +152,15 @@ export function readerReducer(saveKey: string) {
           ...s,
           folder: a.folder,
           collapsed: new Set(),
-          status: messages.folder(a.folder.root),
+          status: folderStatus(a.folder),
         };
       case "folderDropped":
-        return { ...s, folder: a.folder, collapsed: new Set() };
+        return {
+          ...s,
+          folder: a.folder,
+          collapsed: new Set(),
+          status: a.folder.cut?.length ? folderStatus(a.folder) : s.status,
+        };
       case "closeFile":
         if (!s.doc) return s;
         if (isDirty(s)) return { ...s, status: messages.unsavedClose(saveKey) };
@@ -177,7 +170,7 @@ export function readerReducer(saveKey: string) {
           text: "",
           buffer: null,
           panelOpen: false,
-          status: s.folder ? messages.folder(s.folder.root) : messages.start(),
+          status: s.folder ? folderStatus(s.folder) : messages.start(),
           version: null,
           disk: null,
         };
@@ -250,14 +243,15 @@ export function readerReducer(saveKey: string) {
         return { ...s, panelOpen: !s.panelOpen };
       case "closePanel":
         return { ...s, panelOpen: false };
-      case "customs":
-        return { ...s, customs: a.customs };
-      case "selectedId":
-        return { ...s, selectedId: a.selectedId };
-      case "working":
-        return { ...s, working: a.working };
     }
   };
+}
+
+/** The status line for a folder on show: its name, or why it is shown in part. */
+function folderStatus(folder: FolderResult): StatusMessage {
+  return folder.cut?.length
+    ? messages.folderCut(folder.root, folder.cut)
+    : messages.folder(folder.root);
 }
 
 /**

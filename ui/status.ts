@@ -1,4 +1,5 @@
 // The status line's record and every message the reader window shows.
+import type { ScanCut } from "./sources/types";
 import { NOT_VALID_UTF8 } from "./text/decodeUtf8Strict";
 
 export type Tone = "info" | "ok" | "warn";
@@ -23,6 +24,14 @@ export function reasonText(reason: unknown): string {
   return String(reason);
 }
 
+/** What the status line says for each reason a folder is shown in part. */
+const CUT_REASONS: Readonly<Record<ScanCut, string>> = {
+  entries: "too many entries to list them all",
+  depth: "folders nested too deep are left out",
+  size: "too many long names to list them all",
+  time: "listing stopped after a few seconds",
+};
+
 export const messages = {
   start: () => info("Open a file, a folder, or drop one anywhere."),
   opened: (path: string) => info(path),
@@ -34,6 +43,8 @@ export const messages = {
       : warn(`${name}: ${why}`);
   },
   folder: (root: string) => info(`Folder: ${root}`),
+  folderCut: (root: string, cut: readonly ScanCut[]) =>
+    warn(`Folder shown in part — ${root}: ${cut.map((r) => CUT_REASONS[r]).join("; ")}.`),
   unsavedClose: (saveKey: string) =>
     warn(`Unsaved changes — Save (${saveKey}) or Cancel the edit before closing.`),
   unsavedOpen: (saveKey: string) =>

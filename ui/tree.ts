@@ -1,18 +1,19 @@
-// The folder tree's pure helpers: the directory paths Collapse all uses and
-// the collapsed set after one directory is toggled.
+// The folder tree's pure helpers: the directory paths Collapse all uses, the
+// collapsed set after one directory is toggled, and which entry is open. They
+// walk the tree with stacks of their own, so no depth overflows the page's.
 import type { TreeNode } from "./sources/types";
+
+export type FileNode = Extract<TreeNode, { kind: "file" }>;
 
 /** The path of every directory in `tree`, at every depth, each before its descendants. */
 export function allDirPaths(tree: readonly TreeNode[]): string[] {
   const out: string[] = [];
-  const walk = (nodes: readonly TreeNode[]) => {
-    for (const node of nodes) {
-      if (node.kind !== "dir") continue;
-      out.push(node.path);
-      walk(node.children);
-    }
-  };
-  walk(tree);
+  const stack = [...tree].reverse();
+  for (let node = stack.pop(); node; node = stack.pop()) {
+    if (node.kind !== "dir") continue;
+    out.push(node.path);
+    for (let i = node.children.length - 1; i >= 0; i--) stack.push(node.children[i]!);
+  }
   return out;
 }
 
@@ -21,4 +22,14 @@ export function toggled(collapsed: ReadonlySet<string>, path: string): ReadonlyS
   const next = new Set(collapsed);
   if (!next.delete(path)) next.add(path);
   return next;
+}
+
+/**
+ * Whether `entry` is the open document: the same path and, where both refs
+ * are strings (the host's paths, exact where the path shown has U+FFFD in
+ * place of bytes), the same ref too, so two names shown alike stay apart.
+ */
+export function isOpenEntry(entry: FileNode, path: string | null, ref: unknown): boolean {
+  if (entry.path !== path) return false;
+  return typeof entry.ref !== "string" || typeof ref !== "string" || entry.ref === ref;
 }

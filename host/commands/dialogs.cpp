@@ -1,7 +1,7 @@
 // pick_file and pick_folder: the open dialogs' settings and answers.
 #include "commands/dialogs.h"
 
-#include "commands/text.h"
+#include "commands/path_ref.h"
 
 namespace ivrel {
 
@@ -11,7 +11,7 @@ result<std::optional<std::string>> pick_file(dialog_service& dialogs) {
   request.filters = {{"Text / Markdown", {"md", "markdown", "mdown", "txt", "text"}}};
   auto chosen = dialogs.show(request);
   if (!chosen) return std::optional<std::string>();
-  return std::optional<std::string>(to_text(*chosen));
+  return std::optional<std::string>(path_ref(*chosen));
 }
 
 result<std::optional<FolderResult>> pick_folder(dialog_service& dialogs) {

@@ -10,7 +10,8 @@
 
 namespace ivrel {
 
-// The chosen path as text, or nullopt when cancelled.
+// The chosen path (its exact form when it is not UTF-8), or nullopt when
+// cancelled.
 result<std::optional<std::string>> pick_file(dialog_service& dialogs);
 
 // The chosen folder scanned, or nullopt when cancelled.

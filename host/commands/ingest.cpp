@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "commands/path_ref.h"
 #include "commands/text.h"
 
 namespace ivrel {
@@ -27,7 +28,10 @@ IngestResult ingest_paths(const std::vector<std::string>& paths) {
       continue;
     }
     std::string name = to_text(last_component(path));
-    if (is_text_name(name)) out.docs.push_back({std::move(name), path});
+    if (!is_text_name(name)) continue;
+    std::string text = to_text(path);
+    std::string ref = text == path ? std::string() : path_ref(path);
+    out.docs.push_back({std::move(name), std::move(text), std::move(ref)});
   }
   if (folder) out.folder = make_folder_result(*folder);
   return out;
@@ -41,6 +45,10 @@ std::string to_json(const IngestResult& result) {
     append_json_string(out, result.docs[i].name);
     out += ",\"path\":";
     append_json_string(out, result.docs[i].path);
+    if (!result.docs[i].ref.empty()) {
+      out += ",\"ref\":";
+      append_json_string(out, result.docs[i].ref);
+    }
     out.push_back('}');
   }
   out += "],\"folder\":";

@@ -11,7 +11,8 @@ namespace ivrel {
 
 struct DocResult {
   std::string name;
-  std::string path;
+  std::string path;      // as text
+  std::string ref = {};  // the exact form; set only when it differs from `path`
 };
 
 struct IngestResult {
@@ -19,6 +20,7 @@ struct IngestResult {
   std::optional<FolderResult> folder;
 };
 
+// `paths` are file-system bytes (exact forms already turned back into bytes).
 IngestResult ingest_paths(const std::vector<std::string>& paths);
 
 std::string to_json(const IngestResult& result);

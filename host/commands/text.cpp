@@ -340,7 +340,8 @@ std::size_t next_escape(const unsigned char* p, std::size_t i, std::size_t n) {
   return scalar_next_escape(p, i, n);
 }
 
-// The size of `text` as a JSON string literal.
+}  // namespace
+
 std::size_t json_string_size(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
@@ -349,8 +350,6 @@ std::size_t json_string_size(std::string_view text) {
     size += escape_length(p[i]) - 1;
   return size;
 }
-
-}  // namespace
 
 std::size_t utf8_valid_prefix(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

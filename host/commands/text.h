@@ -32,6 +32,9 @@ inline constexpr std::string_view k_nul_in_path = "file name contained an unexpe
 // their exact room first, so a 100 MB document is never copied by growth.
 void append_json_string(std::string& out, std::string_view text);
 
+// The size of what append_json_string appends for `text`.
+std::size_t json_string_size(std::string_view text);
+
 // The last component of a path, or empty when it has none ("", "/", "..").
 // Repeated and trailing separators and inner "." components are ignored.
 std::string_view last_component(std::string_view path);

@@ -1,5 +1,4 @@
-// The document-name rule and the folder scan into sorted TreeNodes, with
-// their compact JSON.
+// The document-name rule and the bounded folder scan into sorted TreeNodes.
 #include "commands/tree.h"
 
 #include <dirent.h>
@@ -10,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
-#include "commands/buffers.h"
+#include "commands/kernel_fs.h"
+#include "commands/path_ref.h"
 #include "commands/text.h"
 
 namespace ivrel {
@@ -57,60 +58,185 @@ void sort_by_key(std::vector<sorted_node>& nodes) {
                    [](const sorted_node& a, const sorted_node& b) { return a.key < b.key; });
 }
 
-// One scan: the folders on the way down from the scanned folder, so a link
-// back to one of them is not followed again.
+// What one node adds to the answer's JSON (its children apart).
+std::size_t json_weight(const TreeNode& node) {
+  constexpr std::size_t k_members = 48;  // keys, kind, braces and a comma
+  std::size_t n = k_members + json_string_size(node.name) + json_string_size(node.path);
+  if (!node.is_dir) n += json_string_size(node.ref.empty() ? node.path : node.ref);
+  return n;
+}
+
+// One scan, depth first with a stack of its own (no recursion per level, so
+// no depth can overflow the thread's stack). The folders on the stack are
+// the chain down from the scanned folder, so a link back to one of them is
+// not followed again.
 class scanner {
  public:
-  // Scans the open directory `fd` (taken over) whose path as text is `path`.
-  std::vector<TreeNode> scan(int fd, const std::string& path) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 ||
-        std::find(chain_.begin(), chain_.end(), dir_id{st.st_dev, st.st_ino}) != chain_.end()) {
-      close(fd);
-      return {};
-    }
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-      close(fd);
-      return {};
-    }
-    chain_.push_back({st.st_dev, st.st_ino});
-    std::vector<sorted_node> dirs, files;
-    const std::string prefix = join_path(path, "");
-    while (const dirent* e = readdir(dir)) {
-      const char* name = e->d_name;
-      if (name[0] == '.') continue;  // hidden, and "." and ".."
-      if (is_directory(dirfd(dir), e)) {
-        int sub = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (sub < 0) continue;
-        std::string text = to_text(name);
-        std::string sub_path = prefix + text;
-        auto children = scan(sub, sub_path);
-        if (children.empty()) continue;
-        std::string key = lower(text);
-        dirs.push_back({std::move(key),
-                        TreeNode{std::move(text), std::move(sub_path), true, std::move(children)}});
-      } else if (is_text_name(name)) {
-        std::string text = to_text(name);
-        std::string key = lower(text);
-        std::string file_path = prefix + text;
-        files.push_back(
-            {std::move(key), TreeNode{std::move(text), std::move(file_path), false, {}}});
-      }
-    }
-    closedir(dir);
-    chain_.pop_back();
+  scanner(const scan_limits& limits, scan_cuts& cuts)
+      : limits_(limits), cuts_(cuts), deadline_(std::chrono::steady_clock::now() + limits.time) {}
 
-    sort_by_key(dirs);
-    sort_by_key(files);
-    std::vector<TreeNode> out;
-    out.reserve(dirs.size() + files.size());
-    for (auto& d : dirs) out.push_back(std::move(d.node));
-    for (auto& f : files) out.push_back(std::move(f.node));
-    return out;
+  ~scanner() {
+    for (auto& f : stack_) closedir(f.dir);
+  }
+  scanner(const scanner&) = delete;
+  scanner& operator=(const scanner&) = delete;
+
+  // Scans the open directory `fd` (taken over) at `bytes`.
+  std::vector<TreeNode> run(int fd, const std::string& bytes) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      return {};
+    }
+    std::string text = to_text(bytes);
+    bool exact = text == bytes;
+    if (!push(fd, st, text, exact ? std::string() : bytes, {}, {}, 0)) return {};
+    while (!stack_.empty()) step();
+    return std::move(result_);
   }
 
  private:
+  struct frame {
+    DIR* dir;
+    dir_id id;
+    std::string prefix;       // the folder's path as text, ending in "/" (unless empty)
+    std::string byte_prefix;  // the same as bytes, when they are not valid UTF-8
+    std::string name;         // the folder's name and sort key in the folder above
+    std::string key;
+    std::size_t weight;  // what its node adds to the answer
+    std::vector<sorted_node> dirs = {}, files = {};
+  };
+
+  // Takes over `fd` as the folder at the top of the stack.
+  bool push(int fd, const struct stat& st, const std::string& text, const std::string& bytes,
+            std::string name, std::string key, std::size_t weight) {
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+      close(fd);
+      return false;
+    }
+    stack_.push_back({.dir = dir,
+                      .id = {st.st_dev, st.st_ino},
+                      .prefix = join_path(text, ""),
+                      .byte_prefix = bytes.empty() ? std::string() : join_path(bytes, ""),
+                      .name = std::move(name),
+                      .key = std::move(key),
+                      .weight = weight});
+    return true;
+  }
+
+  // Lists one more entry of the folder on top, or finishes it.
+  void step() {
+    frame& top = stack_.back();
+    const dirent* e = stopped_ ? nullptr : readdir(top.dir);
+    if (!e) return finish();
+    if (std::chrono::steady_clock::now() > deadline_) {
+      cuts_.time = true;
+      stopped_ = true;
+      return;
+    }
+    const char* name = e->d_name;
+    if (name[0] == '.') return;  // hidden, and "." and ".."
+    if (is_directory(dirfd(top.dir), e))
+      enter(name);
+    else if (is_text_name(name))
+      add_file(name);
+  }
+
+  void enter(const char* name) {
+    frame& top = stack_.back();
+    int fd = openat(dirfd(top.dir), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    // Kernel file systems are only looked for where a folder leaves the
+    // file system of the one above it.
+    if (fstat(fd, &st) != 0 || on_chain({st.st_dev, st.st_ino}) ||
+        (st.st_dev != top.id.dev && on_kernel_fs(fd, st))) {
+      close(fd);
+      return;
+    }
+    if (stack_.size() > limits_.depth) {
+      cuts_.depth = true;
+      close(fd);
+      return;
+    }
+    std::string text = to_text(name);
+    TreeNode probe{text, top.prefix + text, true, {}, {}};
+    std::size_t weight = json_weight(probe);
+    // The folder is counted while it is listed, so the limits hold whatever
+    // it turns out to hold.
+    if (!take(weight)) {
+      close(fd);
+      return;
+    }
+    std::string bytes;
+    if (!top.byte_prefix.empty() || text != name)
+      bytes = (top.byte_prefix.empty() ? top.prefix : top.byte_prefix) + name;
+    std::string key = lower(text);
+    if (!push(fd, st, probe.path, bytes, std::move(text), std::move(key), weight))
+      give_back(weight);
+  }
+
+  void add_file(const char* name) {
+    frame& top = stack_.back();
+    std::string text = to_text(name);
+    TreeNode node{text, top.prefix + text, false, {}, {}};
+    if (!top.byte_prefix.empty() || text != name)
+      node.ref = path_ref((top.byte_prefix.empty() ? top.prefix : top.byte_prefix) + name);
+    if (!take(json_weight(node))) return;
+    std::string key = lower(text);
+    top.files.push_back({std::move(key), std::move(node)});
+  }
+
+  // Closes the folder on top and hands its sorted list to the folder above.
+  void finish() {
+    frame top = std::move(stack_.back());
+    stack_.pop_back();
+    closedir(top.dir);
+    sort_by_key(top.dirs);
+    sort_by_key(top.files);
+    std::vector<TreeNode> list;
+    list.reserve(top.dirs.size() + top.files.size());
+    for (auto& d : top.dirs) list.push_back(std::move(d.node));
+    for (auto& f : top.files) list.push_back(std::move(f.node));
+    if (stack_.empty()) {
+      result_ = std::move(list);
+      return;
+    }
+    // Folders without documents do not appear.
+    if (list.empty()) return give_back(top.weight);
+    std::string path = top.prefix;
+    path.pop_back();  // the "/" that join_path added
+    stack_.back().dirs.push_back(
+        {std::move(top.key),
+         TreeNode{std::move(top.name), std::move(path), true, std::move(list), {}}});
+  }
+
+  // Counts one more node of `weight`, or stops the scan at a limit.
+  bool take(std::size_t weight) {
+    if (stopped_) return false;
+    if (entries_ + 1 > limits_.entries) {
+      cuts_.entries = true;
+      stopped_ = true;
+    } else if (json_ + weight > limits_.json_bytes) {
+      cuts_.size = true;
+      stopped_ = true;
+    } else {
+      ++entries_;
+      json_ += weight;
+    }
+    return !stopped_;
+  }
+
+  void give_back(std::size_t weight) {
+    --entries_;
+    json_ -= weight;
+  }
+
+  bool on_chain(const dir_id& id) const {
+    return std::any_of(stack_.begin(), stack_.end(), [&](const frame& f) { return f.id == id; });
+  }
+
   // Links are followed; an entry whose status cannot be read is not a folder.
   static bool is_directory(int dir_fd, const dirent* e) {
     switch (e->d_type) {
@@ -126,30 +252,15 @@ class scanner {
     }
   }
 
-  std::vector<dir_id> chain_;
+  const scan_limits& limits_;
+  scan_cuts& cuts_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::vector<frame> stack_;
+  std::vector<TreeNode> result_;
+  std::size_t entries_ = 0;
+  std::size_t json_ = 0;
+  bool stopped_ = false;
 };
-
-// A generous guess at the JSON size, so the text is written without growing.
-std::size_t json_size_guess(const std::vector<TreeNode>& nodes) {
-  std::size_t n = 2;
-  for (const auto& node : nodes) {
-    n += 48 + node.name.size() + node.path.size();
-    if (node.is_dir)
-      n += json_size_guess(node.children);
-    else
-      n += node.path.size();
-  }
-  return n;
-}
-
-void append_json(std::string& out, const std::vector<TreeNode>& nodes) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (i) out.push_back(',');
-    append_json(out, nodes[i]);
-  }
-  out.push_back(']');
-}
 
 }  // namespace
 
@@ -173,44 +284,22 @@ bool is_text_name(std::string_view name) {
          k_text_extensions.end();
 }
 
-std::vector<TreeNode> build_tree(const std::string& folder) {
+std::vector<TreeNode> build_tree(const std::string& folder, scan_cuts& cuts,
+                                 const scan_limits& limits) {
   if (folder.find('\0') != std::string::npos) return {};
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
-  return scanner().scan(fd, to_text(folder));
+  return scanner(limits, cuts).run(fd, folder);
 }
 
-FolderResult make_folder_result(const std::string& folder) {
-  return FolderResult{to_text(last_component(folder)), build_tree(folder)};
+std::vector<TreeNode> build_tree(const std::string& folder) {
+  scan_cuts cuts;
+  return build_tree(folder, cuts);
 }
 
-void append_json(std::string& out, const TreeNode& node) {
-  out += "{\"name\":";
-  append_json_string(out, node.name);
-  out += ",\"path\":";
-  append_json_string(out, node.path);
-  if (node.is_dir) {
-    out += ",\"kind\":\"dir\",\"children\":";
-    append_json(out, node.children);
-  } else {
-    out += ",\"kind\":\"file\",\"ref\":";
-    append_json_string(out, node.path);
-  }
-  out.push_back('}');
-}
-
-void append_json(std::string& out, const FolderResult& folder) {
-  reserve_buffer(out, out.size() + 24 + folder.root.size() + json_size_guess(folder.tree));
-  out += "{\"root\":";
-  append_json_string(out, folder.root);
-  out += ",\"tree\":";
-  append_json(out, folder.tree);
-  out.push_back('}');
-}
-
-std::string to_json(const FolderResult& folder) {
-  std::string out;
-  append_json(out, folder);
+FolderResult make_folder_result(const std::string& folder, const scan_limits& limits) {
+  FolderResult out{to_text(last_component(folder)), {}, {}};
+  out.tree = build_tree(folder, out.cut, limits);
   return out;
 }
 

@@ -147,11 +147,13 @@ void on_activate(GtkApplication* app, gpointer data) {
   gtk_window_set_child(s.window, box);
   if (w.file_drop) install_drop_target(s, box);
   install_navigation_policy(s);
+  install_context_menu_filter(s);
+  refuse_downloads(s);
   g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load_changed), &s);
   g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), &s);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &s);
 
-  webkit_web_view_load_uri(s.view, s.page_uri.c_str());
+  load_page(s);
   gtk_window_present(s.window);
   if (s.options.on_window_created) s.options.on_window_created();
 }
@@ -269,6 +271,10 @@ void app_shell::quit() { request_close(*state_); }
 
 void app_shell::open_paths(const std::vector<std::string>& paths) {
   shell::open_paths(*state_, paths);
+}
+
+void app_shell::reload() {
+  if (state_->view) reload_page(*state_);
 }
 
 void app_shell::deliver_drop(const std::vector<std::string>& paths, double x, double y) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge.h"
+#include "commands/path_ref.h"
 #include "shell_private.h"
 
 namespace ivrel::shell {
@@ -60,7 +61,8 @@ std::string watch_start_cmd(shell_state& s, const json& args) {
   if (!args.contains("path") || !args["path"].is_string())
     throw std::runtime_error("watch.start needs a path");
   std::string error;
-  if (!watch_start(s, args["path"].get<std::string>(), error)) throw std::runtime_error(error);
+  if (!watch_start(s, path_of_ref(args["path"].get<std::string>()), error))
+    throw std::runtime_error(error);
   return "null";
 }
 

@@ -1,5 +1,6 @@
 // Drops on the window: the shell takes every drag over the view (the page
 // sees no drag events) and sends dropped files to the page as "file-drop".
+#include "commands/path_ref.h"
 #include "commands/text.h"
 #include "shell_private.h"
 
@@ -84,7 +85,8 @@ void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double 
   std::string payload = "{\"paths\":[";
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i) payload += ",";
-    append_json_string(payload, to_text(paths[i]));
+    // The exact form, so a name that is not UTF-8 still names its file.
+    append_json_string(payload, path_ref(paths[i]));
   }
   payload += "],\"position\":{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + "}}";
   emit_event(s, "file-drop", payload);

@@ -71,6 +71,10 @@ class app_shell {
   // holds unsaved edits).
   void quit();
 
+  // Reloads the page. The view accepts no other reload: one the page starts
+  // itself is refused.
+  void reload();
+
   // Hands a drop to the page exactly as a real drop on the window would.
   void deliver_drop(const std::vector<std::string>& paths, double x, double y);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config.h"
+#include "navigation_rules.h"
 #include "shell.h"
 
 namespace ivrel {
@@ -60,6 +61,10 @@ struct shell_state {
 
   doc_watch watch;
 
+  // The load of the page the shell has started and the view has not yet
+  // asked about (navigation.cpp): the only load the view accepts.
+  std::optional<nav_cause> own_load;
+
   // Paths to open once the page subscribes to drops (command line, launches).
   std::vector<std::string> pending_open;
 
@@ -100,6 +105,15 @@ void watch_stop(shell_state& s);
 
 // navigation.cpp: the view never leaves its own page.
 void install_navigation_policy(shell_state& s);
+// The shell's own loads of the page: at start, and reloads it asks for.
+void load_page(shell_state& s);
+void reload_page(shell_state& s);
+
+// context_menu.cpp: no downloads or navigations in the view's context menu.
+void install_context_menu_filter(shell_state& s);
+
+// downloads.cpp: every download the engine starts is cancelled.
+void refuse_downloads(shell_state& s);
 
 // menu.cpp: the application menu and its actions.
 void install_menu(shell_state& s);

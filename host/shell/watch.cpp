@@ -2,6 +2,7 @@
 // removes it, the page hears "doc-changed" with the new version (or none).
 // The page tells the shell's own saves apart by the version they answered.
 #include "commands/documents.h"
+#include "commands/path_ref.h"
 #include "commands/text.h"
 #include "shell_private.h"
 
@@ -20,7 +21,8 @@ void report(shell_state& s) {
   if (now == w.last) return;
   w.last = now;
   std::string payload = "{\"path\":";
-  append_json_string(payload, to_text(w.path));
+  // The form the page watched it by.
+  append_json_string(payload, path_ref(w.path));
   payload += now ? ",\"kind\":\"changed\",\"version\":" : ",\"kind\":\"removed\",\"version\":null";
   if (now) append_json_string(payload, *now);
   payload += "}";

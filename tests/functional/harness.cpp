@@ -177,6 +177,40 @@ bool window_app::drag_files(const std::vector<std::string>& paths, int x, int y)
       "done\n"
       "sleep 0.3\n"
       "xdotool mouseup 1\n";
+  bool ok = run_script(script, 60);
+  pump_for(0.5);
+  kill(pid, SIGTERM);
+  g_spawn_close_pid(pid);
+  return ok;
+}
+
+bool window_app::click_page(double x, double y, int button) {
+  GtkWidget* view = GTK_WIDGET(shell_->view());
+  GtkNative* native = gtk_widget_get_native(view);
+  graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
+  graphene_point_t out;
+  if (!native || !gtk_widget_compute_point(view, GTK_WIDGET(native), &in, &out)) return false;
+  double dx = 0;
+  double dy = 0;
+  gtk_native_get_surface_transform(native, &dx, &dy);
+  std::string script =
+      "set -e\n"
+      "wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^" +
+      std::string(gtk_window_get_title(shell_->window())) +
+      "$' | head -n 1)\n"
+      "xdotool mousemove --window $wid " +
+      std::to_string(static_cast<int>(out.x + dx)) + " " +
+      std::to_string(static_cast<int>(out.y + dy)) +
+      "\n"
+      "sleep 0.2\n"
+      "xdotool click " +
+      std::to_string(button) + "\n";
+  bool ok = run_script(script, 30);
+  pump_for(0.3);
+  return ok;
+}
+
+bool window_app::run_script(const std::string& script, double timeout_s) {
   std::atomic<int> status{-1};
   std::thread runner([&] {
     const char* cmd[] = {"bash", "-c", script.c_str(), nullptr};
@@ -185,11 +219,8 @@ bool window_app::drag_files(const std::vector<std::string>& paths, int x, int y)
                             nullptr, nullptr, nullptr, &wait_status, nullptr);
     status = ran && g_spawn_check_wait_status(wait_status, nullptr) ? 0 : 1;
   });
-  pump_until([&] { return status.load() != -1; }, 60);
+  pump_until([&] { return status.load() != -1; }, timeout_s);
   runner.join();
-  pump_for(0.5);
-  kill(pid, SIGTERM);
-  g_spawn_close_pid(pid);
   return status.load() == 0;
 }
 
@@ -214,7 +245,7 @@ WebKitWebView* window_app::open_second_view(const std::string& uri) {
 
 void window_app::reload() {
   loaded_ = false;
-  webkit_web_view_reload(shell_->view());
+  shell_->reload();
   wait_loaded();
 }
 

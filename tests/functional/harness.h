@@ -64,6 +64,12 @@ class window_app {
   // meanwhile. False when the drag could not be performed.
   bool drag_files(const std::vector<std::string>& paths, int x, int y);
 
+  // Clicks mouse `button` (1 left, 3 right) at the point (x, y) of the page,
+  // in CSS pixels from the view's top-left corner, as a real pointer event
+  // sent through the X server with xdotool, pumping the main context
+  // meanwhile. False when the click could not be performed.
+  bool click_page(double x, double y, int button = 1);
+
   // Reloads the page and waits until it has loaded again.
   void reload();
 
@@ -76,6 +82,9 @@ class window_app {
   window_app();
   ~window_app();
   void wait_loaded();
+  // Runs a bash script to its end while the main context keeps running;
+  // true when it exits with status 0.
+  bool run_script(const std::string& script, double timeout_s);
 
   app_config config_;
   scripted_dialogs dialogs_;

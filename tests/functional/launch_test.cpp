@@ -97,6 +97,29 @@ TEST(second_launch, with_a_missing_file_shows_the_reads_warning) {
   EXPECT_EQ(status()[1], "warn");
 }
 
+TEST(second_launch, opens_a_name_that_is_not_utf8_and_saves_it_under_the_same_bytes) {
+  reset_window();
+  temp_dir dir;
+  dir.file("caf\xE9.md", "# Cafe\n");
+  auto l = start({"caf\xE9.md"}, dir.path());
+  ASSERT_TRUE(ended(l, 20));
+  EXPECT_TRUE(WIFEXITED(l.status) && WEXITSTATUS(l.status) == 0) << l.status;
+  const std::string shown = dir.path() + "/caf\xEF\xBF\xBD.md";
+  ASSERT_TRUE(wait_status(shown, 15)) << status().dump();
+  EXPECT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Cafe'"));
+  click("Raw");
+  click("Edit");
+  app().js(R"(
+    const t = document.querySelector("textarea.editor");
+    t.value = "# Saved\n";
+    t.dispatchEvent(new Event("input", { bubbles: true }));
+    t.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)");
+  ASSERT_TRUE(wait_status("Saved — " + shown)) << status().dump();
+  EXPECT_EQ(dir.read("caf\xE9.md"), "# Saved\n");
+  EXPECT_FALSE(fs::exists(shown));
+  reset_window();
+}
+
 TEST(second_launch, without_a_session_bus_runs_as_its_own_process) {
   temp_dir dir;
   dir.file("alone.md", "alone\n");

@@ -34,6 +34,17 @@ void click_in(const std::string& scope, const std::string& label) {
   click_where("e.textContent", label, scope);
 }
 
+bool real_click(const std::string& selector, int button) {
+  json at = app().js(R"(
+    const e = document.querySelector(args.selector);
+    if (!e) return null;
+    e.scrollIntoView({ block: "center" });
+    const r = e.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];)",
+                     {{"selector", selector}});
+  return at.is_array() && app().click_page(at[0].get<double>(), at[1].get<double>(), button);
+}
+
 json status() {
   return app().js(R"(
     return [document.querySelector(".status-text").textContent,

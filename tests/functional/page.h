@@ -20,6 +20,11 @@ void click_in(const std::string& scope, const std::string& label);
 // Clicks the button whose tooltip is exactly `title`.
 void click_titled(const std::string& title);
 
+// Clicks mouse `button` (1 left, 3 right) on the middle of the first element
+// the CSS selector finds, as a real pointer event through the X server.
+// False when there is no such element or the click could not be made.
+bool real_click(const std::string& selector, int button = 1);
+
 // The status line as [text, tone].
 nlohmann::json status();
 nlohmann::json status_is(const std::string& text, const std::string& tone);

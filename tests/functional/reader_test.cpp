@@ -130,11 +130,14 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
       w.terminate();
     })");
   ASSERT_FALSE(r.contains("error")) << r.dump();
-  EXPECT_EQ(r["reply"], json({{"type", "rendered"},
-                              {"id", 7},
-                              {"html",
-                               "<h1>Hi</h1>\n<ul>\n<li><input checked=\"\" disabled=\"\" "
-                               "type=\"checkbox\"> done</li>\n</ul>\n"}}));
+  EXPECT_EQ(r["reply"]["type"], "rendered");
+  EXPECT_EQ(r["reply"]["id"], 7);
+  EXPECT_EQ(r["reply"]["doc"]["html"],
+            "<h1>Hi</h1>\n<ul>\n<li><input checked=\"\" disabled=\"\" "
+            "type=\"checkbox\"> done</li>\n</ul>\n");
+  EXPECT_EQ(r["reply"]["doc"]["outline"],
+            json::parse(R"([{"level": 1, "text": "Hi", "id": "hi"}])"));
+  EXPECT_EQ(r["reply"]["doc"]["counts"], json::parse(R"({"words": 2, "characters": 11})"));
   EXPECT_FALSE(r["bundled"].get<bool>()) << "the page bundle carries its own renderer";
 }
 
@@ -383,13 +386,16 @@ TEST(reader_window, shows_long_plain_text_in_blocks_of_lines_that_copy_as_the_te
     pre.after(whole);
     const heights = [pre.scrollHeight, whole.scrollHeight];
     whole.remove();
+    const maxGap = window.__gaps.max;
+    // This check's own layout of the whole text is not the insertion's: the next one starts afresh.
+    window.__gaps = { last: performance.now(), max: 0 };
     return {
       blocks: pre.querySelectorAll(":scope > div.text-chunk").length,
       children: pre.childNodes.length,
       same: pre.textContent === args.text,
       copied: copied === args.text,
       heights,
-      maxGap: window.__gaps.max,
+      maxGap,
     };)";
   auto expect_blocks = [&](const std::string& selector) {
     ASSERT_TRUE(app().wait_for(

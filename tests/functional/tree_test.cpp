@@ -1,14 +1,17 @@
 // The folder tree pane and drops in the real window: a folder opened through
 // the dialog, real drags from another program, the shell's drop handler, paths
-// handed over as from the command line, and the narrow-window rule.
+// handed over as from the command line, names that are not UTF-8, a folder
+// too deep to list whole, and the narrow-window rule.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "page.h"
@@ -236,6 +239,121 @@ TEST(drops, paths_from_the_command_line_open_like_a_drop) {
   // The document that was open stays.
   EXPECT_EQ(app().js("return document.querySelector('article.doc h1')?.textContent;"),
             "Introduction");
+}
+
+// Typed into the editor (from the Raw view) and saved with Ctrl+S.
+void edit_and_save(const std::string& text) {
+  click("Raw");
+  click("Edit");
+  app().js(R"(
+    const t = document.querySelector("textarea.editor");
+    t.value = args.text;
+    t.dispatchEvent(new Event("input", { bubbles: true }));
+    t.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)",
+           {{"text", text}});
+}
+
+// Names that are not UTF-8 show with U+FFFD, and still open, save and are
+// watched: the page hands back the exact form the host gave it.
+TEST(names_not_utf8, open_from_the_tree_save_to_the_same_name_and_are_watched) {
+  reset_window();
+  temp_dir dir;
+  const std::string fffd = "\xEF\xBF\xBD";
+  dir.file("bytes/caf\xE9.md", "# Cafe\n");
+  dir.file("bytes/caf\xE8.md", "# Other\n");  // shown alike
+  dir.file("bytes/d\xFF/in.md", "# Inside\n");
+  const std::string shown = dir.path() + "/bytes/caf" + fffd + ".md";
+  app().dialogs().answer(dir.path() + "/bytes");
+  click("Open folder…");
+  ASSERT_TRUE(wait_status("Folder: bytes")) << status().dump();
+  auto listed = rows();
+  ASSERT_EQ(listed.size(), 4u) << listed.dump();
+  EXPECT_EQ(listed[0], "▾d" + fffd);
+  EXPECT_EQ(listed[1], "  in.md");
+  EXPECT_EQ(listed[2], "caf" + fffd + ".md");
+  EXPECT_EQ(listed[3], "caf" + fffd + ".md");
+
+  // The rows of caf\xE9 and caf\xE8 look alike; the one whose document reads "Cafe" is it.
+  auto open_row = [](int i) {
+    app().js("document.querySelectorAll('.tree-row.file')[args.i + 1].click();", {{"i", i}});
+  };
+  open_row(0);
+  ASSERT_TRUE(app().wait_for(
+      "['Cafe', 'Other'].includes(document.querySelector('article.doc h1')?.textContent)"));
+  ASSERT_TRUE(wait_status(shown)) << status().dump();
+  const int row_of_e9 =
+      app().js("return document.querySelector('article.doc h1').textContent;") == "Cafe" ? 0 : 1;
+  open_row(row_of_e9);
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Cafe'"));
+  EXPECT_EQ(app().js("return [...document.querySelectorAll('.tree-row.file')]"
+                     ".map((r) => r.hasAttribute('data-active'));"),
+            json::array({false, row_of_e9 == 0, row_of_e9 == 1}));
+
+  edit_and_save("# Saved\n");
+  ASSERT_TRUE(wait_status("Saved — " + shown)) << status().dump();
+  EXPECT_EQ(dir.read("bytes/caf\xE9.md"), "# Saved\n");
+  EXPECT_EQ(dir.read("bytes/caf\xE8.md"), "# Other\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path() + "/bytes"))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"caf\xE8.md", "caf\xE9.md", "d\xFF"}));
+
+  // Another program rewrites it: the watch sees it and the page reads it again.
+  app().pump_for(0.5);
+  dir.file("bytes/caf\xE9.md", "# Rewritten\n");
+  ASSERT_TRUE(wait_status("Reloaded — " + shown + " changed on disk.")) << status().dump();
+  EXPECT_EQ(app().js("return document.querySelector('pre.raw')?.textContent;"), "# Rewritten\n");
+
+  // Inside a folder whose own name is not UTF-8.
+  click_row("in.md");
+  ASSERT_TRUE(wait_status(dir.path() + "/bytes/d" + fffd + "/in.md")) << status().dump();
+  EXPECT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Inside'"));
+  reset_window();
+}
+
+TEST(names_not_utf8, a_drop_of_such_a_file_or_folder_opens_it) {
+  reset_window();
+  temp_dir dir;
+  const std::string fffd = "\xEF\xBF\xBD";
+  auto doc = dir.file("\xFFnote.md", "# Dropped bytes\n");
+  dir.file("sh\xE9lf/x.md", "# x\n");
+  app().shell().deliver_drop({dir.path() + "/sh\xE9lf", doc}, 300, 300);
+  ASSERT_TRUE(wait_status(dir.path() + "/" + fffd + "note.md")) << status().dump();
+  ASSERT_TRUE(wait_tree("sh" + fffd + "lf"));
+  EXPECT_TRUE(
+      app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Dropped bytes'"));
+  edit_and_save("# Saved bytes\n");
+  ASSERT_TRUE(wait_status("Saved — " + dir.path() + "/" + fffd + "note.md")) << status().dump();
+  EXPECT_EQ(dir.read("\xFFnote.md"), "# Saved bytes\n");
+  reset_window();
+}
+
+// A folder nested deeper than the scan lists: the tree shows the levels it
+// has, and the status line says why it is shown in part.
+TEST(tree_pane, a_folder_nested_too_deep_is_shown_in_part_with_a_warning) {
+  reset_window();
+  temp_dir dir;
+  std::string rel = "chain";
+  for (int level = 0; level <= 130; ++level) {
+    dir.file(rel + "/d.md", "# level " + std::to_string(level) + "\n");
+    rel += "/a";
+  }
+  app().dialogs().answer(dir.path() + "/chain");
+  click("Open folder…");
+  ASSERT_TRUE(wait_status("Folder shown in part — chain: folders nested too deep are left out."))
+      << status().dump();
+  EXPECT_EQ(status()[1], "warn");
+  auto listed = rows();
+  ASSERT_EQ(listed.size(), 257u);  // 128 folders, each with its d.md, and the top's d.md
+  EXPECT_EQ(listed[127], std::string(2 * 127, ' ') + "▾a");
+  EXPECT_EQ(listed[128], std::string(2 * 128, ' ') + "d.md");
+  EXPECT_EQ(listed[256], "d.md");
+  // Its deepest document opens like any other.
+  app().js("[...document.querySelectorAll('.tree-row.file')][0].click();");
+  EXPECT_TRUE(
+      app().wait_for("document.querySelector('article.doc h1')?.textContent === 'level 128'"));
+  reset_window();
 }
 
 double inner_width() { return app().js("return window.innerWidth;").get<double>(); }

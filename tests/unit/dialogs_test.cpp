@@ -8,6 +8,7 @@
 
 #include "command_fixture.h"
 #include "commands/export.h"
+#include "commands/path_ref.h"
 #include "scripted_dialogs.h"
 
 namespace ivrel {
@@ -42,12 +43,13 @@ class dialogs : public ::testing::Test {
   command_bridge bridge_{host_commands(dialogs_)};
 };
 
-TEST_F(dialogs, pick_file_answers_the_chosen_path_as_text_or_null) {
+TEST_F(dialogs, pick_file_answers_the_chosen_path_or_its_exact_form_or_null) {
   dialogs_.answer("/docs/notes.md");
   dialogs_.answer("/docs/bad\xFF name.png");  // not checked against the name rule
   dialogs_.cancel();
   EXPECT_EQ(run("pick_file").text, R"("/docs/notes.md")");
-  EXPECT_EQ(run("pick_file").text, "\"/docs/bad\xEF\xBF\xBD name.png\"");
+  // Bytes that are not UTF-8 come back in the exact form the page hands back.
+  EXPECT_EQ(run("pick_file").text, R"("\u0000/docs/bad%FF name.png")");
   auto cancelled = run("pick_file", {{"path", 1}});
   EXPECT_TRUE(cancelled.ok);
   EXPECT_EQ(cancelled.text, "null");
@@ -109,6 +111,17 @@ TEST_F(dialogs, export_writes_the_html_where_chosen_and_answers_the_path) {
   EXPECT_EQ(test::slurp(dest), "second");
   EXPECT_TRUE(test::is_link(dir_.at("out/link.html")));
   EXPECT_EQ(dir_.names("out"), (std::vector<std::string>{"link.html", "page.html"}));
+}
+
+TEST_F(dialogs, export_of_a_document_named_in_its_exact_form_starts_in_its_real_folder) {
+  auto source = dir_.file("caf\xE9/notes\xFF.md");
+  dialogs_.answer(dir_.at("out.html"));
+  auto a = run("export_html", {{"path", path_ref(source)}, {"html", "<p>"}});
+  ASSERT_TRUE(a.ok) << a.text;
+  auto seen = dialogs_.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].start_dir, dir_.at("caf\xE9"));
+  EXPECT_EQ(seen[0].suggested_name, "notes\xEF\xBF\xBD.html");
 }
 
 TEST_F(dialogs, export_answers_null_when_cancelled_and_the_write_error_when_it_fails) {

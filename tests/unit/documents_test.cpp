@@ -75,6 +75,40 @@ TEST_F(documents, read_fails_with_the_exact_messages) {
   }
 }
 
+// A name that is not UTF-8 crosses to the page in its exact form; the page
+// hands that back, and it names the same file.
+TEST_F(documents, names_that_are_not_utf8_are_read_and_saved_through_their_exact_form) {
+  const std::string nul(1, '\0');
+  struct row {
+    std::string bytes;  // the file, below the scratch folder
+    std::string ref;    // its exact form, below the same
+  };
+  const row rows[] = {
+      {"caf\xE9.md", "caf%E9.md"},
+      {"d\xFF/in.md", "d%FF/in.md"},
+      {"100%\xC3.txt", "100%25%C3.txt"},
+  };
+  for (const auto& r : rows) {
+    const std::string file = dir_.file(r.bytes, "# before\n");
+    const std::string ref = nul + dir_.path() + "/" + r.ref;
+    auto a = read(ref);
+    ASSERT_TRUE(a.ok) << a.text;
+    EXPECT_EQ(json::parse(a.text), "# before\n");
+    auto saved = save(ref, "# after\n");
+    ASSERT_TRUE(saved.ok) << saved.text;
+    EXPECT_EQ(test::slurp(file), "# after\n") << r.ref;
+    EXPECT_TRUE(dir_.temp_files().empty());
+  }
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"100%\xC3.txt", "caf\xE9.md", "d\xFF"}));
+  // The text shown in its place names no file; a malformed form names none
+  // either, and is refused as the NUL it starts with.
+  EXPECT_EQ(read(dir_.at("caf\xEF\xBF\xBD.md")).text, "No such file or directory (os error 2)");
+  for (const std::string& bad : {nul + dir_.at("caf%E.md"), nul + dir_.at("caf%zz.md")}) {
+    EXPECT_EQ(read(bad).text, "file name contained an unexpected NUL byte");
+    EXPECT_EQ(save(bad, "x").text, "file name contained an unexpected NUL byte");
+  }
+}
+
 TEST_F(documents, read_checks_sequences_that_straddle_its_read_slices) {
   // Reads go in slices; a sequence cut by a slice edge must still be judged
   // whole, wherever the edge falls (every 64 KiB here covers any slice size

@@ -80,6 +80,21 @@ TEST_F(ingest, a_dropped_folder_is_scanned_like_an_opened_one_and_links_are_foll
   EXPECT_EQ(via["folder"]["tree"][0]["path"], dir_.at("via/n.md"));
 }
 
+TEST_F(ingest, exact_forms_name_their_files_and_documents_keep_them_as_ref) {
+  dir_.file("caf\xE9.md");
+  dir_.file("d\xFF/in.md");
+  const std::string nul(1, '\0'), fffd = "\xEF\xBF\xBD";
+  const std::string doc_ref = nul + dir_.at("caf%E9.md");
+  auto answer = json::parse(drop({doc_ref, "/x/a.md", nul + dir_.at("d%FF")}));
+  // Only a document whose path is not UTF-8 has a ref; the path is shown text.
+  EXPECT_EQ(
+      answer["docs"],
+      json::parse(R"([{"name":"caf)" + fffd + R"(.md","path":")" + dir_.at("caf" + fffd + ".md") +
+                  R"(","ref":)" + json(doc_ref).dump() + R"(},)" + doc("a.md", "/x/a.md") + "]"));
+  EXPECT_EQ(answer["folder"]["root"], "d" + fffd);
+  EXPECT_EQ(answer["folder"]["tree"][0]["ref"], nul + dir_.at("d%FF/in.md"));
+}
+
 TEST(ingest_json, always_writes_the_folder_member) {
   IngestResult r;
   r.docs.push_back({"a\xEF\xBF\xBD.md", "/p/a.md"});

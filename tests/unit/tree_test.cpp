@@ -176,6 +176,29 @@ TEST_F(folder_scan, replaces_invalid_utf8_in_names_and_paths) {
   EXPECT_EQ(tree[1]["path"], dir_.path() + "/bad\xEF\xBF\xBD.md");
 }
 
+TEST_F(folder_scan, gives_files_whose_paths_are_not_utf8_their_exact_form_as_ref) {
+  dir_.file("bad\xFF.md");
+  dir_.file("dir\xC3/in.md");
+  dir_.file("caf\xE9/sub/deep.txt");
+  dir_.file("good.md");
+  auto tree = pick(dir_.path())["tree"];
+  const std::string nul(1, '\0'), p = dir_.path();
+  // caf\xE9/, dir\xC3/, bad\xFF.md, good.md
+  EXPECT_EQ(tree[0]["children"][0]["children"][0]["ref"], nul + p + "/caf%E9/sub/deep.txt");
+  EXPECT_EQ(tree[1]["children"][0]["ref"], nul + p + "/dir%C3/in.md");
+  EXPECT_EQ(tree[2]["ref"], nul + p + "/bad%FF.md");
+  EXPECT_EQ(tree[3]["ref"], p + "/good.md");
+  // Directories still have no ref, whatever their names.
+  EXPECT_FALSE(tree[0].contains("ref"));
+
+  // A scanned folder whose own name is not UTF-8 passes that on to everything in it.
+  dir_.file("\xE9t\xE9/a.md");
+  auto inner = pick(dir_.at("\xE9t\xE9"));
+  EXPECT_EQ(inner["root"], "\xEF\xBF\xBDt\xEF\xBF\xBD");
+  EXPECT_EQ(inner["tree"][0]["path"], p + "/\xEF\xBF\xBDt\xEF\xBF\xBD/a.md");
+  EXPECT_EQ(inner["tree"][0]["ref"], nul + p + "/%E9t%E9/a.md");
+}
+
 TEST_F(folder_scan, root_is_the_last_component_and_paths_join_with_one_separator) {
   dir_.file("notes/a.md");
   auto trailing = pick(dir_.at("notes") + "/");

@@ -78,6 +78,21 @@ TEST(save_doc, with_the_version_it_read_refuses_to_overwrite_an_outside_change) 
   EXPECT_EQ(s.names(), std::vector<std::string>{"a.md"});
 }
 
+TEST(stat_doc, takes_a_name_that_is_not_utf8_in_its_exact_form_as_save_doc_does) {
+  scratch s;
+  scripted_dialogs dialogs;
+  command_bridge bridge(host_commands(dialogs));
+  s.file("caf\xE9.md", "one");
+  const std::string ref = std::string(1, '\0') + s.at("caf%E9.md");
+  auto v = version_of(bridge, ref);
+  EXPECT_FALSE(v.empty());
+  auto saved =
+      call(bridge, "save_doc", json{{"path", ref}, {"content", "two"}, {"expect", v}}.dump());
+  ASSERT_TRUE(saved.ok) << saved.text;
+  EXPECT_EQ(json::parse(saved.text), version_of(bridge, ref));
+  EXPECT_EQ(s.read("caf\xE9.md"), "two");
+}
+
 TEST(save_doc, expecting_a_version_writes_a_removed_document_again) {
   scratch s;
   scripted_dialogs dialogs;

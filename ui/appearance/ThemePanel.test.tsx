@@ -1,8 +1,8 @@
 import { fireEvent, render, screen } from "@testing-library/preact";
-import { useState } from "preact/hooks";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { BUILTIN_THEMES, FONT_STACKS, type Theme, type ThemeTokens } from "./presets";
 import { ThemePanel } from "./ThemePanel";
-import { BUILTIN_THEMES, FONT_STACKS, type Theme, type ThemeTokens } from "./themes";
+import { useThemes } from "./useThemes";
 
 // jsdom lacks the reflected `spellcheck` property that browsers have, and without it Preact
 // drops a false value instead of writing the attribute.
@@ -29,7 +29,10 @@ interface Start {
   working?: ThemeTokens | null;
 }
 
-/** Renders the panel inside a stand-in for the reader window that owns the theme values. */
+/**
+ * Renders the panel with the theme state's real owner, which stores it in the page's storage,
+ * starting from the given values.
+ */
 function setup(start: Start = {}) {
   const say = vi.fn();
   const onClose = vi.fn();
@@ -40,21 +43,20 @@ function setup(start: Start = {}) {
     working: start.working ?? null,
   };
   function Owner() {
-    const [customs, setCustoms] = useState(current.customs);
-    const [selectedId, setSelectedId] = useState(current.selectedId);
-    const [working, setWorking] = useState(current.working);
+    const themes = useThemes(say, { start: { ...current } });
+    const { customs, selectedId, working } = themes;
     Object.assign(current, { customs, selectedId, working });
     return (
       <ThemePanel
         customs={customs}
-        setCustoms={setCustoms}
+        setCustoms={themes.setCustoms}
         selectedId={selectedId}
         setSelectedId={(id) => {
           selections.push(id);
-          setSelectedId(id);
+          themes.setSelectedId(id);
         }}
         working={working}
-        setWorking={setWorking}
+        setWorking={themes.setWorking}
         onClose={onClose}
         say={say}
       />
@@ -196,7 +198,11 @@ describe("selecting and tuning", () => {
     expect(parchment.tokens.baseSize).toBe(17);
     expect(selections).toEqual(["parchment"]);
     expect(selectedSwatches(container)).toEqual(["Parchment"]);
-    expect(localStorage.length).toBe(0);
+    // Only the selection is stored: tuned values never are.
+    expect([localStorage.length, localStorage.getItem("ivrel:doc-theme")]).toEqual([
+      1,
+      "parchment",
+    ]);
 
     fireEvent.click(swatch("Parchment"));
     expect(current.working).toEqual(parchment.tokens);
@@ -257,6 +263,7 @@ describe("Save as…", () => {
     expect(storedThemes()).toEqual([saved]);
     expect(Object.keys(current.customs[0]!)).toEqual(["id", "name", "tokens"]);
     expect(current.selectedId).toBe("custom-sepia-dusk");
+    expect(localStorage.getItem("ivrel:doc-theme")).toBe("custom-sepia-dusk");
     expect(selections).toEqual(["parchment", "custom-sepia-dusk"]);
     expect(current.working).toEqual({ ...parchment.tokens, bg: "#202020" });
     expect(say.mock.calls).toEqual([['Theme "Sepia Dusk" saved.', "ok"]]);
@@ -327,6 +334,7 @@ describe("removing a theme", () => {
     fireEvent.click(screen.getByTitle('Remove "A"'));
     expect(current).toMatchObject({ customs: [b], selectedId: "default", working: null });
     expect(storedThemes()).toEqual([b]);
+    expect(localStorage.getItem("ivrel:doc-theme")).toBe("default");
     expect(selections).toEqual(["default"]);
     expect(selectedSwatches(container)).toEqual(["Default"]);
     expect(container.querySelector(".tp-hint")).not.toBeNull();

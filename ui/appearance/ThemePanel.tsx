@@ -1,34 +1,27 @@
 // The theme panel: pick, tune, save, delete, share and import document themes.
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { JSX } from "preact";
+import type { Tone } from "../status";
 import {
   BUILTIN_THEMES,
-  DEFAULT_THEME_ID,
   FALLBACK_TOKENS,
   FONT_STACKS,
   THEME_COLOR_FIELDS,
   copyTokens,
-  customThemeId,
   fontStackFamily,
   fontStackName,
-  saveCustomThemes,
-  themeShareText,
-  workingFor,
   type Theme,
   type ThemeTokenField,
   type ThemeTokens,
-} from "./themes";
-
-export type StatusTone = "info" | "ok" | "warn";
+} from "./presets";
+import { themeShareText } from "./themeCss";
+import { DEFAULT_THEME_ID, customThemeId, workingFor } from "./themeStore";
 
 /**
- * The panel works on the reader window's three theme values through these props and keeps
- * only its own form fields.
- *
- * Contract with the owner: `setSelectedId` is called on every selection change (swatch,
- * save, import, deleting the selected theme) and the owner stores each new value with
- * `saveSelectedThemeId`; the panel does not. The panel itself stores the whole custom list
- * with `saveCustomThemes` each time it changes it. `working` is never stored.
+ * The panel works on the theme state through these props and keeps only its own form fields.
+ * It stores nothing: the owner of the theme state (`useThemes`) stores the selection and the
+ * custom list on every change the panel makes through `setSelectedId` and `setCustoms`
+ * (swatch, save, import, delete). `working` is never stored.
  */
 export interface ThemePanelProps {
   customs: Theme[];
@@ -38,7 +31,7 @@ export interface ThemePanelProps {
   working: ThemeTokens | null;
   setWorking: (working: ThemeTokens | null) => void;
   onClose: () => void;
-  say: (text: string, tone: StatusTone) => void;
+  say: (text: string, tone: Tone) => void;
 }
 
 const HINT =
@@ -101,19 +94,11 @@ export function ThemePanel(props: ThemePanelProps) {
     setWorking({ ...working, [field]: value });
   };
 
-  const storeCustoms = (list: Theme[]) => {
-    setCustoms(list);
-    saveCustomThemes(list);
-  };
-
   const saveAsTheme = () => {
     const name = nameInput.trim();
     if (!working || name === "") return;
     const id = customThemeId(name);
-    storeCustoms([
-      ...customs.filter((t) => t.id !== id),
-      { id, name, tokens: copyTokens(working) },
-    ]);
+    setCustoms([...customs.filter((t) => t.id !== id), { id, name, tokens: copyTokens(working) }]);
     setSelectedId(id);
     setNaming(false);
     setNameInput("");
@@ -121,7 +106,7 @@ export function ThemePanel(props: ThemePanelProps) {
   };
 
   const removeTheme = (id: string) => {
-    storeCustoms(customs.filter((t) => t.id !== id));
+    setCustoms(customs.filter((t) => t.id !== id));
     if (id === selectedId) selectTheme(DEFAULT_THEME_ID);
   };
 
@@ -133,7 +118,7 @@ export function ThemePanel(props: ThemePanelProps) {
     }
     const { name, tokens } = shared;
     const id = customThemeId(name);
-    storeCustoms([...customs.filter((t) => t.id !== id), { id, name, tokens }]);
+    setCustoms([...customs.filter((t) => t.id !== id), { id, name, tokens }]);
     setSelectedId(id);
     setWorking(copyTokens(tokens));
     say(`Theme "${name}" imported.`, "ok");

@@ -1,64 +1,60 @@
 import { describe, expect, it } from "vitest";
-import { BUILTIN_THEMES, themeCss } from "../appearance/themes";
-import { composeExport, type ExportRenderers, type ExportState } from "./composeExport";
-
-const renderers: ExportRenderers = {
-  renderMarkdown: (text) => `<md>${text}</md>`,
-  renderPlain: (text) => `<plain>${text}</plain>`,
-  isMarkdownName: (name) => /\.(md|markdown|mdown)$/i.test(name),
-};
+import { BUILTIN_THEMES } from "../appearance/presets";
+import { themeCss } from "../appearance/themeCss";
+import { describeHtml } from "../render/document";
+import { composeExport, exportBody, type ExportState } from "./composeExport";
 
 const parchment = BUILTIN_THEMES[0]!;
 
 const state: ExportState = {
   doc: { name: "plan.md", path: "/Users/me/notes/plan.md" },
-  text: "# Saved",
-  editBuffer: null,
+  body: "<h1>Saved</h1>",
   working: null,
   themeName: null,
 };
 
 describe("composeExport", () => {
-  it("gathers an unthemed export of the loaded text, without theme fields", () => {
-    const options = composeExport(state, renderers);
+  it("gathers an unthemed export of the finished body, without theme fields", () => {
+    const options = composeExport(state);
     expect(options).toEqual({
       title: "plan.md",
       sourceName: "/Users/me/notes/plan.md",
       version: "0.2.6",
-      bodyHtml: "<md># Saved</md>",
+      bodyHtml: "<h1>Saved</h1>",
     });
     expect("themeCss" in options).toBe(false);
     expect("themeName" in options).toBe(false);
   });
 
-  it.each([
-    ["an edited buffer", "# Edited", "<md># Edited</md>"],
-    ["an unchanged buffer", "# Saved", "<md># Saved</md>"],
-    ["an emptied buffer", "", "<md></md>"],
-  ])("exports %s while editing", (_label, editBuffer, bodyHtml) => {
-    expect(composeExport({ ...state, editBuffer }, renderers).bodyHtml).toBe(bodyHtml);
-  });
-
-  it("renders a document that is not Markdown as plain text", () => {
-    const doc = { name: "notes.txt", path: "/tmp/notes.txt" };
-    expect(composeExport({ ...state, doc, text: "a<b" }, renderers)).toMatchObject({
-      title: "notes.txt",
-      sourceName: "/tmp/notes.txt",
-      bodyHtml: "<plain>a<b</plain>",
-    });
-  });
-
   it("carries the working theme's stylesheet and the active name", () => {
     const working = { ...parchment.tokens, baseSize: 20 };
-    const options = composeExport({ ...state, working, themeName: "Parchment" }, renderers);
+    const options = composeExport({ ...state, working, themeName: "Parchment" });
     expect(options.themeCss).toBe(themeCss(working));
     expect(options.themeCss).toContain("font-size: 20px;");
     expect(options.themeName).toBe("Parchment");
   });
 
   it("names a working theme without a name custom", () => {
-    const options = composeExport({ ...state, working: { bg: "#000000" } }, renderers);
+    const options = composeExport({ ...state, working: { bg: "#000000" } });
     expect(options.themeName).toBe("custom");
     expect(options.themeCss).toBe(themeCss({ bg: "#000000" }));
+  });
+});
+
+describe("exportBody", () => {
+  it.each([
+    [
+      "rendered HTML, as the view keeps it",
+      describeHtml('<h1>T</h1><p onclick="x()">a</p>'),
+      '<h1 id="t">T</h1><p>a</p>',
+    ],
+    [
+      "text shown as it is, escaped",
+      { kind: "plain", text: "a<b & c" } as const,
+      '<pre class="ivrel-plain">a&lt;b &amp; c</pre>',
+    ],
+    ["an emptied text", { kind: "plain", text: "" } as const, '<pre class="ivrel-plain"></pre>'],
+  ])("writes %s", (_label, document, body) => {
+    expect(exportBody(document)).toBe(body);
   });
 });

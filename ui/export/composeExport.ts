@@ -1,25 +1,20 @@
 // Gathers the inputs of "Generate HTML" from the reader window's state into export options.
-import { themeCss, type ThemeTokens } from "../appearance/themes";
+import type { ThemeTokens } from "../appearance/presets";
+import { themeCss } from "../appearance/themeCss";
+import type { RenderedDocument } from "../render/document";
+import { prepareForExport } from "../render/prepare";
+import { renderPlain } from "../text/plain";
 import type { ExportOptions } from "./buildExportHtml";
 
 /** The application version written into every export. */
 export const APP_VERSION = "0.2.6";
 
-/** The text routines an export renders with; the reader window passes its own. */
-export interface ExportRenderers {
-  renderMarkdown: (text: string) => string;
-  renderPlain: (text: string) => string;
-  isMarkdownName: (name: string) => boolean;
-}
-
 /** The reader window's state that an export reads. */
 export interface ExportState {
   /** The open document's display name and path. */
   doc: { readonly name: string; readonly path: string };
-  /** The text as last read or saved. */
-  text: string;
-  /** The edit buffer while editing, else null. */
-  editBuffer: string | null;
+  /** The finished body: see `exportBody`. */
+  body: string;
   /** The working theme values, or null for the standard output. */
   working: ThemeTokens | null;
   /** The active theme's name while `working` is present. */
@@ -27,20 +22,23 @@ export interface ExportState {
 }
 
 /**
- * The options of an export of the open document. The edit buffer wins over the loaded text
- * whenever an edit is open, changed or not; the renderer follows the document's name, never
- * the view mode; the theme is included only while working values are present.
+ * The body of an export of a rendered document: its HTML as the view keeps it
+ * (sanitized, headings with ids), or text shown as it is (a plain document, a stopped render)
+ * escaped in its preformatted block. Which text that is — the edit buffer
+ * whenever an edit is open, else the loaded text — and whether it renders as
+ * Markdown (by the document's name, never the view mode) is settled before.
  */
-export function composeExport(state: ExportState, renderers: ExportRenderers): ExportOptions {
-  const text = state.editBuffer ?? state.text;
-  const bodyHtml = renderers.isMarkdownName(state.doc.name)
-    ? renderers.renderMarkdown(text)
-    : renderers.renderPlain(text);
+export function exportBody(document: RenderedDocument): string {
+  return document.kind === "html" ? prepareForExport(document.html) : renderPlain(document.text);
+}
+
+/** The options of an export of the open document; the theme only while working values are present. */
+export function composeExport(state: ExportState): ExportOptions {
   const options: ExportOptions = {
     title: state.doc.name,
     sourceName: state.doc.path,
     version: APP_VERSION,
-    bodyHtml,
+    bodyHtml: state.body,
   };
   if (state.working) {
     options.themeCss = themeCss(state.working);

@@ -30,7 +30,9 @@ function bigHtml(): string {
     const part =
       i === 10
         ? '<div align="center">\n<p>inside</p>\n<ul>\n<li>item</li>\n</ul>\n</div>\n'
-        : `<p>para ${i} &amp; <em>more</em></p>\n<pre><code>x &lt; ${i}</code></pre>\n`;
+        : i === 3
+          ? "<h2>after</h2>\n"
+          : `<p>para ${i} &amp; <em>more</em></p>\n<pre><code>x &lt; ${i}</code></pre>\n`;
     parts.push(part);
     size += part.length;
   }
@@ -49,15 +51,16 @@ describe("insertHtml", () => {
       sliceMs: 0,
       batch: 32,
     });
-    expect(target.innerHTML).toBe("<h1>new</h1>\n<p>text</p>");
+    expect(target.innerHTML).toBe('<h1 id="user-content-new">new</h1>\n<p>text</p>');
     expect(queue).toHaveLength(0);
     expect(target.hasAttribute("aria-busy")).toBe(false);
   });
 
   it("moves large HTML in over frames and ends with the same DOM as one parse", () => {
     const html = bigHtml();
+    // The same HTML put in at once, prepared the same way.
     const reference = document.createElement("article");
-    reference.innerHTML = html;
+    insertHtml(reference, html, { from: Infinity });
     const target = document.createElement("article");
     const { scheduler, queue, frame } = manualFrames();
     insertHtml(target, html, { scheduler, from: FROM, sliceMs: 0, batch: 32, growth: 0 });
@@ -72,13 +75,19 @@ describe("insertHtml", () => {
     expect(frames).toBe(Math.ceil(reference.childNodes.length / 32) - 1);
     expect(target.innerHTML).toBe(reference.innerHTML);
     expect(target.querySelector("div[align] > p")).not.toBeNull();
+    // Headings get their ids across batches, repeats numbered.
+    expect([...target.querySelectorAll("h2")].map((h) => h.id)).toEqual([
+      "user-content-after",
+      "user-content-after-1",
+    ]);
     expect(target.hasAttribute("aria-busy")).toBe(false);
   });
 
   it("grows its batches with the nodes already in, up to the cap", () => {
     const html = bigHtml();
+    // The same HTML put in at once, prepared the same way.
     const reference = document.createElement("article");
-    reference.innerHTML = html;
+    insertHtml(reference, html, { from: Infinity });
     const total = reference.childNodes.length;
     const target = document.createElement("article");
     const { scheduler, queue, frame } = manualFrames();

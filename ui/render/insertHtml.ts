@@ -7,7 +7,7 @@
 // be laid out within the budget, as plain text (see layoutBudget).
 import { BUDGET, planOf, plainText, textHolder, type Budget } from "./layoutBudget";
 import { carryLastRow } from "./rowSeams";
-import { sanitizeChildren } from "./sanitize";
+import { viewPreparer } from "./prepare";
 import { CHUNK, CHUNKED_FROM, LONGEST, chunkBlock, textChunks } from "./textChunks";
 
 /** Below this size the HTML goes in at once. */
@@ -43,6 +43,8 @@ const tasks: Scheduler = {
 export interface TextOptions {
   /** The element that carries aria-busy while the text goes in; the target by default. */
   readonly busy?: HTMLElement;
+  /** Called once the last piece is in (at once when everything went in at once). */
+  readonly onDone?: () => void;
   readonly scheduler?: Scheduler;
   readonly sliceMs?: number;
   readonly chunkedFrom?: number;
@@ -58,7 +60,10 @@ export interface TextOptions {
 
 /** How HTML goes in: as text, plus the threshold, the batches of nodes and the sanitizer. */
 export interface HtmlOptions extends TextOptions {
-  /** Cleans every descendant of a container in place; the document sanitizer by default. */
+  /**
+   * Prepares every descendant of a container in place, batch after batch in
+   * document order: sanitized, headings given ids (see prepare.ts) by default.
+   */
   readonly sanitize?: (container: HTMLElement) => void;
   readonly from?: number;
   readonly batch?: number;
@@ -82,6 +87,7 @@ function progressively(
   scheduler: Scheduler,
   sliceMs: number,
   share: () => number,
+  onDone: () => void,
   onProgress?: (share: number) => void,
 ): () => void {
   target.setAttribute("aria-busy", "true");
@@ -100,6 +106,7 @@ function progressively(
       handle = null;
       target.removeAttribute("aria-busy");
       onProgress?.(1);
+      onDone();
     }
   };
   step();
@@ -203,8 +210,9 @@ export function insertHtml(
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
     longest = LONGEST,
-    sanitize = sanitizeChildren,
+    sanitize = viewPreparer(),
     budget = BUDGET,
+    onDone = () => {},
     onPlain,
     onProgress,
   }: HtmlOptions = {},
@@ -222,6 +230,7 @@ export function insertHtml(
     ready.append(source);
     sanitize(ready);
     target.replaceChildren(...ready.childNodes);
+    onDone();
     return () => {};
   }
   target.replaceChildren();
@@ -367,6 +376,7 @@ export function insertHtml(
     scheduler,
     sliceMs,
     share,
+    onDone,
     onProgress,
   );
 }
@@ -388,12 +398,14 @@ export function insertText(
     chunk = CHUNK,
     longest = LONGEST,
     busy = target,
+    onDone = () => {},
     onProgress,
   }: TextOptions = {},
 ): () => void {
   busy.removeAttribute("aria-busy");
   if (text.length < chunkedFrom) {
     target.textContent = text;
+    onDone();
     return () => {};
   }
   target.replaceChildren();
@@ -405,6 +417,7 @@ export function insertText(
     scheduler,
     sliceMs,
     () => fill.share,
+    onDone,
     onProgress,
   );
 }

@@ -10,7 +10,7 @@ import { Worker } from "node:worker_threads";
 import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { renderMarkdown } from "../text/markdown";
-import { renderPlain } from "../text/plain";
+import { describeHtml } from "./document";
 import { hostileDocuments } from "./hostile";
 import type { RenderReply, RenderRequest } from "./protocol";
 import { MarkdownRenderer, type RenderWorkerPort } from "./renderAsync";
@@ -70,12 +70,15 @@ describe("the render worker on a real thread", () => {
   it("renders an ordinary document exactly as renderMarkdown does", async () => {
     const renderer = new MarkdownRenderer({ makeWorker: threadWorker, limitMs: () => 20_000 });
     const text = "# Notes\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- [x] done\n\n<div>raw</div>\n";
-    expect(await renderer.render(text)).toEqual({ type: "rendered", html: renderMarkdown(text) });
+    expect(await renderer.render(text)).toEqual({
+      type: "rendered",
+      doc: describeHtml(renderMarkdown(text)),
+    });
     renderer.dispose();
   }, 30_000);
 
   it.each(hostileDocuments().map((c) => [c.name, c.text] as const))(
-    "stops %s and shows it as plain text while this thread runs on",
+    "stops %s while this thread runs on",
     async (_, text) => {
       expect(text.length).toBeLessThan(1_000_000);
       // A warm worker, so that only the hostile text itself can run out the limit.
@@ -85,14 +88,14 @@ describe("the render worker on a real thread", () => {
       });
       expect(await renderer.render("*warm*")).toEqual({
         type: "rendered",
-        html: "<p><em>warm</em></p>\n",
+        doc: describeHtml("<p><em>warm</em></p>\n"),
       });
       let ticks = 0;
       const ticker = setInterval(() => ticks++, 10);
       const outcome = await renderer.render(text);
       clearInterval(ticker);
       renderer.dispose();
-      expect(outcome).toMatchObject({ type: "stopped", html: renderPlain(text) });
+      expect(outcome).toMatchObject({ type: "stopped" });
       expect(ticks).toBeGreaterThan(3);
     },
     30_000,

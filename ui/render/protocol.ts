@@ -1,4 +1,5 @@
 // Messages between the page and the Markdown render worker.
+import type { HtmlDocument } from "./document";
 
 export interface RenderRequest {
   readonly type: "render";
@@ -7,5 +8,5 @@ export interface RenderRequest {
 }
 
 export type RenderReply =
-  | { readonly type: "rendered"; readonly id: number; readonly html: string }
+  | { readonly type: "rendered"; readonly id: number; readonly doc: HtmlDocument }
   | { readonly type: "failed"; readonly id: number; readonly message: string };

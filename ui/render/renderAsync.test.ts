@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { renderPlain } from "../text/plain";
+import { describeHtml as d } from "./document";
 import type { RenderReply, RenderRequest } from "./protocol";
 import {
   MarkdownRenderer,
@@ -50,14 +50,14 @@ describe("MarkdownRenderer", () => {
     const first = h.renderer.render("# a");
     const w = h.workers[0]!;
     expect(w.requests).toEqual([{ type: "render", id: 1, text: "# a" }]);
-    h.reply(w, { type: "rendered", id: 1, html: "<h1>a</h1>\n" });
-    expect(await first).toEqual({ type: "rendered", html: "<h1>a</h1>\n" });
+    h.reply(w, { type: "rendered", id: 1, doc: d("<h1>a</h1>\n") });
+    expect(await first).toEqual({ type: "rendered", doc: d("<h1>a</h1>\n") });
     expect(h.timers[0]).toMatchObject({ ms: 2000, cleared: true });
 
     const second = h.renderer.render("b");
     expect(h.workers).toHaveLength(1);
-    h.reply(w, { type: "rendered", id: 2, html: "<p>b</p>\n" });
-    expect(await second).toEqual({ type: "rendered", html: "<p>b</p>\n" });
+    h.reply(w, { type: "rendered", id: 2, doc: d("<p>b</p>\n") });
+    expect(await second).toEqual({ type: "rendered", doc: d("<p>b</p>\n") });
     expect(w.terminated).toBe(false);
   });
 
@@ -66,21 +66,21 @@ describe("MarkdownRenderer", () => {
     const below = "a".repeat(RETIRE_AFTER - 1);
     const large = "a".repeat(RETIRE_AFTER);
     const first = h.renderer.render(below);
-    h.reply(h.workers[0]!, { type: "rendered", id: 1, html: "<p>below</p>" });
-    expect(await first).toEqual({ type: "rendered", html: "<p>below</p>" });
+    h.reply(h.workers[0]!, { type: "rendered", id: 1, doc: d("<p>below</p>") });
+    expect(await first).toEqual({ type: "rendered", doc: d("<p>below</p>") });
     expect(h.workers[0]!.terminated).toBe(false);
 
     const second = h.renderer.render(large);
     expect(h.workers).toHaveLength(1);
-    h.reply(h.workers[0]!, { type: "rendered", id: 2, html: "<p>large</p>" });
-    expect(await second).toEqual({ type: "rendered", html: "<p>large</p>" });
+    h.reply(h.workers[0]!, { type: "rendered", id: 2, doc: d("<p>large</p>") });
+    expect(await second).toEqual({ type: "rendered", doc: d("<p>large</p>") });
     expect(h.workers[0]!.terminated).toBe(true);
 
     const third = h.renderer.render("b");
     expect(h.workers).toHaveLength(2);
     expect(h.workers[1]!.requests).toEqual([{ type: "render", id: 3, text: "b" }]);
-    h.reply(h.workers[1]!, { type: "rendered", id: 3, html: "<p>b</p>\n" });
-    expect(await third).toEqual({ type: "rendered", html: "<p>b</p>\n" });
+    h.reply(h.workers[1]!, { type: "rendered", id: 3, doc: d("<p>b</p>\n") });
+    expect(await third).toEqual({ type: "rendered", doc: d("<p>b</p>\n") });
   });
 
   it("stops a render at its time limit: plain text, the worker terminated, a fresh one next", async () => {
@@ -89,17 +89,16 @@ describe("MarkdownRenderer", () => {
     h.expire();
     expect(await slow).toEqual({
       type: "stopped",
-      html: renderPlain("*a <b>"),
       reason: "time limit reached",
     });
     expect(h.workers[0]!.terminated).toBe(true);
     // A late answer of the stopped worker changes nothing.
-    h.reply(h.workers[0]!, { type: "rendered", id: 1, html: "late" });
+    h.reply(h.workers[0]!, { type: "rendered", id: 1, doc: d("late") });
 
     const next = h.renderer.render("ok");
     expect(h.workers).toHaveLength(2);
-    h.reply(h.workers[1]!, { type: "rendered", id: 2, html: "<p>ok</p>\n" });
-    expect(await next).toEqual({ type: "rendered", html: "<p>ok</p>\n" });
+    h.reply(h.workers[1]!, { type: "rendered", id: 2, doc: d("<p>ok</p>\n") });
+    expect(await next).toEqual({ type: "rendered", doc: d("<p>ok</p>\n") });
   });
 
   it("falls back to plain text when the renderer fails or the worker dies", async () => {
@@ -108,14 +107,13 @@ describe("MarkdownRenderer", () => {
     h.reply(h.workers[0]!, { type: "failed", id: 1, message: "Maximum call stack size exceeded" });
     expect(await failed).toEqual({
       type: "stopped",
-      html: renderPlain("> > >"),
       reason: "Maximum call stack size exceeded",
     });
     expect(h.timers[0]!.cleared).toBe(true);
 
     const died = h.renderer.render("x");
     h.workers[0]!.onerror?.(new Event("error"));
-    expect(await died).toMatchObject({ type: "stopped", html: renderPlain("x") });
+    expect(await died).toMatchObject({ type: "stopped" });
     expect(h.workers[0]!.terminated).toBe(true);
   });
 
@@ -127,7 +125,6 @@ describe("MarkdownRenderer", () => {
     });
     expect(await renderer.render("a & b")).toMatchObject({
       type: "stopped",
-      html: renderPlain("a & b"),
     });
   });
 
@@ -141,8 +138,8 @@ describe("MarkdownRenderer", () => {
     const b = h.renderer.render("b");
     expect(await a1).toEqual({ type: "superseded" });
     expect(h.workers[0]!.terminated).toBe(true);
-    h.reply(h.workers[1]!, { type: "rendered", id: 2, html: "<p>b</p>\n" });
-    expect(await b).toEqual({ type: "rendered", html: "<p>b</p>\n" });
+    h.reply(h.workers[1]!, { type: "rendered", id: 2, doc: d("<p>b</p>\n") });
+    expect(await b).toEqual({ type: "rendered", doc: d("<p>b</p>\n") });
   });
 
   it("ignores answers for other requests", async () => {
@@ -150,11 +147,11 @@ describe("MarkdownRenderer", () => {
     const p = h.renderer.render("a");
     let settled = false;
     void p.then(() => (settled = true));
-    h.reply(h.workers[0]!, { type: "rendered", id: 99, html: "wrong" });
+    h.reply(h.workers[0]!, { type: "rendered", id: 99, doc: d("wrong") });
     await Promise.resolve();
     expect(settled).toBe(false);
-    h.reply(h.workers[0]!, { type: "rendered", id: 1, html: "right" });
-    expect(await p).toEqual({ type: "rendered", html: "right" });
+    h.reply(h.workers[0]!, { type: "rendered", id: 1, doc: d("right") });
+    expect(await p).toEqual({ type: "rendered", doc: d("right") });
   });
 });
 

@@ -2,13 +2,13 @@
 // not finish within its limit, or fails (a stack overflow on deeply nested
 // input), is stopped and the text is shown as plain text instead, so no
 // document can freeze or crash the page.
-import { renderPlain } from "../text/plain";
+import type { HtmlDocument } from "./document";
 import type { RenderReply, RenderRequest } from "./protocol";
 
 export type RenderOutcome =
-  | { readonly type: "rendered"; readonly html: string }
-  /** Rendering was stopped; `html` is the text through `renderPlain`. */
-  | { readonly type: "stopped"; readonly html: string; readonly reason: string }
+  | { readonly type: "rendered"; readonly doc: HtmlDocument }
+  /** Rendering was stopped: the text is to be shown as it is. */
+  | { readonly type: "stopped"; readonly reason: string }
   /** A later request for other text took this one's place; nothing to show. */
   | { readonly type: "superseded" };
 
@@ -97,13 +97,13 @@ export class MarkdownRenderer {
     try {
       worker = this.ensureWorker();
     } catch (err) {
-      return Promise.resolve(stopped(text, `no render worker: ${String(err)}`));
+      return Promise.resolve(stopped(`no render worker: ${String(err)}`));
     }
     const id = this.nextId++;
     let resolve: (outcome: RenderOutcome) => void = () => {};
     const promise = new Promise<RenderOutcome>((r) => (resolve = r));
     const timer = this.setTimer(() => {
-      if (this.job?.id === id) this.finish(stopped(text, "time limit reached"), true);
+      if (this.job?.id === id) this.finish(stopped("time limit reached"), true);
     }, this.limitMs(text));
     this.job = { id, text, promise, resolve, timer };
     worker.postMessage({ type: "render", id, text });
@@ -130,16 +130,14 @@ export class MarkdownRenderer {
     const job = this.job;
     if (from !== this.worker || !job || reply.id !== job.id) return;
     this.finish(
-      reply.type === "rendered"
-        ? { type: "rendered", html: reply.html }
-        : stopped(job.text, reply.message),
+      reply.type === "rendered" ? { type: "rendered", doc: reply.doc } : stopped(reply.message),
       job.text.length >= RETIRE_AFTER,
     );
   }
 
   private onWorkerError(from: RenderWorkerPort): void {
     if (from !== this.worker) return;
-    if (this.job) this.finish(stopped(this.job.text, "the render worker failed"), true);
+    if (this.job) this.finish(stopped("the render worker failed"), true);
     else this.killWorker();
   }
 
@@ -158,6 +156,6 @@ export class MarkdownRenderer {
   }
 }
 
-function stopped(text: string, reason: string): RenderOutcome {
-  return { type: "stopped", html: renderPlain(text), reason };
+function stopped(reason: string): RenderOutcome {
+  return { type: "stopped", reason };
 }

@@ -1,6 +1,7 @@
 // The Markdown render worker: renders off the page's thread, so the page can
 // stop a render that takes too long (or overflows the stack) by terminating it.
 import { renderMarkdownOrThrow } from "../text/markdown";
+import { describeHtml } from "./document";
 import type { RenderReply, RenderRequest } from "./protocol";
 
 const scope = self as unknown as {
@@ -11,7 +12,7 @@ const scope = self as unknown as {
 scope.onmessage = (event) => {
   const { id, text } = event.data;
   try {
-    scope.postMessage({ type: "rendered", id, html: renderMarkdownOrThrow(text) });
+    scope.postMessage({ type: "rendered", id, doc: describeHtml(renderMarkdownOrThrow(text)) });
   } catch (err) {
     scope.postMessage({
       type: "failed",

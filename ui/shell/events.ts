@@ -11,12 +11,14 @@ export interface ShellEvent<P> {
 
 /** The payload of the host's "file-drop" event. */
 export interface FileDropPayload {
+  /** Absolute paths, each in its exact form where it is not UTF-8; handed back as they are. */
   readonly paths: readonly string[];
   readonly position: { readonly x: number; readonly y: number };
 }
 
 /** The payload of the host's "doc-changed" event for the watched document. */
 export interface DocChangedPayload {
+  /** The path the document is watched by (its `ref`). */
   readonly path: string;
   readonly kind: "changed" | "removed";
   readonly version: string | null;

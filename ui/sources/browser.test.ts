@@ -22,7 +22,7 @@ import {
   textFile,
   type FakeItem,
 } from "./browserFakes";
-import type { DocRef, DropResult, TreeNode } from "./types";
+import { MAX_TREE_DEPTH, type DocRef, type DropResult, type ScanCut, type TreeNode } from "./types";
 
 /** A tree as nested [name, path] pairs, refs left out. */
 function shape(list: readonly TreeNode[]): unknown[] {
@@ -134,6 +134,31 @@ describe("scanDirectoryHandle", () => {
     const ref = (guide as Extract<TreeNode, { kind: "file" }>).ref as BrowserRef;
     expect(ref.kind).toBe("handle");
     expect(ref.kind === "handle" && ref.handle.name).toBe("guide.md");
+  });
+
+  it("lists folders down to the depth limit and says when it left deeper ones out", async () => {
+    const chain = (levels: number): MemDir => {
+      let dir = new MemDir("d", [MemFile.text("x.md", "x")]);
+      for (let i = 0; i < levels; i++) dir = new MemDir("d", [MemFile.text("x.md", "x"), dir]);
+      return dir;
+    };
+    const depthOf = (list: readonly TreeNode[]): number => {
+      let depth = 0;
+      for (let at = list; ; depth++) {
+        const sub = at.find((n) => n.kind === "dir");
+        if (!sub) return depth;
+        at = sub.children;
+      }
+    };
+    for (const [levels, depth, cut] of [
+      [MAX_TREE_DEPTH, MAX_TREE_DEPTH, []],
+      [MAX_TREE_DEPTH + 1, MAX_TREE_DEPTH, ["depth"]],
+      [MAX_TREE_DEPTH + 50, MAX_TREE_DEPTH, ["depth"]],
+    ] as const) {
+      const found: ScanCut[] = [];
+      const tree = await scanDirectoryHandle(chain(levels), "", MAX_TREE_DEPTH, found);
+      expect([depthOf(tree), found]).toEqual([depth, cut]);
+    }
   });
 
   it("puts the prefix in front of every path", async () => {

@@ -4,7 +4,16 @@
 import { decodeUtf8Strict } from "../text/decodeUtf8Strict";
 import { isTextName } from "../text/names";
 import { sortTree } from "../text/sortTree";
-import type { DocRef, DocSource, DropResult, FolderResult, SaveOutcome, TreeNode } from "./types";
+import {
+  MAX_TREE_DEPTH,
+  type DocRef,
+  type DocSource,
+  type DropResult,
+  type FolderResult,
+  type SaveOutcome,
+  type ScanCut,
+  type TreeNode,
+} from "./types";
 
 // The parts of the File System Access API this source uses, typed here because
 // the DOM library lacks the pickers and drop handles, and lists directories only
@@ -115,19 +124,26 @@ function fileDoc(file: File): DocRef {
 /**
  * The text documents below `directory`, unsorted: hidden entries (a leading
  * ".") are skipped, directories without any document below them are left out,
- * and every path is `prefix` joined with the entry names by "/". A failure to
+ * and every path is `prefix` joined with the entry names by "/". Folders more
+ * than `levels` below are not listed; then `cut` gets "depth". A failure to
  * list any directory fails the whole scan.
  */
 export async function scanDirectoryHandle(
   directory: DirectoryHandle,
   prefix: string,
+  levels: number = MAX_TREE_DEPTH,
+  cut: ScanCut[] = [],
 ): Promise<TreeNode[]> {
   const list: TreeNode[] = [];
   for await (const [name, handle] of directory.entries()) {
     if (name.startsWith(".")) continue;
     const path = prefix === "" ? name : `${prefix}/${name}`;
     if (handle.kind === "directory") {
-      const children = await scanDirectoryHandle(handle, path);
+      if (levels === 0) {
+        if (!cut.includes("depth")) cut.push("depth");
+        continue;
+      }
+      const children = await scanDirectoryHandle(handle, path, levels - 1, cut);
       if (children.length > 0) list.push({ kind: "dir", name, path, children });
     } else if (isTextName(name)) {
       const ref: BrowserRef = { kind: "handle", handle };
@@ -138,7 +154,9 @@ export async function scanDirectoryHandle(
 }
 
 async function scanFolder(directory: DirectoryHandle): Promise<FolderResult> {
-  return { root: directory.name, tree: sortTree(await scanDirectoryHandle(directory, "")) };
+  const cut: ScanCut[] = [];
+  const tree = sortTree(await scanDirectoryHandle(directory, "", MAX_TREE_DEPTH, cut));
+  return cut.length > 0 ? { root: directory.name, tree, cut } : { root: directory.name, tree };
 }
 
 /** The version of a file as this source sees it: its size and modification time. */

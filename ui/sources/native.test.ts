@@ -59,6 +59,8 @@ describe("NativeDocSource", () => {
     ],
     ["plan.md", { name: "plan.md", path: "plan.md", ref: "plan.md" }],
     ["/srv/dir/", { name: "", path: "/srv/dir/", ref: "/srv/dir/" }],
+    // An exact form: shown with U+FFFD, handed back as it came.
+    ["\0/d/caf%E9.md", { name: "caf\uFFFD.md", path: "/d/caf\uFFFD.md", ref: "\0/d/caf%E9.md" }],
     [null, null],
   ])("openFile turns the picked path %j into %j", async (picked, doc) => {
     const { bridge, calls } = fakeBridge({ pick_file: picked });
@@ -143,6 +145,17 @@ describe("native drops", () => {
     });
     expect(dropResultOf({ docs: [], folder })).toEqual({ docs: [], folder });
     expect("folder" in dropResultOf({ docs: [], folder: null })).toBe(false);
+  });
+
+  it("keeps the exact form the host gives a document whose path is not UTF-8 as its ref", () => {
+    const docs = [
+      { name: "caf\uFFFD.md", path: "/d/caf\uFFFD.md", ref: "\0/d/caf%E9.md" },
+      { name: "a.md", path: "/d/a.md" },
+    ];
+    expect(dropResultOf({ docs, folder: null }).docs).toEqual([
+      { name: "caf\uFFFD.md", path: "/d/caf\uFFFD.md", ref: "\0/d/caf%E9.md" },
+      { name: "a.md", path: "/d/a.md", ref: "/d/a.md" },
+    ]);
   });
 
   it("subscribes to file drops once and ingests each drop's paths in order", async () => {

@@ -1,6 +1,7 @@
 // The document source under the desktop host: each operation is one host
 // command over the page-side bridge; failures pass on the host's message.
 import type { DocChangedPayload, FileDropPayload, ShellEvent } from "../shell/events";
+import { shownPath } from "./exactPath";
 import type {
   DiskChange,
   DocRef,
@@ -14,7 +15,10 @@ import type {
 /** A document the host accepted from a drop. */
 interface DocResult {
   readonly name: string;
+  /** As shown. */
   readonly path: string;
+  /** The exact form, present only when the path is not UTF-8 (then it differs from `path`). */
+  readonly ref?: string;
 }
 
 /** The host's answer to `ingest_paths`. */
@@ -30,8 +34,8 @@ export function basename(path: string): string {
   return path.slice(path.lastIndexOf("/") + 1);
 }
 
-function docAt(name: string, path: string): DocRef {
-  return { name, path, ref: path };
+function docAt(name: string, path: string, ref: string = path): DocRef {
+  return { name, path, ref };
 }
 
 function expectStringOrNull(answer: unknown, command: string): string | null {
@@ -39,9 +43,12 @@ function expectStringOrNull(answer: unknown, command: string): string | null {
   throw new Error(`${command} answered ${JSON.stringify(answer)}`);
 }
 
-/** Maps the host's `IngestResult` to a `DropResult`: refs are the paths; a null folder is left out. */
+/**
+ * Maps the host's `IngestResult` to a `DropResult`: refs are the paths, or
+ * their exact forms where the host gave one; a null folder is left out.
+ */
 export function dropResultOf(ingest: IngestResult): DropResult {
-  const docs = ingest.docs.map((d) => docAt(d.name, d.path));
+  const docs = ingest.docs.map((d) => docAt(d.name, d.path, d.ref));
   return ingest.folder ? { docs, folder: ingest.folder } : { docs };
 }
 
@@ -68,8 +75,10 @@ export class NativeDocSource implements DocSource {
   ) {}
 
   async openFile(): Promise<DocRef | null> {
-    const path = expectStringOrNull(await this.bridge.invoke("pick_file"), "pick_file");
-    return path === null ? null : docAt(basename(path), path);
+    const ref = expectStringOrNull(await this.bridge.invoke("pick_file"), "pick_file");
+    if (ref === null) return null;
+    const path = shownPath(ref);
+    return docAt(basename(path), path, ref);
   }
 
   async openFolder(): Promise<FolderResult | null> {

@@ -23,10 +23,25 @@ export type TreeNode =
   | { readonly kind: "dir"; readonly name: string; readonly path: string; children: TreeNode[] }
   | { readonly kind: "file"; readonly name: string; readonly path: string; readonly ref: unknown };
 
+/**
+ * How many folder levels below an opened folder a source lists (the host lists
+ * as many): the tree pane nests one list per level, and deeper nesting would
+ * overflow the page's stack as it renders.
+ */
+export const MAX_TREE_DEPTH = 128;
+
+/**
+ * Why a scan shows only part of a folder: too many entries, folders nested
+ * too deep, too much text, or out of time.
+ */
+export type ScanCut = "entries" | "depth" | "size" | "time";
+
 /** A scanned folder: its display name (not its path) and its entries. */
 export interface FolderResult {
   readonly root: string;
   readonly tree: TreeNode[];
+  /** Present only when the scan stopped short, with every reason that applied. */
+  readonly cut?: readonly ScanCut[];
 }
 
 /** What a drop yielded: openable documents in drop order, and at most one folder. */

@@ -1,6 +1,6 @@
 // Test doubles for the reader window: a document source whose answers the
 // test controls, and a renderer that renders at once on the calling thread.
-import type { MarkdownRenderService } from "../ReaderApp";
+import type { MarkdownRenderService } from "../render/renderCache";
 import type { RenderOutcome } from "../render/renderAsync";
 import {
   CHANGED_ON_DISK,
@@ -11,6 +11,7 @@ import {
   type FolderResult,
   type SaveOutcome,
 } from "../sources/types";
+import { describeHtml } from "../render/document";
 import { renderMarkdown } from "../text/markdown";
 
 /** A promise the test settles by hand. */
@@ -113,13 +114,9 @@ export function syncRenderer(stop: string[] = []): MarkdownRenderService & { tex
     render(text: string): Promise<RenderOutcome> {
       texts.push(text);
       if (stop.includes(text)) {
-        return Promise.resolve({
-          type: "stopped",
-          html: `<pre class="ivrel-plain">${text}</pre>`,
-          reason: "test",
-        });
+        return Promise.resolve({ type: "stopped", reason: "test" });
       }
-      return Promise.resolve({ type: "rendered", html: renderMarkdown(text) });
+      return Promise.resolve({ type: "rendered", doc: describeHtml(renderMarkdown(text)) });
     },
   };
 }

@@ -1,7 +1,8 @@
 // Helpers for tests that drive the whole reader window with a fake source.
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { expect } from "vitest";
-import { ReaderApp, type MarkdownRenderService } from "../ReaderApp";
+import { ReaderApp } from "../ReaderApp";
+import type { MarkdownRenderService } from "../render/renderCache";
 import type { DocRef, DocSource } from "../sources/types";
 import { FakeSource, syncRenderer } from "./fakeSource";
 

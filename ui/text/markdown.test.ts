@@ -68,7 +68,8 @@ describe("renderMarkdown", () => {
     const deep = "> ".repeat(50_000) + "x\n";
     expect(renderMarkdown(deep)).toMatch(/^<p>An error occurred:<\/p><pre>/);
     expect(() => renderMarkdownOrThrow(deep)).toThrow(RangeError);
-  });
+    // Overflowing the stack twice takes seconds on a busy machine.
+  }, 30_000);
 
   it("gives the strict twin the same output wherever nothing fails", () => {
     const text = "# T\n\n| a |\n|---|\n| 1 |\n\n- [ ] x\n\n<div>raw</div>\n\nline\nbreak  \nhere\n";

@@ -39,6 +39,18 @@ describe("sortTree", () => {
     expect(sortTree(list).map((n) => n.path)).toEqual(["first", "second", "third"]);
   });
 
+  it("sorts a tree far deeper than the call stack", () => {
+    let top: TreeNode[] = [file("b.md"), file("a.md")];
+    for (let i = 0; i < 100_000; i++) top = [file("z.md"), dir("sub", top)];
+    sortTree(top);
+    let at: TreeNode[] = top;
+    for (let i = 0; i < 100_000; i++) {
+      expect(at.map((n) => n.name)).toEqual(["sub", "z.md"]);
+      at = (at[0] as Extract<TreeNode, { kind: "dir" }>).children;
+    }
+    expect(at.map((n) => n.name)).toEqual(["a.md", "b.md"]);
+  });
+
   it("leaves the empty list empty", () => {
     expect(sortTree([])).toEqual([]);
   });

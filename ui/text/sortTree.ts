@@ -1,5 +1,6 @@
 // Folder-tree order for trees the page scans itself: directories first, then
-// names by the user's locale collation, recursively.
+// names by the user's locale collation, at every level (walked with a stack of
+// its own, so any depth is safe).
 import type { TreeNode } from "../sources/types";
 
 function compareEntries(a: TreeNode, b: TreeNode): number {
@@ -9,7 +10,10 @@ function compareEntries(a: TreeNode, b: TreeNode): number {
 
 /** Sorts `list` in place (stable), then every directory's children; answers `list`. */
 export function sortTree(list: TreeNode[]): TreeNode[] {
-  list.sort(compareEntries);
-  for (const entry of list) if (entry.kind === "dir") sortTree(entry.children);
+  const lists = [list];
+  for (let next = lists.pop(); next; next = lists.pop()) {
+    next.sort(compareEntries);
+    for (const entry of next) if (entry.kind === "dir") lists.push(entry.children);
+  }
   return list;
 }

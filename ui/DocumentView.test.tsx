@@ -1,0 +1,51 @@
+import { render } from "@testing-library/preact";
+import { describe, expect, it } from "vitest";
+import { ArticleHandle } from "./article/articleHandle";
+import { DocumentView, type DocumentViewProps } from "./DocumentView";
+import { describeHtml } from "./render/document";
+
+const doc = { name: "a.md", path: "/d/a.md", ref: "/d/a.md" };
+
+function props(over: Partial<DocumentViewProps>): DocumentViewProps {
+  return {
+    doc,
+    shown: "# A\n",
+    editing: false,
+    view: "rendered",
+    zoom: 100,
+    working: null,
+    article: describeHtml("<h1>A</h1>\n"),
+    onInput: () => {},
+    handle: new ArticleHandle(),
+    onShownAsText: () => {},
+    ...over,
+  };
+}
+
+describe("DocumentView's article handle", () => {
+  it("shows the handle what the pane shows, view by view", async () => {
+    const handle = new ArticleHandle();
+    const { rerender } = render(<DocumentView {...props({ handle })} />);
+    expect(handle.showing()).toBe("rendered");
+    expect(handle.headings().map((h) => h.textContent)).toEqual(["A"]);
+    await handle.settled();
+
+    rerender(<DocumentView {...props({ handle, view: "raw" })} />);
+    expect(handle.showing()).toBe("raw");
+    expect(handle.text().text).toBe("# A\n");
+
+    rerender(<DocumentView {...props({ handle, view: "raw", editing: true })} />);
+    expect(handle.showing()).toBe("editor");
+    expect(handle.editor()?.value).toBe("# A\n");
+
+    rerender(<DocumentView {...props({ handle, doc: null })} />);
+    expect(handle.showing()).toBeNull();
+  });
+
+  it("shows a plain article as its text in one preformatted block", () => {
+    const handle = new ArticleHandle();
+    render(<DocumentView {...props({ handle, article: { kind: "plain", text: "a <b>\n" } })} />);
+    expect(handle.text().text).toBe("a <b>\n");
+    expect(document.querySelector("article.doc > pre.ivrel-plain")?.textContent).toBe("a <b>\n");
+  });
+});

@@ -1,0 +1,132 @@
+import { describe, expect, it } from "vitest";
+import { ArticleHandle } from "./articleHandle";
+
+function shownArticle(html: string) {
+  const pane = document.createElement("main");
+  pane.className = "pane";
+  const article = document.createElement("article");
+  article.innerHTML = html;
+  pane.append(article);
+  document.body.replaceChildren(pane);
+  const handle = new ArticleHandle();
+  handle.attach(pane, article, "rendered");
+  return { pane, article, handle };
+}
+
+/** Gives each element a top edge, as layout would. */
+function placeTops(tops: Map<Element, number>) {
+  for (const [el, top] of tops) {
+    el.getBoundingClientRect = () => ({ top }) as DOMRect;
+  }
+}
+
+describe("ArticleHandle", () => {
+  it("answers nothing while nothing is shown", async () => {
+    const handle = new ArticleHandle();
+    expect(handle.showing()).toBeNull();
+    expect(handle.scrollTop()).toBe(0);
+    expect(handle.headingAtTop()).toBeNull();
+    expect(handle.text()).toEqual({ text: "", nodes: [], starts: [] });
+    expect(handle.byId("x")).toBeNull();
+    await handle.settled();
+  });
+
+  it("gives the shown text node by node, and ranges over it across elements", () => {
+    const { handle } = shownArticle("<h1>Title</h1><p>one <em>two</em> three</p>");
+    const shown = handle.text();
+    expect(shown.text).toBe("Titleone two three");
+    expect(shown.starts).toEqual([0, 5, 9, 12]);
+    const range = ArticleHandle.range(
+      shown,
+      shown.text.indexOf("e two t"),
+      shown.text.indexOf("hree"),
+    );
+    expect(range.toString()).toBe("e two t");
+    // A range ending exactly at a node boundary ends in the earlier node.
+    const title = ArticleHandle.range(shown, 0, 5);
+    expect(title.toString()).toBe("Title");
+    expect(title.endContainer.textContent).toBe("Title");
+  });
+
+  it("finds the heading at the top of the pane as the pane scrolls", () => {
+    const { pane, article, handle } = shownArticle(
+      "<h1>A</h1><p>x</p><h2>B</h2><p>y</p><h2>C</h2>",
+    );
+    const [a, b, c] = [...article.querySelectorAll("h1, h2")];
+    const tops = (offset: number) =>
+      placeTops(
+        new Map<Element, number>([
+          [pane, 100],
+          [a!, 100 - offset],
+          [b!, 400 - offset],
+          [c!, 900 - offset],
+        ]),
+      );
+    tops(0);
+    expect(handle.headingAtTop()).toBe(a);
+    tops(295);
+    expect(handle.headingAtTop()).toBe(b);
+    tops(1000);
+    expect(handle.headingAtTop()).toBe(c);
+    placeTops(
+      new Map<Element, number>([
+        [pane, 100],
+        [a!, 150],
+        [b!, 400],
+        [c!, 900],
+      ]),
+    );
+    expect(handle.headingAtTop()).toBeNull();
+    expect(handle.headings()).toEqual([a, b, c]);
+  });
+
+  it("scrolls the pane to an offset or to an element of the shown content only", () => {
+    const { pane, article, handle } = shownArticle("<h2 id='b'>B</h2>");
+    const b = handle.byId("b")!;
+    placeTops(
+      new Map<Element, number>([
+        [pane, 100],
+        [b, 640],
+      ]),
+    );
+    handle.scrollTo(b);
+    expect(pane.scrollTop).toBe(540);
+    handle.scrollTo(12);
+    expect(pane.scrollTop).toBe(12);
+    handle.scrollTo(document.body);
+    expect(pane.scrollTop).toBe(12);
+    expect(article.contains(b)).toBe(true);
+  });
+
+  it("holds settled() until an insertion completes, and tells its listeners", async () => {
+    const { handle } = shownArticle("<p>x</p>");
+    let heard = 0;
+    const stop = handle.onInserted(() => heard++);
+    handle.inserting();
+    let settled = false;
+    const waiting = handle.settled().then(() => (settled = true));
+    await Promise.resolve();
+    expect(settled).toBe(false);
+    handle.inserted();
+    await waiting;
+    expect(settled).toBe(true);
+    expect(heard).toBe(1);
+    stop();
+    handle.inserted();
+    expect(heard).toBe(1);
+  });
+
+  it("keeps the editor's text out of the node text and hands out the editor", () => {
+    const pane = document.createElement("main");
+    const area = document.createElement("textarea");
+    area.value = "typed";
+    pane.append(area);
+    const handle = new ArticleHandle();
+    handle.attach(pane, area, "editor");
+    expect(handle.editor()).toBe(area);
+    expect(handle.text().text).toBe("");
+    handle.attach(pane, null, "raw");
+    expect(handle.showing()).toBeNull();
+    expect(handle.editor()).toBeNull();
+  });
+});

@@ -1,0 +1,45 @@
+// What a document's HTML goes through on its way into the page or an export:
+// the sanitizer, then ids for its headings by the code-hosting sites' slug
+// rules, so "#installation" finds "## Installation" in both.
+import GithubSlugger from "github-slugger";
+import { NAMED_PREFIX, sanitizeChildren, sanitizeForExport } from "./sanitize";
+
+const HEADINGS = "h1, h2, h3, h4, h5, h6";
+
+/** A heading's text as its slug is made from: whitespace runs as one space, trimmed. */
+export function headingText(heading: Element): string {
+  return (heading.textContent ?? "").replace(/\s+/g, " ").trim();
+}
+
+/**
+ * Gives each heading of `root` without an id `prefix` + its slug. Every
+ * heading counts for the numbering of repeats ("install", "install-1"), one
+ * with an id of its own too, so the ids match the rendered document's outline.
+ */
+export function giveHeadingIds(root: ParentNode, slugger: GithubSlugger, prefix: string): void {
+  for (const heading of root.querySelectorAll(HEADINGS)) {
+    const slug = slugger.slug(headingText(heading));
+    if (!heading.id) heading.id = prefix + slug;
+  }
+}
+
+/**
+ * The step for one insertion of a document into the page, batch by batch: each
+ * batch sanitized, its headings given prefixed ids, repeats numbered across
+ * batches.
+ */
+export function viewPreparer(): (container: HTMLElement) => void {
+  const slugger = new GithubSlugger();
+  return (container) => {
+    sanitizeChildren(container);
+    giveHeadingIds(container, slugger, NAMED_PREFIX);
+  };
+}
+
+/** A document's HTML as an export carries it: sanitized, headings with their plain slugs. */
+export function prepareForExport(html: string): string {
+  const box = document.createElement("div");
+  box.innerHTML = sanitizeForExport(html);
+  giveHeadingIds(box, new GithubSlugger(), "");
+  return box.innerHTML;
+}
