@@ -348,7 +348,7 @@ export function insertHtml(
       }
       const into = copyOf(node as Element, level.into);
       if (into)
-        levels.push({ source: node as Element, into, count: node.childNodes.length, done: 0 });
+        levels.push({ source: node as Element, into, count: countOf(node as Element), done: 0 });
       else level.done++;
       break;
     }
