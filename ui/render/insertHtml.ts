@@ -327,8 +327,12 @@ export function insertHtml(
     }
     const level = levels.at(-1)!;
     const size = Math.max(batch, Math.min(maxBatch, Math.floor(moved * growth)));
+    // The parts of one node (rows, items) go in about a piece's cost at a time:
+    // each batch lays the node out again. Blocks of the article go in as many
+    // as the batch holds, but a large one ends its batch.
+    const parts = levels.length > 1;
     let cost = 0;
-    for (let i = 0; i < size && cost <= budget.pieceCost; i++) {
+    for (let i = 0; i < size && (!parts || cost <= budget.pieceCost); i++) {
       const node = level.source.firstChild;
       if (!node) break;
       moved++;
@@ -338,6 +342,7 @@ export function insertHtml(
         if (counts(node)) level.done++;
         ready.appendChild(node);
         cost += plan.cost;
+        if (plan.cost > budget.pieceCost) break;
         continue;
       }
       flush(level.into);
