@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 CXX_SOURCES = $(shell git ls-files 'host/*.cpp' 'host/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp')
 
 .PHONY: all setup setup-test setup-bench ui configure build run test check-format lint \
-	unit functional e2e bench serve format clean install uninstall
+	unit functional packaging e2e bench serve format clean install uninstall deb
 
 all: build
 
@@ -35,10 +35,11 @@ build: setup ui configure
 run: build
 	./$(BUILD)/ivrel
 
-# CI order: format, lint, type-check, unit tests, end-to-end tests.
+# CI order: format, lint, type-check, unit tests, functional and packaging tests,
+# end-to-end tests.
 test: setup-test ui configure
 	cmake --build $(BUILD) -j $(JOBS)
-	$(MAKE) --no-print-directory check-format lint unit functional e2e
+	$(MAKE) --no-print-directory check-format lint unit functional packaging e2e
 
 check-format:
 	npx prettier --check ui tests/e2e
@@ -54,6 +55,11 @@ unit:
 
 functional:
 	ctest --test-dir $(BUILD) --output-on-failure -L functional
+
+# The AppStream entry, the manual pages, and the Debian package built,
+# installed and purged (into this machine when run as root).
+packaging:
+	ctest --test-dir $(BUILD) --output-on-failure -L packaging
 
 e2e:
 	node --test tests/e2e/
@@ -71,9 +77,16 @@ install: build
 	-[ -n "$(DESTDIR)" ] || gtk4-update-icon-cache -q -t -f $(PREFIX)/share/icons/hicolor
 	-[ -n "$(DESTDIR)" ] || update-desktop-database -q $(PREFIX)/share/applications
 
+# The Debian package of this build, in $(BUILD)/packages/.
+deb: build
+	cpack -G DEB --config $(BUILD)/CPackConfig.cmake
+
 uninstall:
 	rm -f $(DESTDIR)$(PREFIX)/bin/ivrel $(DESTDIR)$(PREFIX)/bin/ivrel-bridge \
 		$(DESTDIR)$(PREFIX)/share/applications/app.ivrel.Ivrel.desktop \
+		$(DESTDIR)$(PREFIX)/share/metainfo/app.ivrel.Ivrel.metainfo.xml \
+		$(DESTDIR)$(PREFIX)/share/man/man1/ivrel.1.gz \
+		$(DESTDIR)$(PREFIX)/share/man/man1/ivrel-bridge.1.gz \
 		$(foreach s,32x32 128x128 256x256,$(DESTDIR)$(PREFIX)/share/icons/hicolor/$(s)/apps/app.ivrel.Ivrel.png)
 
 format:

@@ -1,5 +1,11 @@
 /// <reference types="vitest/config" />
+import { readFileSync } from "node:fs";
 import { defineConfig } from "vite";
+
+// package.json holds the version; the page gets it as a build-time constant.
+const { version } = JSON.parse(
+  readFileSync(new URL("./package.json", import.meta.url), "utf8"),
+) as { version: string };
 
 // The page is served by the host from memory and by `vite preview` in a
 // browser; both resolve assets relative to the site root.
@@ -7,6 +13,7 @@ export default defineConfig({
   root: "ui",
   base: "/",
   publicDir: false,
+  define: { __IVREL_VERSION__: JSON.stringify(version) },
   oxc: { jsx: { runtime: "automatic", importSource: "preact" } },
   build: {
     outDir: "../dist",

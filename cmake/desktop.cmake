@@ -1,5 +1,5 @@
 # The icon set drawn from the brand glyph, the window icon as a GResource,
-# the desktop entry, and what `make install` lays out.
+# the desktop entry, the AppStream entry, and what `make install` lays out.
 
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
@@ -47,7 +47,21 @@ add_library(ivrel_icon STATIC ${IVREL_ICON_DIR}/window_icon.cpp)
 add_library(ivrel_icon_resource STATIC ${IVREL_ICON_DIR}/icons_resource.c)
 target_link_libraries(ivrel_icon_resource PUBLIC PkgConfig::GLIB)
 
+# The AppStream entry, with the release from package.json and the size of the
+# committed screenshot (scripts/screenshot.sh takes it again).
+set(IVREL_SCREENSHOT data/screenshots/reader.png)
+file(READ ${CMAKE_SOURCE_DIR}/${IVREL_SCREENSHOT} png_size OFFSET 16 LIMIT 8 HEX)
+string(SUBSTRING ${png_size} 0 8 png_width)
+string(SUBSTRING ${png_size} 8 8 png_height)
+math(EXPR IVREL_SCREENSHOT_WIDTH "0x${png_width}")
+math(EXPR IVREL_SCREENSHOT_HEIGHT "0x${png_height}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/${IVREL_SCREENSHOT})
+set(IVREL_METAINFO ${CMAKE_BINARY_DIR}/generated/app.ivrel.Ivrel.metainfo.xml)
+configure_file(data/app.ivrel.Ivrel.metainfo.xml.in ${IVREL_METAINFO} @ONLY)
+
 install(TARGETS ivrel ivrel-bridge RUNTIME DESTINATION bin)
+install(FILES ${IVREL_METAINFO} DESTINATION share/metainfo)
 install(FILES data/app.ivrel.Ivrel.desktop DESTINATION share/applications)
 foreach(size ${IVREL_HICOLOR_SIZES})
   install(FILES ${IVREL_ICON_DIR}/hicolor/${size}/apps/app.ivrel.Ivrel.png

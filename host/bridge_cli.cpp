@@ -2,6 +2,7 @@
 // pool, without a window. Dialogs are answered from the command line.
 //
 //   ivrel-bridge [--answer PATH | --cancel]... NAME [ARGS_JSON]
+//   ivrel-bridge --help | --version
 #include <glib.h>
 
 #include <cstdio>
@@ -14,14 +15,24 @@
 
 #include "bridge.h"
 #include "scripted_dialogs.h"
+#include "version.h"
 
 namespace {
 
 constexpr const char* k_usage =
-    "usage: ivrel-bridge [--answer PATH | --cancel]... NAME [ARGS_JSON]\n"
-    "  Runs the host command NAME with the JSON object ARGS_JSON (default {}).\n"
-    "  Each --answer PATH or --cancel answers the next dialog the command opens.\n"
-    "  Prints the answer as JSON and exits 0, or the error message and exits 1.\n";
+    "Usage: ivrel-bridge [--answer PATH | --cancel]... NAME [ARGS_JSON]\n"
+    "Run the host command NAME with the JSON object ARGS_JSON (default {}) through the\n"
+    "same bridge and worker pool as the window, without a window. Prints the answer\n"
+    "as JSON and exits 0, or the error message and exits 1.\n"
+    "\n"
+    "Options:\n"
+    "  --answer PATH  answer the next dialog the command opens with PATH\n"
+    "  --cancel       cancel the next dialog the command opens\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Dialogs take the answers in order; a dialog left without one is cancelled.\n"
+    "Each dialog is described on standard error as it opens.\n";
 
 struct outcome {
   bool done = false;
@@ -59,6 +70,9 @@ int main(int argc, char** argv) {
       dialogs.cancel();
     } else if (positional == 0 && (a == "--help" || a == "-h")) {
       std::cout << k_usage;
+      return 0;
+    } else if (positional == 0 && (a == "--version" || a == "-V")) {
+      std::cout << "ivrel-bridge (Ivrel) " << ivrel::k_version << "\n";
       return 0;
     } else if (positional == 0) {
       name = a;

@@ -2,7 +2,7 @@
 // resolved against the working directory of the process that received them.
 #include "cli.h"
 
-#include "config.h"
+#include "version.h"
 
 namespace ivrel {
 
@@ -33,8 +33,9 @@ std::string usage_text() {
          "\n"
          "Each PATH is opened as if dropped on the window: the last folder is shown as a\n"
          "tree and the first document is opened. When Ivrel already runs in this session,\n"
-         "the paths go to its window.\n"
+         "the paths go to its window and this command exits at once.\n"
          "\n"
+         "Options:\n"
          "  -h, --help     show this help and exit\n"
          "  -V, --version  show the version and exit\n"
          "  --             treat every following argument as a path\n";

@@ -15,6 +15,6 @@ struct command_line {
 command_line parse_command_line(const std::vector<std::string>& args);  // without argv[0]
 
 std::string usage_text();
-std::string version_text();  // "Ivrel 0.2.6"
+std::string version_text();  // "Ivrel " and the version
 
 }  // namespace ivrel

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "version.h"
+
 namespace ivrel {
 
 semantic_version parse_version(const std::string& text) {

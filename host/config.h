@@ -43,8 +43,6 @@ struct app_config {
   permission_grant grant;
 };
 
-inline constexpr const char* k_version = "0.2.6";
-
 // The default window icon's 32 x 32 RGBA pixels, drawn from the brand glyph at
 // build time.
 const std::vector<std::uint8_t>& window_icon_pixels();

@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 
 want=${1:-build}
 pkgs=(build-essential cmake pkg-config libgtk-4-dev libwebkitgtk-6.0-dev libbrotli-dev
-  nlohmann-json3-dev googletest libgtest-dev fonts-noto-color-emoji fonts-dejavu-core)
+  nlohmann-json3-dev googletest libgtest-dev fonts-noto-color-emoji fonts-dejavu-core help2man)
 case "$want" in
   test | bench)
-    pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils file chromium clang-format)
+    pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils file chromium clang-format
+      appstream libxml2-utils man-db lintian)
     [ "$want" = bench ] && pkgs+=(libbenchmark-dev cmark-gfm hyperfine python3)
     ;;
 esac

@@ -5,6 +5,7 @@ import { ReaderApp } from "./ReaderApp";
 import { EXPORT_CSP } from "./export/buildExportHtml";
 import type { DocRef, HostBridge } from "./sources/types";
 import { deferred, FakeSource, syncRenderer } from "./testing/fakeSource";
+import { PACKAGE_VERSION } from "./testing/packageVersion";
 
 const START = "Open a file, a folder, or drop one anywhere.";
 const NOT_UTF8 = ": not valid UTF-8 text — refusing to open it rather than garble it.";
@@ -85,9 +86,9 @@ describe("start", () => {
   });
 
   it.each([
-    ["web", "Linux x86_64", "Ivrel v0.2.6 · web"],
-    ["native", "Linux x86_64", "Ivrel v0.2.6 · Linux"],
-    ["native", "MacIntel", "Ivrel v0.2.6 · macOS"],
+    ["web", "Linux x86_64", `Ivrel v${PACKAGE_VERSION} · web`],
+    ["native", "Linux x86_64", `Ivrel v${PACKAGE_VERSION} · Linux`],
+    ["native", "MacIntel", `Ivrel v${PACKAGE_VERSION} · macOS`],
   ])("labels a %s source on %s as %j", (platform, navPlatform, label) => {
     vi.spyOn(navigator, "platform", "get").mockReturnValue(navPlatform);
     const fs = new FakeSource();
@@ -527,7 +528,9 @@ describe("export", () => {
     fireEvent.click(button("Generate HTML"));
     await waitFor(() => expect(fs.calls.at(-1)?.[0]).toBe("exportHtml"));
     const html = fs.calls.at(-1)![2] as string;
-    expect(html).toContain("<!-- generated-from: /d/a.md · by Ivrel v0.2.6 · theme: Parchment · ");
+    expect(html).toContain(
+      `<!-- generated-from: /d/a.md · by Ivrel v${PACKAGE_VERSION} · theme: Parchment · `,
+    );
     expect(html).toContain(
       "font-size: 20px; line-height: 1.7; color: #3d3427; background: #f6efdf;",
     );

@@ -3,4 +3,5 @@
 /** The brand glyph: toolbar, empty state and page icon. */
 export const BRAND_GLYPH = "📖";
 export const PRODUCT_NAME = "Ivrel";
-export const APP_VERSION = "0.2.6";
+/** The version, from package.json at build time: shown in the status bar, written into exports. */
+export const APP_VERSION = __IVREL_VERSION__;

@@ -98,7 +98,7 @@ describe("outside changes", () => {
 });
 
 describe("folders shown in part", () => {
-  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 }, themes);
+  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
   const whole = { root: "notes", tree: [] };
   it.each([
     [["depth"], "Folder shown in part — notes: folders nested too deep are left out."],

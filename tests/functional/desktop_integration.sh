@@ -3,6 +3,7 @@
 #   desktop_integration.sh IVREL_BINARY BUILD_DIR SOURCE_DIR
 set -u
 app=$1 build=$2 src=$3
+version=$(node -p 'require(process.argv[1]).version' "$src/package.json")
 fail=0
 check() { # description, command...
   local what=$1
@@ -15,7 +16,10 @@ check() { # description, command...
 
 out=$("$app" --version 2>&1)
 status=$?
-check "--version prints the version and exits 0" test "$status" -eq 0 -a "$out" = "Ivrel 0.2.6"
+check "--version prints package.json's version and exits 0" \
+  test "$status" -eq 0 -a "$out" = "Ivrel $version"
+out=$("$build/ivrel-bridge" --version 2>&1)
+check "ivrel-bridge --version prints it too" test "$?" -eq 0 -a "$out" = "ivrel-bridge (Ivrel) $version"
 
 out=$("$app" --help 2>&1)
 status=$?
@@ -34,10 +38,12 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr/local >/dev/null
 for f in bin/ivrel bin/ivrel-bridge share/applications/app.ivrel.Ivrel.desktop \
   share/icons/hicolor/32x32/apps/app.ivrel.Ivrel.png \
   share/icons/hicolor/128x128/apps/app.ivrel.Ivrel.png \
-  share/icons/hicolor/256x256/apps/app.ivrel.Ivrel.png; do
+  share/icons/hicolor/256x256/apps/app.ivrel.Ivrel.png \
+  share/metainfo/app.ivrel.Ivrel.metainfo.xml share/man/man1/ivrel.1.gz \
+  share/man/man1/ivrel-bridge.1.gz; do
   check "installs $f" test -s "$dest/usr/local/$f"
 done
-check "the installed app runs" test "$("$dest/usr/local/bin/ivrel" --version)" = "Ivrel 0.2.6"
+check "the installed app runs" test "$("$dest/usr/local/bin/ivrel" --version)" = "Ivrel $version"
 check "desktop-file-validate accepts the entry" \
   desktop-file-validate "$dest/usr/local/share/applications/app.ivrel.Ivrel.desktop"
 entry="$dest/usr/local/share/applications/app.ivrel.Ivrel.desktop"
@@ -49,4 +55,8 @@ for f in 32x32.png 128x128.png 128x128@2x.png icon.ico icon.icns; do
   check "the bundle icon $f is drawn" test -s "$build/generated/icons/$f"
 done
 check "the source entry is the installed one" cmp -s "$src/data/app.ivrel.Ivrel.desktop" "$entry"
+
+make -s -C "$src" uninstall DESTDIR="$dest" PREFIX=/usr/local >/dev/null
+left=$(cd "$dest" && find . -type f)
+check "make uninstall removes every installed file${left:+ (left: $left)}" test -z "$left"
 exit $fail

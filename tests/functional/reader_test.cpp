@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "page.h"
+#include "version.h"
 
 namespace ivrel::testing {
 namespace {
@@ -65,7 +66,8 @@ TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
       stored: localStorage.getItem("ivrel:theme"),
       title: document.title,
     };)");
-  EXPECT_EQ(shown["version"], "Ivrel v0.2.6 · Linux");
+  // The page bundle and the host were built from the same version.
+  EXPECT_EQ(shown["version"], std::string("Ivrel v") + k_version + " · Linux");
   EXPECT_EQ(shown["brand"], "📖 Ivrel");
   EXPECT_EQ(shown["empty"],
             "Drop a .md or .txt file anywhere in the window,or use Open file… above.");
@@ -94,7 +96,8 @@ TEST(reader_window, renders_markdown_in_the_worker_and_switches_views) {
 
     };)");
   EXPECT_EQ(doc["rendered"], "Rendered");
-  EXPECT_EQ(doc["h2"], json::array({"A table:", "Tasks:"}));
+  // Headings carry their slugs, prefixed so that none names a global of the page.
+  EXPECT_EQ(doc["h2"], json::array({"A table:user-content-a-table", "Tasks:user-content-tasks"}));
   EXPECT_EQ(doc["cells"], 6);
   EXPECT_EQ(doc["boxes"], json::array({true, true, false}));
   EXPECT_EQ(doc["del"], "strikethrough");
@@ -253,10 +256,10 @@ TEST(reader_window, exports_through_the_save_dialog) {
   ASSERT_TRUE(wait_status("HTML written — " + out)) << status().dump();
   EXPECT_EQ(status()[1], "ok");
   std::string html = dir.read("plan.html");
-  EXPECT_TRUE(
-      html.starts_with("<!doctype html>\n<!-- generated-from: " + path + " · by Ivrel v0.2.6 · "))
+  EXPECT_TRUE(html.starts_with("<!doctype html>\n<!-- generated-from: " + path + " · by Ivrel v" +
+                               k_version + " · "))
       << html.substr(0, 200);
-  EXPECT_NE(html.find("<h1>Plan</h1>\n<ul>\n<li>one</li>\n</ul>"), std::string::npos);
+  EXPECT_NE(html.find("<h1 id=\"plan\">Plan</h1>\n<ul>\n<li>one</li>\n</ul>"), std::string::npos);
 
   app().dialogs().cancel();
   click("Generate HTML");

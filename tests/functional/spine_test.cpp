@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include "harness.h"
+#include "version.h"
 
 namespace ivrel::testing {
 namespace {
@@ -88,7 +89,7 @@ TEST(page_bridge, answers_two_calls_in_flight_each_with_its_own_document) {
 TEST(builtin_commands, allow_what_the_grant_holds_and_refuse_the_rest) {
   auto version = invoke("shell:app.version", json::object());
   EXPECT_TRUE(version["ok"].get<bool>());
-  EXPECT_EQ(version["value"], "0.2.6");
+  EXPECT_EQ(version["value"], k_version);
 
   for (const char* name : {"shell:window.create", "shell:window.close"}) {
     auto refused = invoke(name, {{"label", "second"}});

@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "page.h"
+#include "version.h"
 
 namespace ivrel::testing {
 namespace {
@@ -83,9 +84,10 @@ TEST_F(themes, parchment_styles_the_view_and_the_export_written_through_the_host
   std::getline(lines, first);
   std::getline(lines, second);
   EXPECT_EQ(first, "<!doctype html>");
-  EXPECT_EQ(
-      second.rfind("<!-- generated-from: " + doc_ + " · by Ivrel v0.2.6 · theme: Parchment · ", 0),
-      0u)
+  EXPECT_EQ(second.rfind("<!-- generated-from: " + doc_ + " · by Ivrel v" + k_version +
+                             " · theme: Parchment · ",
+                         0),
+            0u)
       << second;
 
   // The written file, opened on its own, shows Parchment's colours.

@@ -175,7 +175,7 @@ TEST(ivrel_bridge_cli, prints_answers_errors_and_usage_with_exit_codes) {
     int status = pclose(p);
     EXPECT_EQ(WEXITSTATUS(status), r.status) << r.args;
     if (r.status == 2)
-      EXPECT_NE(out.find("usage: ivrel-bridge"), std::string::npos) << out;
+      EXPECT_NE(out.find("Usage: ivrel-bridge"), std::string::npos) << out;
     else
       EXPECT_NE(out.find(r.out), std::string::npos) << r.args << " printed " << out;
   }

@@ -41,8 +41,8 @@ TEST(parse_command_line, refuses_unknown_options_with_a_clear_message) {
   }
 }
 
-TEST(parse_command_line, names_the_version_and_the_usage) {
-  EXPECT_EQ(version_text(), "Ivrel 0.2.6");
+// The version's text is checked against package.json in version_test.cpp.
+TEST(parse_command_line, starts_the_usage_with_the_synopsis) {
   EXPECT_TRUE(usage_text().starts_with("Usage: ivrel [OPTION]... [PATH]...\n"));
 }
 

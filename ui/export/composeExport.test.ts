@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { BUILTIN_THEMES } from "../appearance/presets";
 import { themeCss } from "../appearance/themeCss";
 import { describeHtml } from "../render/document";
+import { PACKAGE_VERSION } from "../testing/packageVersion";
 import { composeExport, exportBody, type ExportState } from "./composeExport";
 
 const parchment = BUILTIN_THEMES[0]!;
@@ -19,7 +20,7 @@ describe("composeExport", () => {
     expect(options).toEqual({
       title: "plan.md",
       sourceName: "/Users/me/notes/plan.md",
-      version: "0.2.6",
+      version: PACKAGE_VERSION,
       bodyHtml: "<h1>Saved</h1>",
     });
     expect("themeCss" in options).toBe(false);

@@ -1,13 +1,11 @@
 // Gathers the inputs of "Generate HTML" from the reader window's state into export options.
 import type { ThemeTokens } from "../appearance/presets";
 import { themeCss } from "../appearance/themeCss";
+import { APP_VERSION } from "../brand";
 import type { RenderedDocument } from "../render/document";
 import { prepareForExport } from "../render/prepare";
 import { renderPlain } from "../text/plain";
 import type { ExportOptions } from "./buildExportHtml";
-
-/** The application version written into every export. */
-export const APP_VERSION = "0.2.6";
 
 /** The reader window's state that an export reads. */
 export interface ExportState {
