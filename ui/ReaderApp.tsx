@@ -136,6 +136,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
+          onShownAsText={flows.shownAsText}
         />
         {state.panelOpen && doc && (
           <ThemePanel

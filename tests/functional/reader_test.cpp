@@ -56,18 +56,6 @@ Plain paragraphs wrap at a comfortable measure, so long lines of prose stay easy
 read in a wide window.
 )";
 
-// Starts a 20 ms timer in the page that keeps the longest gap between its
-// ticks in window.__gaps.max: how long the page's thread was held meanwhile.
-void start_gap_ticker() {
-  app().js(R"(
-    window.__gaps = { last: performance.now(), max: 0 };
-    window.__ticker = setInterval(() => {
-      const now = performance.now();
-      window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
-      window.__gaps.last = now;
-    }, 20);)");
-}
-
 TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
   reset_window();
   EXPECT_EQ(status(), status_is(k_start, "info"));
