@@ -228,7 +228,7 @@ void rendering(const std::string& path, const std::string& label, const std::str
     const render = (worker, t) =>
       new Promise((resolve, reject) => {
         worker.onmessage = (e) =>
-          e.data.type === "rendered" ? resolve(e.data.html) : reject(new Error(e.data.message));
+          e.data.type === "rendered" ? resolve(e.data.doc.html) : reject(new Error(e.data.message));
         worker.onerror = (e) => reject(new Error(String(e.message)));
         worker.postMessage({ type: "render", id: ++id, text: t });
       });
