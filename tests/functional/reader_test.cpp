@@ -120,6 +120,7 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
     const main = await (await fetch(src)).text();
     const name = main.match(/renderWorker-[\w-]+\.js/)?.[0];
     if (!name) return { error: "no worker asset named in " + src };
+    const policy = (await fetch("/assets/" + name)).headers.get("content-security-policy");
     const w = new Worker(new URL("/assets/" + name, location.href), { type: "module" });
     try {
       const reply = await new Promise((resolve, reject) => {
@@ -128,7 +129,7 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
         setTimeout(() => reject("no answer"), 10000);
         w.postMessage({ type: "render", id: 7, text: "# Hi\n\n- [x] done\n" });
       });
-      return { reply, bundled: main.includes("An error occurred") };
+      return { reply, bundled: main.includes("An error occurred"), policy };
     } catch (e) {
       return { error: String(e) };
     } finally {
@@ -144,6 +145,10 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
             json::parse(R"([{"level": 1, "text": "Hi", "id": "hi"}])"));
   EXPECT_EQ(r["reply"]["doc"]["counts"], json::parse(R"({"words": 2, "characters": 11})"));
   EXPECT_FALSE(r["bundled"].get<bool>()) << "the page bundle carries its own renderer";
+  // The worker runs under the page's policy: no eval there either.
+  ASSERT_TRUE(r["policy"].is_string()) << r.dump();
+  EXPECT_TRUE(r["policy"].get<std::string>().starts_with("default-src 'self'")) << r["policy"];
+  EXPECT_EQ(r["policy"].get<std::string>().find("unsafe-eval"), std::string::npos);
 }
 
 TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
