@@ -5,7 +5,7 @@
 #include "commands/documents.h"
 #include "commands/export.h"
 #include "commands/ingest.h"
-#include "commands/text.h"
+#include "commands/json_string.h"
 #include "commands/tree.h"
 
 namespace ivrel {

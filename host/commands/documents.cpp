@@ -13,7 +13,8 @@
 #include <optional>
 
 #include "commands/buffers.h"
-#include "commands/text.h"
+#include "commands/paths.h"
+#include "commands/utf8.h"
 
 namespace ivrel {
 namespace {

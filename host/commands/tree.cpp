@@ -11,9 +11,11 @@
 #include <array>
 #include <chrono>
 
+#include "commands/json_string.h"
 #include "commands/kernel_fs.h"
 #include "commands/path_ref.h"
-#include "commands/text.h"
+#include "commands/paths.h"
+#include "commands/utf8.h"
 
 namespace ivrel {
 namespace {

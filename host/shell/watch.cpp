@@ -2,8 +2,8 @@
 // removes it, the page hears "doc-changed" with the new version (or none).
 // The page tells the shell's own saves apart by the version they answered.
 #include "commands/documents.h"
+#include "commands/json_string.h"
 #include "commands/path_ref.h"
-#include "commands/text.h"
 #include "shell_private.h"
 
 namespace ivrel::shell {
