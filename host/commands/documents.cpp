@@ -15,6 +15,7 @@
 #include "commands/buffers.h"
 #include "commands/paths.h"
 #include "commands/utf8.h"
+#include "commands/wire_messages.h"
 
 namespace ivrel {
 namespace {
@@ -180,7 +181,7 @@ result<std::string> read_doc(const std::string& path) {
       valid = text.size() - checked <= 3;
     }
   }
-  if (!valid || checked != text.size()) return fail("not valid UTF-8");
+  if (!valid || checked != text.size()) return fail(std::string(k_not_valid_utf8));
   return text;
 }
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "commands/wire_messages.h"
 #include "result.h"
 
 namespace ivrel {
 
-// The whole file as text; "not valid UTF-8" or the I/O error text otherwise.
+// The whole file as text; k_not_valid_utf8 or the I/O error text otherwise.
 result<std::string> read_doc(const std::string& path);
 
 // Replaces the file at `path` with `content` through atomic_write.
@@ -20,8 +21,6 @@ result<void> save_doc(const std::string& path, std::string_view content);
 // the version of the written document.
 result<std::string> save_doc_expecting(const std::string& path, std::string_view content,
                                        const std::string& expect);
-
-inline constexpr std::string_view k_changed_on_disk = "changed on disk since it was opened";
 
 // Writes `bytes` to a fresh temporary file beside the target and renames it
 // onto the target, so the target is either the old file or the whole new one.

@@ -2,13 +2,8 @@ import { describe, expect, it, vi } from "vitest";
 import type { ShellEvent } from "../shell/events";
 import * as events from "../shell/events";
 import { basename, dropResultOf, NativeDocSource } from "./native";
-import {
-  CHANGED_ON_DISK,
-  type DiskChange,
-  type DropResult,
-  type FolderResult,
-  type HostBridge,
-} from "./types";
+import type { DiskChange, DropResult, FolderResult, HostBridge } from "./types";
+import { CHANGED_ON_DISK } from "./wireMessages";
 
 type Answer = unknown | ((args: Record<string, unknown> | undefined) => unknown);
 

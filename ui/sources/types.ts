@@ -57,9 +57,6 @@ export interface DiskChange {
   readonly version: string | null;
 }
 
-/** A save given `expect` fails with exactly this when the document is no longer that version. */
-export const CHANGED_ON_DISK = "changed on disk since it was opened";
-
 /**
  * Document storage as the reader window sees it. Chosen once per page load;
  * every operation is asynchronous and may fail with a message.

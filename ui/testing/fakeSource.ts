@@ -2,15 +2,15 @@
 // test controls, and a renderer that renders at once on the calling thread.
 import type { MarkdownRenderService } from "../render/renderCache";
 import type { RenderOutcome } from "../render/renderAsync";
-import {
-  CHANGED_ON_DISK,
-  type DiskChange,
-  type DocRef,
-  type DocSource,
-  type DropResult,
-  type FolderResult,
-  type SaveOutcome,
+import type {
+  DiskChange,
+  DocRef,
+  DocSource,
+  DropResult,
+  FolderResult,
+  SaveOutcome,
 } from "../sources/types";
+import { CHANGED_ON_DISK } from "../sources/wireMessages";
 import { describeHtml } from "../render/document";
 import { renderMarkdown } from "../text/markdown";
 
