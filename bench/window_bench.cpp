@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
   const std::string small = fs::absolute(argv[1]), large = fs::absolute(argv[2]),
                     huge = fs::absolute(argv[3]);
   try {
-    ivrel::testing::temp_dir dir;
+    ivrel::testing::scratch dir;
     const std::string tiny = dir.file("tiny.md", "# Hi\n");
 
     note("starting the window");

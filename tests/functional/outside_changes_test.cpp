@@ -83,7 +83,7 @@ json questions() { return app().js("return window.__questions;"); }
 
 TEST(outside_changes, a_clean_document_follows_rewrites_and_replacements_keeping_its_place) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("journal.md", long_doc("First"));
   open_through_dialog(path);
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'First'"));
@@ -142,7 +142,7 @@ TEST(outside_changes, a_clean_document_follows_rewrites_and_replacements_keeping
 
 TEST(outside_changes, unsaved_edits_are_kept_and_save_asks_before_overwriting) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("plan.txt", "ours\n");
   open_through_dialog(path);
   click("Edit");
@@ -178,7 +178,7 @@ TEST(outside_changes, unsaved_edits_are_kept_and_save_asks_before_overwriting) {
 
 TEST(outside_changes, the_apps_own_saves_cause_no_message) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("own.md", "# Own\n");
   open_through_dialog(path);
   answer_confirm(false);
@@ -197,7 +197,7 @@ TEST(outside_changes, the_apps_own_saves_cause_no_message) {
 
 TEST(outside_changes, a_removed_document_stays_and_save_writes_it_again) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("gone.txt", "still here\n");
   open_through_dialog(path);
   answer_confirm(false);

@@ -31,7 +31,7 @@ json changes() { return app().js("return window.__changes;"); }
 void outside(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 TEST(doc_watch, reports_rewrites_replacements_and_removal_with_versions) {
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("watched.md", "one\n");
   start_watching(path);
 
@@ -61,7 +61,7 @@ TEST(doc_watch, reports_rewrites_replacements_and_removal_with_versions) {
 }
 
 TEST(doc_watch, the_apps_own_save_carries_the_version_the_save_answered) {
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("own.md", "one\n");
   start_watching(path);
   auto saved = app().js(R"(
