@@ -197,6 +197,22 @@ describe("watching the open document", () => {
     await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("Two"));
   });
 
+  it("reads the document again once when the watch reports the change twice", async () => {
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    const reading = deferred<string>();
+    act(() => {
+      const version = fs.writeOutside(doc, "two");
+      fs.files.set(doc.ref as string, reading);
+      fs.tell(doc, { kind: "changed", version });
+    });
+    await settle();
+    reading.resolve("two");
+    await waitFor(() => expect(status()).toEqual(["Reloaded — /d/a.txt changed on disk.", "info"]));
+    await settle();
+    expect(calls(fs, "readDoc")).toHaveLength(2);
+    expect(raw()).toBe("two");
+  });
+
   it("keeps the old rendering on show, in the same article, until the new one is in", async () => {
     const fs = new VersionedFakeSource();
     const gate = deferred<void>();
@@ -322,6 +338,22 @@ describe("watching the open document", () => {
     fireEvent.click(button("Open file…"));
     await waitFor(() => expect(status()[0]).toBe("Reloaded — /d/a.txt changed on disk."));
     expect(raw()).toBe("two");
+  });
+
+  it("warns when the document is removed between the read and the start of the watch", async () => {
+    const fs = new VersionedFakeSource();
+    setup(fs);
+    const doc = fs.add("/d/a.txt", "one");
+    const read = fs.readDoc.bind(fs);
+    fs.readDoc = async (d: DocRef) => {
+      const text = await read(d);
+      fs.versions.set(doc.ref as string, null);
+      return text;
+    };
+    fs.picks.push(doc);
+    fireEvent.click(button("Open file…"));
+    await waitFor(() => expect(status()).toEqual([removed("a.txt"), "warn"]));
+    expect(raw()).toBe("one");
   });
 
   it("ignores changes to a document that is no longer open", async () => {

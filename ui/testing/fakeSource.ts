@@ -147,10 +147,14 @@ export class VersionedFakeSource extends FakeSource {
     return Promise.resolve(this.versions.get(doc.ref as string) ?? null);
   };
 
-  watchDoc = (doc: DocRef | null, onChange: (change: DiskChange) => void): Promise<void> => {
+  /** Answers the version the watch starts at, as the host does. */
+  watchDoc = (
+    doc: DocRef | null,
+    onChange: (change: DiskChange) => void,
+  ): Promise<string | null | undefined> => {
     this.watches.push(doc?.path ?? null);
     this.watching = doc ? { doc, onChange } : null;
-    return Promise.resolve();
+    return Promise.resolve(doc ? (this.versions.get(doc.ref as string) ?? null) : undefined);
   };
 
   /** Another program writes `text` over `doc`; the watch hears of it unless `quietly`. */
@@ -194,7 +198,8 @@ export class VersionedFakeSource extends FakeSource {
     );
   }
 
-  private tell(doc: DocRef, change: DiskChange): void {
+  /** The watch reports `change` to `doc`, as after a burst of writes (a repeat, say). */
+  tell(doc: DocRef, change: DiskChange): void {
     const watching = this.watching;
     if (watching && watching.doc.ref === doc.ref) watching.onChange(change);
   }
