@@ -177,7 +177,8 @@ const editor = () => q<HTMLTextAreaElement>("textarea.editor")?.value;
 describe("watching the open document", () => {
   it("watches the document that opens and stops with Close file", async () => {
     const { fs } = await watching();
-    expect(calls(fs, "docVersion").length).toBeGreaterThanOrEqual(1);
+    // One look before the read; the watch answers the version it starts at.
+    expect(calls(fs, "docVersion")).toHaveLength(1);
     expect(fs.calls.findIndex((c) => c[0] === "docVersion")).toBeLessThan(
       fs.calls.findIndex((c) => c[0] === "readDoc"),
     );

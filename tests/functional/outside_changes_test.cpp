@@ -3,6 +3,7 @@
 // and saves never overwrite such a change without asking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +175,30 @@ TEST(outside_changes, unsaved_edits_are_kept_and_save_asks_before_overwriting) {
   // That write was the app's own: no reload follows it.
   app().pump_for(1.0);
   EXPECT_EQ(status(), status_is("Saved — " + path, "ok"));
+}
+
+TEST(outside_changes, opening_looks_the_version_up_once_and_the_watch_answers_its_own) {
+  reset_window();
+  scratch dir;
+  auto path = dir.file("once.md", "# Once\n");
+  // Counts the page's bridge messages by command name, beneath its frozen bridge object.
+  app().js(R"(
+    window.__sent = [];
+    const handler = window.webkit.messageHandlers.ivrel;
+    if (!handler.__counted) {
+      const post = handler.postMessage.bind(handler);
+      handler.postMessage = (m) => (window.__sent.push(m[0]), post(m));
+      handler.__counted = true;
+    })");
+  open_through_dialog(path);
+  ASSERT_TRUE(app().wait_for("window.__sent.includes('shell:watch.start')")) << status().dump();
+  app().pump_for(0.5);
+  auto sent = app().js("return window.__sent;");
+  auto count = [&](const char* name) { return std::count(sent.begin(), sent.end(), name); };
+  EXPECT_EQ(count("stat_doc"), 1) << sent.dump();
+  EXPECT_EQ(count("read_doc"), 1) << sent.dump();
+  EXPECT_EQ(count("shell:watch.start"), 1) << sent.dump();
+  EXPECT_EQ(status(), status_is(path, "info"));
 }
 
 TEST(outside_changes, the_apps_own_saves_cause_no_message) {
