@@ -325,37 +325,37 @@ describe("watching the open document", () => {
     expect(raw()).toBe("theirs");
   });
 
-  it("catches a change made between the read and the start of the watch", async () => {
-    const fs = new VersionedFakeSource();
-    setup(fs);
-    const doc = fs.add("/d/a.txt", "one");
-    const read = fs.readDoc.bind(fs);
-    fs.readDoc = async (d: DocRef) => {
-      const text = await read(d);
-      fs.writeOutside(doc, "two", true);
-      return text;
-    };
-    fs.picks.push(doc);
-    fireEvent.click(button("Open file…"));
-    await waitFor(() => expect(status()[0]).toBe("Reloaded — /d/a.txt changed on disk."));
-    expect(raw()).toBe("two");
-  });
-
-  it("warns when the document is removed between the read and the start of the watch", async () => {
-    const fs = new VersionedFakeSource();
-    setup(fs);
-    const doc = fs.add("/d/a.txt", "one");
-    const read = fs.readDoc.bind(fs);
-    fs.readDoc = async (d: DocRef) => {
-      const text = await read(d);
-      fs.versions.set(doc.ref as string, null);
-      return text;
-    };
-    fs.picks.push(doc);
-    fireEvent.click(button("Open file…"));
-    await waitFor(() => expect(status()).toEqual([removed("a.txt"), "warn"]));
-    expect(raw()).toBe("one");
-  });
+  it.each([
+    [
+      "rewritten: read again",
+      (fs: VersionedFakeSource, doc: DocRef) => void fs.writeOutside(doc, "two", true),
+      ["Reloaded — /d/a.txt changed on disk.", "info"],
+      "two",
+    ],
+    [
+      "removed: warn and keep the text",
+      (fs: VersionedFakeSource, doc: DocRef) => void fs.versions.set(doc.ref as string, null),
+      [removed("a.txt"), "warn"],
+      "one",
+    ],
+  ])(
+    "catches a document %s between the read and the start of the watch",
+    async (_, meanwhile, message, shown) => {
+      const fs = new VersionedFakeSource();
+      setup(fs);
+      const doc = fs.add("/d/a.txt", "one");
+      const read = fs.readDoc.bind(fs);
+      fs.readDoc = async (d: DocRef) => {
+        const text = await read(d);
+        meanwhile(fs, doc);
+        return text;
+      };
+      fs.picks.push(doc);
+      fireEvent.click(button("Open file…"));
+      await waitFor(() => expect(status()).toEqual(message));
+      expect(raw()).toBe(shown);
+    },
+  );
 
   it("ignores changes to a document that is no longer open", async () => {
     const { fs, doc } = await watching("/d/a.txt", "one");
