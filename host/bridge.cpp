@@ -150,6 +150,14 @@ result<std::vector<std::string>> args_reader::path_list(std::string_view key) co
   return list;
 }
 
+result<bool> args_reader::optional_bool(std::string_view key) const {
+  const json* v = lookup(key);
+  if (!v || v->is_null()) return false;
+  if (!v->is_boolean())
+    return invalid(key, "invalid type: " + describe(*v) + ", expected a boolean");
+  return v->get<bool>();
+}
+
 command_bridge::command_bridge(std::vector<command_spec> commands)
     : commands_(std::move(commands)) {}
 

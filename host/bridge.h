@@ -53,6 +53,8 @@ class args_reader {
   // A string naming a file: an exact form (path_ref.h) gives back its bytes.
   result<std::string> path(std::string_view key) const;
   result<std::vector<std::string>> path_list(std::string_view key) const;
+  // Absent or null gives false; any other non-boolean is refused.
+  result<bool> optional_bool(std::string_view key) const;
 
  private:
   error invalid(std::string_view key, const std::string& reason) const;

@@ -6,6 +6,7 @@
 #include "commands/export.h"
 #include "commands/ingest.h"
 #include "commands/json_string.h"
+#include "commands/refusals.h"
 #include "commands/tree.h"
 
 namespace ivrel {
@@ -42,7 +43,13 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  if (!path) return fail(path.message());
                  auto text = read_doc(path.value());
                  if (!text) return fail(text.message());
-                 return json_string(text.value());
+                 // Escapes can make a document under the limit an answer
+                 // the window cannot take.
+                 const std::size_t size = json_string_size(text.value());
+                 if (size > k_answer_limit) return fail(too_large_message(text.value().size()));
+                 std::string answer;
+                 append_json_string(answer, text.value(), size);
+                 return answer;
                }});
   c.push_back({"save_doc", [](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("save_doc", args);
@@ -55,14 +62,13 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  // the new version.
                  auto expect = a.optional_string("expect");
                  if (!expect) return fail(expect.message());
-                 if (expect.value()) {
-                   auto v = save_doc_expecting(path.value(), content.value(), *expect.value());
-                   if (!v) return fail(v.message());
-                   return json_string(v.value());
-                 }
-                 auto r = save_doc(path.value(), content.value());
-                 if (!r) return fail(r.message());
-                 return std::string("null");
+                 // The user agreed to write a read-only document.
+                 auto write_read_only = a.optional_bool("write_read_only");
+                 if (!write_read_only) return fail(write_read_only.message());
+                 save_options options{expect.value(), write_read_only.value()};
+                 auto v = save_doc(path.value(), content.value(), options);
+                 if (!v) return fail(v.message());
+                 return expect.value() ? json_string(v.value()) : std::string("null");
                }});
   c.push_back({"export_html", [&dialogs](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("export_html", args);

@@ -1,6 +1,6 @@
 import { act, fireEvent, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { loadDoc, OVERWRITE_QUESTION, saveGuarded } from "./outsideChanges";
+import { loadDoc, OVERWRITE_QUESTION, READ_ONLY_QUESTION, saveGuarded } from "./outsideChanges";
 import { BrowserDocSource } from "./sources/browser";
 import { MemFile } from "./sources/browserFakes";
 import type { DocRef, SaveOutcome } from "./sources/types";
@@ -125,6 +125,75 @@ describe("saveGuarded", () => {
       expect(asked).toEqual([OVERWRITE_QUESTION]);
       expect(calls(fs, "saveDoc")).toEqual(saves);
       expect(fs.disk(doc)).toBe(disk);
+    },
+  );
+
+  it.each([
+    [false, { type: "declined" }, "old", [["saveDoc", "/d/a.md", "new", "v1"]]],
+    [
+      true,
+      { type: "done", outcome: { mode: "saved", path: "/d/a.md", version: "v2" }, version: "v2" },
+      "new",
+      [
+        ["saveDoc", "/d/a.md", "new", "v1"],
+        ["saveDoc", "/d/a.md", "new", "v1", true],
+      ],
+    ],
+  ])(
+    "asks before writing a read-only document (answer %s), keeping expect",
+    async (answer, result, disk, saves) => {
+      const { fs, doc } = at("v1");
+      fs.readOnly.add(doc.ref as string);
+      const { asked, confirm } = ask(answer);
+      expect(await saveGuarded(fs, doc, "new", "v1", confirm)).toEqual(result);
+      expect(asked).toEqual([READ_ONLY_QUESTION]);
+      expect(calls(fs, "saveDoc")).toEqual(saves);
+      expect(fs.disk(doc)).toBe(disk);
+    },
+  );
+
+  it.each([
+    [
+      "changed before the look",
+      false,
+      [OVERWRITE_QUESTION, READ_ONLY_QUESTION],
+      [
+        ["saveDoc", "/d/a.md", "new", undefined],
+        ["saveDoc", "/d/a.md", "new", undefined, true],
+      ],
+    ],
+    [
+      "changed after the look",
+      true,
+      [READ_ONLY_QUESTION, OVERWRITE_QUESTION],
+      [
+        ["saveDoc", "/d/a.md", "new", "v1"],
+        ["saveDoc", "/d/a.md", "new", "v1", true],
+        ["saveDoc", "/d/a.md", "new", undefined, true],
+      ],
+    ],
+  ])(
+    "asks each question once for a read-only document %s",
+    async (_, afterLook, questions, saves) => {
+      const { fs, doc } = at("v1");
+      fs.readOnly.add(doc.ref as string);
+      if (afterLook) {
+        const look = fs.docVersion;
+        fs.docVersion = async (d: DocRef) => {
+          const v = await look(d);
+          fs.writeOutside(doc, "theirs", true);
+          fs.docVersion = look;
+          return v;
+        };
+      } else {
+        fs.writeOutside(doc, "theirs", true);
+      }
+      const { asked, confirm } = ask(true);
+      const done = await saveGuarded(fs, doc, "new", "v1", confirm);
+      expect(done.type).toBe("done");
+      expect(asked).toEqual(questions);
+      expect(calls(fs, "saveDoc")).toEqual(saves);
+      expect(fs.disk(doc)).toBe("new");
     },
   );
 
@@ -408,6 +477,26 @@ describe("saving over an outside change", () => {
     await settle();
     expect(fs.disk(doc)).toBe("theirs");
     expect(editor()).toBe("mine");
+  });
+});
+
+describe("saving a read-only document", () => {
+  it.each([
+    [true, "mine", ["Saved — /d/a.txt", "ok"], null],
+    [false, "one", ["/d/a.txt", "info"], "mine"],
+  ])("asks first; answered %s the disk holds %j", async (answer, disk, message, stillEditing) => {
+    const asked = answering(answer);
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    fs.readOnly.add(doc.ref as string);
+    editTo("mine");
+    fireEvent.click(button(SAVE));
+    await waitFor(() => expect(asked).toHaveBeenCalledWith(READ_ONLY_QUESTION));
+    await settle();
+    await settle();
+    expect(fs.disk(doc)).toBe(disk);
+    expect(status()).toEqual(message);
+    expect(editor() ?? null).toBe(stillEditing);
+    expect(asked).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -1,10 +1,11 @@
 // Reading and saving with the document's version, so that no change another
 // program made is shown stale or overwritten without asking.
 import type { DocRef, DocSource, SaveOutcome } from "./sources/types";
-import { CHANGED_ON_DISK } from "./sources/wireMessages";
+import { CHANGED_ON_DISK, READ_ONLY } from "./sources/wireMessages";
 import { reasonText } from "./status";
 
 export const OVERWRITE_QUESTION = "Overwrite the changes on disk?";
+export const READ_ONLY_QUESTION = "This document is read-only. Save it anyway?";
 
 export interface LoadedDoc {
   readonly text: string;
@@ -34,7 +35,9 @@ export type GuardedSave =
  * OVERWRITE_QUESTION first; a document that is gone is written again without
  * asking. The save carries `known` as `expect`, so a source that checks it
  * as it writes also catches a change made after the look; its refusal asks
- * the same question. Fails as the source's operations fail.
+ * the same question. A source's READ_ONLY refusal asks READ_ONLY_QUESTION,
+ * and a yes saves again telling the source to write it anyway. Fails as the
+ * source's operations fail.
  */
 export async function saveGuarded(
   fs: DocSource,
@@ -51,17 +54,38 @@ export async function saveGuarded(
       expect = undefined;
     }
   }
-  let outcome: SaveOutcome;
-  try {
-    outcome =
-      expect === undefined ? await fs.saveDoc(doc, text) : await fs.saveDoc(doc, text, expect);
-  } catch (reason) {
-    if (expect === undefined || reasonText(reason) !== CHANGED_ON_DISK) throw reason;
-    if (!confirm(OVERWRITE_QUESTION)) return { type: "declined" };
-    outcome = await fs.saveDoc(doc, text);
+  let writeReadOnly = false;
+  let outcome: SaveOutcome | null = null;
+  while (outcome === null) {
+    try {
+      outcome = await saveOnce(fs, doc, text, expect, writeReadOnly);
+    } catch (reason) {
+      const why = reasonText(reason);
+      if (why === READ_ONLY && !writeReadOnly) {
+        if (!confirm(READ_ONLY_QUESTION)) return { type: "declined" };
+        writeReadOnly = true;
+      } else if (why === CHANGED_ON_DISK && expect !== undefined) {
+        if (!confirm(OVERWRITE_QUESTION)) return { type: "declined" };
+        expect = undefined;
+      } else {
+        throw reason;
+      }
+    }
   }
   if (outcome.mode !== "saved") return { type: "done", outcome, version: known };
   return { type: "done", outcome, version: outcome.version ?? (await versionAfter(fs, doc)) };
+}
+
+/** One save, passing on only the arguments in use. */
+function saveOnce(
+  fs: DocSource,
+  doc: DocRef,
+  text: string,
+  expect: string | undefined,
+  writeReadOnly: boolean,
+): Promise<SaveOutcome> {
+  if (writeReadOnly) return fs.saveDoc(doc, text, expect, true);
+  return expect === undefined ? fs.saveDoc(doc, text) : fs.saveDoc(doc, text, expect);
 }
 
 /** The version after a write that did not answer one; unknown when even that look fails. */

@@ -6,19 +6,23 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <map>
 #include <memory>
-#include <optional>
+#include <mutex>
 
 #include "commands/buffers.h"
 #include "commands/paths.h"
+#include "commands/refusals.h"
+#include "commands/save_hooks.h"
+#include "commands/save_private.h"
 #include "commands/utf8.h"
 #include "commands/wire_messages.h"
 
 namespace ivrel {
 namespace {
+
+using detail::version_of;
 
 // Reads go in slices small enough to stay in cache between the copy from
 // the kernel, the UTF-8 check and the copy into the text.
@@ -26,33 +30,7 @@ constexpr std::size_t k_slice = std::size_t{256} << 10;
 // The most links a save follows to find the real document, as the kernel does.
 constexpr int k_max_links = 40;
 
-class fd_closer {
- public:
-  explicit fd_closer(int fd) : fd_(fd) {}
-  ~fd_closer() {
-    if (fd_ >= 0) close(fd_);
-  }
-  fd_closer(const fd_closer&) = delete;
-  fd_closer& operator=(const fd_closer&) = delete;
-  // Closes now, answering close's errno (0 when it went well).
-  int close_now() {
-    int rc = close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
-
-std::string version_of(const struct stat& st) {
-  char nanos[16];
-  std::snprintf(nanos, sizeof nanos, "%09ld", static_cast<long>(st.st_mtim.tv_nsec));
-  return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-" +
-         std::to_string(st.st_size) + "-" + std::to_string(st.st_mtim.tv_sec) + "." + nanos;
-}
 
 // One read, retried when a signal interrupts it.
 ssize_t read_some(int fd, char* into, std::size_t n) {
@@ -62,26 +40,19 @@ ssize_t read_some(int fd, char* into, std::size_t n) {
   return got;
 }
 
-struct link_target {
-  std::string path;
-  std::optional<mode_t> kept_mode;  // the permission bits of an existing regular file
-};
-
 // Follows the whole chain of symbolic links at `path`, so a save reaches the
 // document itself and the link stays a link. Stops at the first name that is
 // not a link, or that cannot be looked at (a new file, or a failure that the
 // write itself will report).
-result<link_target> resolve_links(const std::string& path) {
-  link_target t{path, std::nullopt};
+result<std::string> resolve_links(const std::string& path) {
+  std::string at = path;
   for (int hops = 0;; ++hops) {
     struct stat st;
-    if (lstat(t.path.c_str(), &st) != 0) return t;
-    if (S_ISREG(st.st_mode)) t.kept_mode = st.st_mode & 0777;
-    if (!S_ISLNK(st.st_mode)) return t;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
     if (hops == k_max_links) return fail(os_error_text(ELOOP));
     std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     for (;;) {
-      ssize_t n = readlink(t.path.c_str(), link.data(), link.size());
+      ssize_t n = readlink(at.c_str(), link.data(), link.size());
       if (n < 0) return fail(os_error_text(errno));
       if (static_cast<std::size_t>(n) < link.size()) {
         link.resize(static_cast<std::size_t>(n));
@@ -90,74 +61,84 @@ result<link_target> resolve_links(const std::string& path) {
       link.resize(link.size() * 2);
     }
     if (!link.empty() && link[0] == '/') {
-      t.path = std::move(link);
+      at = std::move(link);
     } else {
-      auto dir = parent_path(t.path);
-      t.path = join_path(dir ? *dir : std::string(), link);
+      auto dir = parent_path(at);
+      at = join_path(dir ? *dir : std::string(), link);
     }
   }
 }
 
-std::atomic<unsigned long> g_temp_counter{0};
-// Names taken by others are stepped over; this many in a row end the write.
-constexpr int k_max_temp_tries = 100000;
-
-// Creates a temporary file of its own in `dir`: exclusively, never through a
-// file or link already standing at the name; a taken name moves on to the
-// next one. Answers the open descriptor and fills `name`.
-result<int> create_temp(const std::string& dir, std::string& name) {
-  const std::string prefix = join_path(dir, ".ivrel-tmp-" + std::to_string(getpid()) + "-");
-  for (int tries = 0;; ++tries) {
-    name = prefix + std::to_string(g_temp_counter.fetch_add(1, std::memory_order_relaxed));
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST || tries == k_max_temp_tries) return fail(os_error_text(errno));
-  }
-}
-
-// Writes, sets the kept permission bits and flushes the temporary file.
-// Answers 0 or the errno of the step that failed.
-int fill_temp(int fd, std::string_view bytes, std::optional<mode_t> mode, std::string* version) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+// Holds the process's one lock for a path while it lives: saves to one
+// document take turns, so each starts from what the one before left.
+class path_lock {
+ public:
+  explicit path_lock(const std::string& path) {
+    {
+      std::lock_guard<std::mutex> table_guard(table_mutex());
+      it_ = table().try_emplace(path).first;
+      ++it_->second.users;
     }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+    it_->second.lock.lock();
   }
-  if (mode) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return errno;
-    if ((st.st_mode & 0777) != *mode && fchmod(fd, *mode) != 0) return errno;
+  ~path_lock() {
+    it_->second.lock.unlock();
+    std::lock_guard<std::mutex> table_guard(table_mutex());
+    if (--it_->second.users == 0) table().erase(it_);
   }
-  // On stable storage before the rename: after a power cut the document is
-  // the old one or the new one, never an empty file.
-  if (fsync(fd) != 0) return errno;
-  // A rename keeps inode and times: this is the version the document gets.
-  if (version) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return errno;
-    *version = version_of(st);
+  path_lock(const path_lock&) = delete;
+  path_lock& operator=(const path_lock&) = delete;
+
+ private:
+  struct entry {
+    std::mutex lock;
+    int users = 0;
+  };
+  static std::mutex& table_mutex() {
+    static std::mutex m;
+    return m;
   }
-  return 0;
+  static std::map<std::string, entry>& table() {
+    static std::map<std::string, entry> t;
+    return t;
+  }
+  std::map<std::string, entry>::iterator it_;
+};
+
+// The mode denies this user writing, or denies everyone (root included,
+// whom the system would let write anyway).
+bool is_read_only(const struct stat& st, const std::string& path) {
+  if ((st.st_mode & 0222) == 0) return true;
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 }  // namespace
 
-result<std::string> read_doc(const std::string& path) {
+namespace detail {
+save_hooks& hooks() {
+  static save_hooks h;
+  return h;
+}
+}  // namespace detail
+
+result<std::string> read_doc(const std::string& path, std::uint64_t limit) {
   if (has_nul(path)) return fail(std::string(k_nul_in_path));
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Looked at before opening: opening a device or a pipe can itself wait or
+  // act. Opened without waiting, in case one took the name meanwhile.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return fail(os_error_text(errno));
+  if (auto why = not_a_document(st.st_mode)) return fail(*why);
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return fail(too_large_message(st.st_size));
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return fail(os_error_text(errno));
-  fd_closer closer(fd);
+  detail::unique_fd closer(fd);
+  if (fstat(fd, &st) != 0) return fail(os_error_text(errno));
+  if (auto why = not_a_document(st.st_mode)) return fail(*why);
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return fail(too_large_message(st.st_size));
 
   std::string text;
   std::size_t slice_size = k_slice;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (st.st_size > 0) {
     auto size = static_cast<std::size_t>(st.st_size);
     reserve_buffer(text, size);
     slice_size = std::min(k_slice, size + 1);
@@ -165,39 +146,26 @@ result<std::string> read_doc(const std::string& path) {
 
   // Each slice goes through a small buffer that stays in cache, is appended
   // (no zero-filling of the text first) and checked while still in cache.
-  // Past the reserved room (a file that grew, or one that reports no size)
-  // the text grows as it must.
+  // Past the reserved room (a file that grew, or one that reports no size
+  // and keeps giving bytes, as files under /proc do) the text grows as it
+  // must, up to the limit.
   std::unique_ptr<char[]> slice(new char[slice_size]);
   std::size_t checked = 0;
-  bool valid = true;
   for (;;) {
     ssize_t got = read_some(fd, slice.get(), slice_size);
     if (got < 0) return fail(os_error_text(errno));
     if (got == 0) break;
-    text.append(slice.get(), static_cast<std::size_t>(got));
-    if (valid) {
-      checked += utf8_valid_prefix(std::string_view(text).substr(checked));
-      // More than 3 unchecked bytes cannot be a sequence cut by the slice.
-      valid = text.size() - checked <= 3;
+    if (text.size() + static_cast<std::size_t>(got) > limit) {
+      return fail(st.st_size > 0 ? too_large_message(text.size() + static_cast<std::size_t>(got))
+                                 : too_large_past_message(limit));
     }
+    text.append(slice.get(), static_cast<std::size_t>(got));
+    checked += utf8_valid_prefix(std::string_view(text).substr(checked));
+    // More than 3 unchecked bytes cannot be a sequence cut by the slice.
+    if (text.size() - checked > 3) return fail(std::string(k_not_valid_utf8));
   }
-  if (!valid || checked != text.size()) return fail(std::string(k_not_valid_utf8));
+  if (checked != text.size()) return fail(std::string(k_not_valid_utf8));
   return text;
-}
-
-result<void> save_doc(const std::string& path, std::string_view content) {
-  return atomic_write(path, content);
-}
-
-result<std::string> save_doc_expecting(const std::string& path, std::string_view content,
-                                       const std::string& expect) {
-  auto current = doc_version(path);
-  if (!current) return fail(current.message());
-  if (current.value() && *current.value() != expect) return fail(std::string(k_changed_on_disk));
-  std::string written;
-  auto r = atomic_write(path, content, &written);
-  if (!r) return fail(r.message());
-  return written;
 }
 
 result<std::optional<std::string>> doc_version(const std::string& path) {
@@ -207,31 +175,48 @@ result<std::optional<std::string>> doc_version(const std::string& path) {
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
     return fail(os_error_text(errno));
   }
+  if (auto why = not_a_document(st.st_mode)) return fail(*why);
   return std::optional<std::string>(version_of(st));
 }
 
-result<void> atomic_write(const std::string& path, std::string_view bytes,
-                          std::string* written_version) {
+result<std::string> save_doc(const std::string& path, std::string_view content,
+                             const save_options& options) {
+  return atomic_write(path, content, options);
+}
+
+result<std::string> atomic_write(const std::string& path, std::string_view bytes,
+                                 const save_options& options) {
   if (!parent_path(path)) return fail("no parent directory");
   if (has_nul(path)) return fail(std::string(k_nul_in_path));
 
-  auto target = resolve_links(path);
-  if (!target) return fail(target.message());
-  auto dir = parent_path(target.value().path);
+  auto resolved = resolve_links(path);
+  if (!resolved) return fail(resolved.message());
+  const std::string& target = resolved.value();
+  auto dir = parent_path(target);
   if (!dir) return fail("no parent directory");
 
-  std::string temp;
-  auto fd = create_temp(*dir, temp);
-  if (!fd) return fail(fd.message());
-  fd_closer closer(fd.value());
-  int err = fill_temp(fd.value(), bytes, target.value().kept_mode, written_version);
-  if (err == 0) err = closer.close_now();
-  if (err == 0 && rename(temp.c_str(), target.value().path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(temp.c_str());
-    return fail(os_error_text(err));
+  path_lock lock(target);
+  struct stat old;
+  bool exists = lstat(target.c_str(), &old) == 0;
+  // A missing folder or a file standing for one is reported by the write.
+  if (!exists && errno != ENOENT && errno != ENOTDIR) return fail(os_error_text(errno));
+  if (exists) {
+    if (auto why = not_a_document(old.st_mode)) return fail(*why);
+    if (!options.write_read_only && is_read_only(old, target))
+      return fail(std::string(k_read_only));
+    // Refused early when it is plain; the replace itself checks again.
+    if (options.expect && version_of(old) != *options.expect)
+      return fail(std::string(k_changed_on_disk));
   }
-  return done{};
+  detail::remove_stale_temps(*dir);
+
+  if (exists && old.st_nlink > 1) return detail::write_in_place(target, bytes, options);
+  auto replaced =
+      detail::replace_through_temp(*dir, target, exists ? &old : nullptr, bytes, options.expect);
+  using kind = detail::replace_outcome::kind;
+  if (replaced.how == kind::done) return std::move(replaced.version_or_message);
+  if (replaced.how == kind::failed) return fail(std::move(replaced.version_or_message));
+  return detail::write_in_place(target, bytes, options);
 }
 
 }  // namespace ivrel

@@ -151,7 +151,11 @@ std::size_t json_string_size(std::string_view text) {
 }
 
 void append_json_string(std::string& out, std::string_view text) {
-  if (text.size() >= k_exact_room_from) reserve_buffer(out, out.size() + json_string_size(text));
+  append_json_string(out, text, text.size() >= k_exact_room_from ? json_string_size(text) : 0);
+}
+
+void append_json_string(std::string& out, std::string_view text, std::size_t size) {
+  if (size > 0) reserve_buffer(out, out.size() + size);
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   json_sink sink(out);

@@ -14,4 +14,7 @@ void append_json_string(std::string& out, std::string_view text);
 // The size of what append_json_string appends for `text`.
 std::size_t json_string_size(std::string_view text);
 
+// The same when json_string_size(text) is already known as `size`.
+void append_json_string(std::string& out, std::string_view text, std::size_t size);
+
 }  // namespace ivrel

@@ -2,6 +2,7 @@
 // rewrites, replaces or removes the file while it is shown, clean or edited,
 // and saves never overwrite such a change without asking.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -238,6 +239,37 @@ TEST(outside_changes, a_removed_document_stays_and_save_writes_it_again) {
   ASSERT_TRUE(wait_status("Saved — " + path)) << status().dump();
   EXPECT_EQ(dir.read("gone.txt"), "written again\n");
   EXPECT_EQ(questions(), json::array());
+}
+
+TEST(outside_changes, a_read_only_document_is_written_only_after_asking) {
+  reset_window();
+  scratch dir;
+  auto path = dir.file("locked.txt", "original\n");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  open_through_dialog(path);
+  click("Edit");
+  type_into_editor("edited\n");
+
+  // Declined: nothing is written and the edit stays.
+  answer_confirm(false);
+  click("Save Ctrl+S");
+  ASSERT_TRUE(app().wait_for("window.__questions.length === 1", 5));
+  EXPECT_EQ(questions(), json::array({"This document is read-only. Save it anyway?"}));
+  app().pump_for(0.5);
+  EXPECT_EQ(dir.read("locked.txt"), "original\n");
+  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited\n");
+
+  // Confirmed: written, and still read-only.
+  answer_confirm(true);
+  click("Save Ctrl+S");
+  ASSERT_TRUE(wait_status("Saved — " + path)) << status().dump();
+  EXPECT_EQ(questions(), json::array({"This document is read-only. Save it anyway?"}));
+  EXPECT_EQ(dir.read("locked.txt"), "edited\n");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  app().pump_for(1.0);
+  EXPECT_EQ(status(), status_is("Saved — " + path, "ok"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // editing and saving through the host, export, read failures, UI mode across
 // reloads, the render worker and its fallback, links, and the look of each view.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -53,18 +55,6 @@ int main() { return 0; }
 Plain paragraphs wrap at a comfortable measure, so long lines of prose stay easy to
 read in a wide window.
 )";
-
-// Starts a 20 ms timer in the page that keeps the longest gap between its
-// ticks in window.__gaps.max: how long the page's thread was held meanwhile.
-void start_gap_ticker() {
-  app().js(R"(
-    window.__gaps = { last: performance.now(), max: 0 };
-    window.__ticker = setInterval(() => {
-      const now = performance.now();
-      window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
-      window.__gaps.last = now;
-    }, 20);)");
-}
 
 TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
   reset_window();
@@ -247,6 +237,18 @@ TEST(reader_window, reports_read_failures_naming_the_document) {
   app().dialogs().answer(dir.path() + "/missing.md");
   click("Open file…");
   ASSERT_TRUE(wait_status("missing.md: No such file or directory (os error 2)")) << status().dump();
+
+  // A pipe and a file too large for the window answer at once, by name.
+  auto pipe = dir.path() + "/pipe.md";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  app().dialogs().answer(pipe);
+  click("Open file…");
+  ASSERT_TRUE(wait_status("pipe.md: a named pipe (FIFO), not a regular file")) << status().dump();
+  auto huge = dir.file("huge.md", "");
+  ASSERT_EQ(truncate(huge.c_str(), 1288490189), 0);  // sparse: takes no room
+  app().dialogs().answer(huge);
+  click("Open file…");
+  ASSERT_TRUE(wait_status("huge.md: too large to open (1.2 GB)")) << status().dump();
 
   app().dialogs().answer(dir.path());
   click("Open file…");

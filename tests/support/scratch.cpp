@@ -2,7 +2,9 @@
 #include "scratch.h"
 
 #include <glib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +16,10 @@
 namespace ivrel::test {
 namespace fs = std::filesystem;
 
-scratch::scratch() {
-  std::string tmpl = (fs::temp_directory_path() / "ivrel-test-XXXXXX").string();
+scratch::scratch(const std::string& parent) {
+  std::string tmpl =
+      ((parent.empty() ? fs::temp_directory_path() : fs::path(parent)) / "ivrel-test-XXXXXX")
+          .string();
   if (!g_mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
   chmod(path_.c_str(), 0755);
@@ -47,6 +51,33 @@ std::string scratch::link(const std::string& target, const std::string& rel) con
   fs::create_directories(p.parent_path());
   if (symlink(target.c_str(), p.c_str()) != 0) throw std::runtime_error("symlink failed");
   return p.string();
+}
+
+std::string scratch::fifo(const std::string& rel) const {
+  fs::path p = fs::path(path_) / rel;
+  fs::create_directories(p.parent_path());
+  if (mkfifo(p.c_str(), 0666) != 0) throw std::runtime_error("mkfifo failed");
+  return p.string();
+}
+
+std::string scratch::socket(const std::string& rel) const {
+  fs::path p = fs::path(path_) / rel;
+  fs::create_directories(p.parent_path());
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (p.string().size() >= sizeof addr.sun_path) throw std::runtime_error("socket path too long");
+  std::copy_n(p.c_str(), p.string().size(), addr.sun_path);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (fd >= 0) close(fd);
+  if (!bound) throw std::runtime_error("bind failed");
+  return p.string();
+}
+
+std::string scratch::sparse(const std::string& rel, off_t size) const {
+  auto p = file(rel, "");
+  if (truncate(p.c_str(), size) != 0) throw std::runtime_error("truncate failed");
+  return p;
 }
 
 std::string scratch::read(const std::string& rel) const { return slurp(at(rel)); }

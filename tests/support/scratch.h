@@ -9,11 +9,12 @@
 
 namespace ivrel::test {
 
-// A fresh folder under the system's temporary folder, world-searchable so an
-// unprivileged child can reach it; removed (permissions restored) at the end.
+// A fresh folder under the system's temporary folder (or under `parent`),
+// world-searchable so an unprivileged child can reach it; removed
+// (permissions restored) at the end.
 class scratch {
  public:
-  scratch();
+  explicit scratch(const std::string& parent = "");
   ~scratch();
   scratch(const scratch&) = delete;
   scratch& operator=(const scratch&) = delete;
@@ -26,6 +27,11 @@ class scratch {
   std::string dir(const std::string& rel) const;
   // A symbolic link at `rel` holding `target` unchanged.
   std::string link(const std::string& target, const std::string& rel) const;
+  // A named pipe, a bound Unix socket, or a sparse file of `size` bytes
+  // (zeros that take no room) at `rel`.
+  std::string fifo(const std::string& rel) const;
+  std::string socket(const std::string& rel) const;
+  std::string sparse(const std::string& rel, off_t size) const;
   std::string read(const std::string& rel) const;
   // Names in the folder `rel`, sorted, "." and ".." left out.
   std::vector<std::string> names(const std::string& rel = "") const;

@@ -51,6 +51,9 @@ TEST(command_bridge, rejects_missing_or_ill_typed_arguments_with_exact_messages)
        "content"},
       {"save_doc", R"({"path":"/nonexistent-dir/x.md","content":["a"]})",
        "invalid args `content` for command `save_doc`: invalid type: sequence, expected a string"},
+      {"save_doc", R"({"path":"/nonexistent-dir/x.md","content":"x","write_read_only":"yes"})",
+       "invalid args `write_read_only` for command `save_doc`: invalid type: string \"yes\", "
+       "expected a boolean"},
       {"export_html", R"({"path":"/a.md"})",
        "invalid args `html` for command `export_html`: command export_html missing required key "
        "html"},

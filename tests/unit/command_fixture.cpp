@@ -108,4 +108,13 @@ std::string in_child(const std::function<std::string()>& body, bool as_nobody) {
   return said;
 }
 
+pid_t ended_pid() {
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return pid;
+}
+
 }  // namespace ivrel::test

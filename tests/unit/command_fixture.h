@@ -2,6 +2,8 @@
 // and the ivrel-bridge binary, and children that run as another user.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,5 +48,8 @@ cli_result run_cli(const std::vector<std::string>& args);
 // With `as_nobody` the child first drops root for nobody, so permission
 // checks apply to it.
 std::string in_child(const std::function<std::string()>& body, bool as_nobody);
+
+// The id of a process that has ended (and been reaped).
+pid_t ended_pid();
 
 }  // namespace ivrel::test

@@ -3,6 +3,7 @@
 #include "commands/dialogs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -146,6 +147,14 @@ TEST_F(dialogs, export_answers_null_when_cancelled_and_the_write_error_when_it_f
     EXPECT_EQ(a.text, r.message);
   }
   EXPECT_EQ(dir_.names(), std::vector<std::string>{"keep.html"});
+  EXPECT_EQ(dir_.read("keep.html"), "old");
+
+  // An export over a read-only file is refused, not asked about.
+  chmod(existing.c_str(), 0444);
+  dialogs_.answer(existing);
+  auto read_only = run("export_html", {{"path", existing}, {"html", "new"}});
+  EXPECT_FALSE(read_only.ok);
+  EXPECT_EQ(read_only.text, "the file is read-only");
   EXPECT_EQ(dir_.read("keep.html"), "old");
 }
 

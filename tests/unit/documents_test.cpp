@@ -2,16 +2,30 @@
 #include "commands/documents.h"
 
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <latch>
+#include <random>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "command_fixture.h"
+#include "commands/save_hooks.h"
 #include "scripted_dialogs.h"
 
 namespace ivrel {
@@ -29,6 +43,8 @@ class documents : public ::testing::Test {
   answer save(const std::string& path, const std::string& content) {
     return test::call(bridge_, "save_doc", json{{"path", path}, {"content", content}}.dump());
   }
+
+  void TearDown() override { detail::hooks() = {}; }
 
   scratch dir_;
   scripted_dialogs dialogs_;
@@ -146,6 +162,50 @@ TEST_F(documents, read_takes_files_that_report_no_size) {
   EXPECT_EQ(r.value().rfind("Name:", 0), 0u);
 }
 
+TEST_F(documents, read_refuses_what_is_no_document_at_once) {
+  // None of these may be read: a pipe would wait for a writer for ever,
+  // the devices never end, and the window cannot take over 256 MiB.
+  dir_.fifo("pipe.md");
+  struct row {
+    std::string path;
+    std::string message;
+  };
+  const row rows[] = {
+      {dir_.at("pipe.md"), "a named pipe (FIFO), not a regular file"},
+      {dir_.link("pipe.md", "link-to-pipe.md"), "a named pipe (FIFO), not a regular file"},
+      {"/dev/zero", "a character device, not a regular file"},
+      {"/dev/urandom", "a character device, not a regular file"},
+      {dir_.socket("socket.md"), "a socket, not a regular file"},
+      {dir_.dir("folder.md"), "Is a directory (os error 21)"},
+      {dir_.sparse("limit.md", k_read_limit + 1), "too large to open (256.0 MB)"},
+      {dir_.sparse("huge.md", off_t{1288490189}), "too large to open (1.2 GB)"},
+      // Under the limit, but every zero byte takes six in the answer.
+      {dir_.sparse("zeros.md", off_t{90} << 20), "too large to open (90.0 MB)"},
+  };
+  for (const auto& r : rows) {
+    auto start = std::chrono::steady_clock::now();
+    auto a = read(r.path);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(a.ok) << r.path;
+    EXPECT_EQ(a.text, r.message) << r.path;
+    EXPECT_LT(took.count(), 10.0) << r.path;
+  }
+}
+
+TEST_F(documents, read_takes_a_document_up_to_the_limit_and_caps_files_that_report_no_size) {
+  auto at_limit = dir_.file("at.md", std::string(1000, 'a'));
+  auto r = read_doc(at_limit, 1000);
+  ASSERT_TRUE(r) << r.message();
+  EXPECT_EQ(r.value().size(), 1000u);
+  auto over = read_doc(dir_.file("over.md", std::string(1001, 'a')), 1000);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.message(), "too large to open (1001 B)");
+  // Reports a size of 0 and gives zeros for every page of the address space.
+  auto proc = read_doc("/proc/self/pagemap", std::uint64_t{1} << 20);
+  ASSERT_FALSE(proc);
+  EXPECT_EQ(proc.message(), "too large to open (more than 1.0 MB)");
+}
+
 TEST_F(documents, save_writes_exactly_the_text_and_leaves_no_temporary_file) {
   const std::string texts[] = {"", "new text\n",
                                "\xEF\xBB\xBF"
@@ -174,6 +234,9 @@ TEST_F(documents, save_failures_answer_the_exact_message_and_change_nothing) {
   dir_.file("folder/inside.md", "kept");
   dir_.link("loop-b", "loop-a");
   dir_.link("loop-a", "loop-b");
+  dir_.fifo("pipe.md");
+  dir_.link("pipe.md", "link-to-pipe.md");
+  dir_.socket("socket.md");
   struct row {
     std::string path;
     std::string message;
@@ -185,6 +248,10 @@ TEST_F(documents, save_failures_answer_the_exact_message_and_change_nothing) {
       {dir_.at("folder"), "Is a directory (os error 21)"},
       {dir_.at("folder/inside.md/x"), "Not a directory (os error 20)"},
       {dir_.at("loop-a"), "Too many levels of symbolic links (os error 40)"},
+      {dir_.at("pipe.md"), "a named pipe (FIFO), not a regular file"},
+      {dir_.at("link-to-pipe.md"), "a named pipe (FIFO), not a regular file"},
+      {dir_.at("socket.md"), "a socket, not a regular file"},
+      {"/dev/null", "a character device, not a regular file"},
       {dir_.at("doc") + std::string(1, '\0') + ".md", "file name contained an unexpected NUL byte"},
   };
   const auto before = dir_.names();
@@ -197,37 +264,56 @@ TEST_F(documents, save_failures_answer_the_exact_message_and_change_nothing) {
     EXPECT_EQ(dir_.read("folder/inside.md"), "kept");
     EXPECT_TRUE(dir_.temp_files().empty()) << r.path;
   }
+  struct stat st;
+  ASSERT_EQ(lstat(dir_.at("pipe.md").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST_F(documents, a_failed_write_removes_its_temporary_file_and_keeps_the_old_document) {
-  auto path = dir_.file("doc.md", "old");
-  // A file-size limit makes the write itself fail partway.
-  auto said = test::in_child(
-      [&] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        auto r = save_doc(path, std::string(5000, 'n'));
-        return r ? std::string("saved") : r.message();
-      },
-      false);
-  EXPECT_EQ(said, "File too large (os error 27)");
-  EXPECT_EQ(dir_.read("doc.md"), "old");
-  EXPECT_EQ(dir_.names(), std::vector<std::string>{"doc.md"});
+  // Replaced through a temporary file, and written in place (a hard link)
+  // where the old text is put back from the backup.
+  for (bool in_place : {false, true}) {
+    scratch dir;
+    auto path = dir.file("doc.md", "old");
+    if (in_place) {
+      ASSERT_EQ(link(path.c_str(), dir.at("link.md").c_str()), 0);
+    }
+    // A file-size limit makes the write itself fail partway.
+    auto said = test::in_child(
+        [&] {
+          signal(SIGXFSZ, SIG_IGN);
+          rlimit limit{1000, 1000};
+          setrlimit(RLIMIT_FSIZE, &limit);
+          auto r = save_doc(path, std::string(5000, 'n'));
+          return r ? std::string("saved") : r.message();
+        },
+        false);
+    EXPECT_EQ(said, "File too large (os error 27)");
+    EXPECT_EQ(dir.read("doc.md"), "old");
+    EXPECT_EQ(dir.names(), in_place ? (std::vector<std::string>{"doc.md", "link.md"})
+                                    : std::vector<std::string>{"doc.md"});
+  }
 }
 
 TEST_F(documents, permission_checks_apply_to_the_folder_of_the_real_document) {
-  // As nobody: "locked" may not be written, "open" may; a link in "locked"
-  // to a document in "open" is saved beside the real document.
+  // As nobody: "locked" takes no new files, "open" does; a writable document
+  // in "locked" is written in place (its backup going to the backup
+  // folder), a link in "locked" to a document in "open" is saved beside
+  // the real document.
   auto locked = dir_.dir("locked");
   auto open = dir_.dir("open");
+  auto backups = dir_.dir("backups");
   dir_.file("locked/doc.md", "locked text");
   dir_.file("open/real.md", "old");
   dir_.link("../open/real.md", "locked/link.md");
   chmod(dir_.at("locked/doc.md").c_str(), 0666);
   chmod(dir_.at("open/real.md").c_str(), 0666);
   chmod(open.c_str(), 0777);
+  chmod(backups.c_str(), 0777);
   chmod(locked.c_str(), 0555);
+  detail::hooks().backup_dir = backups;
   auto said = test::in_child(
       [&] {
         std::string out;
@@ -240,21 +326,31 @@ TEST_F(documents, permission_checks_apply_to_the_folder_of_the_real_document) {
       true);
   EXPECT_EQ(said,
             "locked/new.md: Permission denied (os error 13)\n"
-            "locked/doc.md: Permission denied (os error 13)\n"
+            "locked/doc.md: saved\n"
             "locked/link.md: saved\n");
   EXPECT_EQ(dir_.names("locked"), (std::vector<std::string>{"doc.md", "link.md"}));
-  EXPECT_EQ(dir_.read("locked/doc.md"), "locked text");
+  EXPECT_EQ(dir_.read("locked/doc.md"), "new");
   EXPECT_EQ(dir_.read("open/real.md"), "new");
   EXPECT_TRUE(test::is_link(dir_.at("locked/link.md")));
+  EXPECT_TRUE(dir_.names("backups").empty());
   EXPECT_TRUE(dir_.temp_files().empty());
 }
 
-TEST_F(documents, save_keeps_the_permission_bits_of_an_existing_file) {
-  for (mode_t mode : {0600, 0640, 0444, 0755}) {
+TEST_F(documents, save_keeps_the_mode_bits_of_an_existing_file) {
+  struct row {
+    mode_t mode;
+    bool write_read_only;  // needed where no write bit is set
+  };
+  const row rows[] = {{0600, false},  {0640, false},  {0755, false}, {04755, false},
+                      {02755, false}, {06750, false}, {0444, true},  {04555, true}};
+  for (const auto& r : rows) {
     auto path = dir_.file("doc.md", "old");
-    chmod(path.c_str(), mode);
-    ASSERT_TRUE(save(path, "new").ok);
-    EXPECT_EQ(test::mode_of(path), mode) << std::oct << mode;
+    chmod(path.c_str(), r.mode);
+    auto a = test::call(
+        bridge_, "save_doc",
+        json{{"path", path}, {"content", "new"}, {"write_read_only", r.write_read_only}}.dump());
+    ASSERT_TRUE(a.ok) << std::oct << r.mode << ": " << a.text;
+    EXPECT_EQ(test::mode_of(path), r.mode) << std::oct << r.mode;
     EXPECT_EQ(test::slurp(path), "new");
   }
   mode_t mask = umask(0);
@@ -262,6 +358,7 @@ TEST_F(documents, save_keeps_the_permission_bits_of_an_existing_file) {
   auto fresh = dir_.at("fresh.md");
   ASSERT_TRUE(save(fresh, "x").ok);
   EXPECT_EQ(test::mode_of(fresh), 0666 & ~mask);
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"doc.md", "fresh.md"}));
 }
 
 TEST_F(documents, save_through_links_writes_the_real_document_and_keeps_the_links) {
@@ -332,6 +429,428 @@ TEST_F(documents, two_saves_into_one_folder_at_once_both_land_whole) {
   EXPECT_EQ(shared, std::string(60000, shared[0]));
   EXPECT_EQ(dir_.names(), (std::vector<std::string>{"a.md", "b.md", "own0.md", "own1.md", "own2.md",
                                                     "own3.md", "shared.md"}));
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string version(const std::string& path) {
+  auto v = doc_version(path);
+  return v && v.value() ? *v.value() : std::string();
+}
+
+// Writes `text` into the file at `path` itself, as an editor that saves in
+// place does.
+void write_over(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Replaces the file at `path` by renaming a new one onto it.
+void replace_by_rename(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".side", std::ios::binary) << text;
+  std::rename((path + ".side").c_str(), path.c_str());
+}
+
+TEST_F(documents, save_keeps_every_hard_link_on_the_written_text) {
+  auto path = dir_.file("doc.md", "old");
+  auto other = dir_.dir("elsewhere") + "/other-name.md";
+  ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+  const ino_t inode = inode_of(path);
+  ASSERT_TRUE(save(path, "new through one name").ok);
+  EXPECT_EQ(test::slurp(other), "new through one name");
+  ASSERT_TRUE(save(other, "newer through the other").ok);
+  EXPECT_EQ(test::slurp(path), "newer through the other");
+  EXPECT_EQ(inode_of(path), inode);
+  EXPECT_EQ(inode_of(other), inode);
+  // The backup of each in-place write is gone once the write is complete.
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"doc.md", "elsewhere"}));
+  EXPECT_EQ(dir_.names("elsewhere"), std::vector<std::string>{"other-name.md"});
+}
+
+TEST_F(documents, save_keeps_the_owner_and_group) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file another owner takes root";
+  auto path = dir_.file("doc.md", "old");
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  chmod(path.c_str(), 0664);
+  ASSERT_TRUE(save(path, "new").ok);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(test::slurp(path), "new");
+
+  // Nobody cannot give a new file root as its owner: root's document, which
+  // nobody may write, is written in place and stays root's.
+  auto shared = dir_.dir("shared");
+  chmod(shared.c_str(), 0777);
+  auto roots = dir_.file("shared/root-owned.md", "old");
+  chmod(roots.c_str(), 0666);
+  auto said = test::in_child(
+      [&] {
+        auto r = save_doc(roots, "written by nobody");
+        return r ? std::string("saved") : r.message();
+      },
+      true);
+  EXPECT_EQ(said, "saved");
+  ASSERT_EQ(stat(roots.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(test::slurp(roots), "written by nobody");
+  EXPECT_EQ(dir_.names("shared"), std::vector<std::string>{"root-owned.md"});
+}
+
+// A POSIX access list as the kernel stores it in system.posix_acl_access.
+std::string access_list(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string out;
+  auto put = [&out](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  put(2, 4);  // version
+  for (const auto& [tag, perm, id] : entries) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  return out;
+}
+
+std::string xattr(const std::string& path, const char* name) {
+  char value[256];
+  ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(n));
+}
+
+TEST_F(documents, save_keeps_extended_attributes_and_access_lists_and_adds_none) {
+  auto path = dir_.file("doc.md", "old");
+  if (setxattr(path.c_str(), "user.origin", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "the temporary folder takes no user attributes: " << std::strerror(errno);
+  constexpr std::uint32_t k_any = 0xFFFFFFFF;
+  // Owner rw, user 65534 rw, group r, mask rw, others r.
+  const std::string acl = access_list(
+      {{0x01, 6, k_any}, {0x02, 6, 65534}, {0x04, 4, k_any}, {0x10, 6, k_any}, {0x20, 4, k_any}});
+  if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the temporary folder takes no access lists: " << std::strerror(errno);
+  const mode_t mode = test::mode_of(path);
+  const std::string stored = xattr(path, "system.posix_acl_access");
+
+  // New files in the folder now inherit a default list; the document has
+  // none of its own beyond the one above, and must not gain one.
+  auto plain = dir_.file("plain.md", "old");
+  const std::string defaults = access_list(
+      {{0x01, 7, k_any}, {0x04, 5, k_any}, {0x08, 7, 65534}, {0x10, 7, k_any}, {0x20, 0, k_any}});
+  ASSERT_EQ(setxattr(dir_.path().c_str(), "system.posix_acl_default", defaults.data(),
+                     defaults.size(), 0),
+            0)
+      << std::strerror(errno);
+  const mode_t plain_mode = test::mode_of(plain);
+
+  ASSERT_TRUE(save(path, "new").ok);
+  ASSERT_TRUE(save(plain, "new").ok);
+  EXPECT_EQ(xattr(path, "user.origin"), "kept");
+  EXPECT_EQ(xattr(path, "system.posix_acl_access"), stored);
+  EXPECT_EQ(test::mode_of(path), mode);
+  EXPECT_EQ(xattr(plain, "system.posix_acl_access"), "<none>");
+  EXPECT_EQ(test::mode_of(plain), plain_mode);
+  EXPECT_EQ(test::slurp(path), "new");
+}
+
+TEST_F(documents, a_read_only_document_is_refused_until_the_user_agrees) {
+  auto path = dir_.file("doc.md", "old");
+  chmod(path.c_str(), 0444);
+  auto refused = save(path, "new");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.text, "the file is read-only");
+  EXPECT_EQ(refused.text, k_read_only);
+  EXPECT_EQ(test::slurp(path), "old");
+
+  auto agreed = test::call(
+      bridge_, "save_doc",
+      json{{"path", path}, {"content", "new"}, {"write_read_only", true}, {"expect", version(path)}}
+          .dump());
+  ASSERT_TRUE(agreed.ok) << agreed.text;
+  EXPECT_EQ(json::parse(agreed.text).get<std::string>(), version(path));
+  EXPECT_EQ(test::slurp(path), "new");
+  EXPECT_EQ(test::mode_of(path), 0444u);
+}
+
+TEST_F(documents, for_another_user_read_only_is_what_that_user_may_not_write) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as nobody on root's files takes root";
+  // As nobody, root's document is read-only whatever its bits; agreeing
+  // cannot give nobody a write the system denies.
+  auto shared = dir_.dir("shared");
+  chmod(shared.c_str(), 0777);
+  auto roots = dir_.file("shared/root-owned.md", "root's");
+  chmod(roots.c_str(), 0644);
+  auto said = test::in_child(
+      [&] {
+        auto plain = save_doc(roots, "nobody's");
+        save_options agree;
+        agree.write_read_only = true;
+        auto forced = save_doc(roots, "nobody's", agree);
+        return (plain ? "saved" : plain.message()) + " / " + (forced ? "saved" : forced.message());
+      },
+      true);
+  EXPECT_EQ(said, "the file is read-only / Permission denied (os error 13)");
+  EXPECT_EQ(test::slurp(roots), "root's");
+
+  // Nobody's own read-only document with a second name, written in place.
+  auto owned = dir_.file("shared/nobodys.md", "old");
+  ASSERT_EQ(link(owned.c_str(), dir_.at("shared/second-name.md").c_str()), 0);
+  ASSERT_EQ(chown(owned.c_str(), 65534, 65534), 0);
+  chmod(owned.c_str(), 0444);
+  said = test::in_child(
+      [&] {
+        save_options agree;
+        agree.write_read_only = true;
+        auto r = save_doc(owned, "new", agree);
+        return r ? std::string("saved") : r.message();
+      },
+      true);
+  EXPECT_EQ(said, "saved");
+  EXPECT_EQ(dir_.read("shared/second-name.md"), "new");
+  EXPECT_EQ(test::mode_of(owned), 0444u);
+  EXPECT_EQ(dir_.names("shared"),
+            (std::vector<std::string>{"nobodys.md", "root-owned.md", "second-name.md"}));
+}
+
+TEST_F(documents, writes_in_place_where_the_folder_refuses_a_replace) {
+  // As nobody, a writable document of root's: in a folder that takes no
+  // new files (backup to the backup folder), in a sticky folder (backup
+  // beside it), and with nowhere to put a backup (refused).
+  struct row {
+    const char* folder;
+    mode_t folder_mode;
+    mode_t backup_mode;
+    const char* said;
+    const char* text;
+  };
+  if (geteuid() != 0) GTEST_SKIP() << "acting as nobody on root's files takes root";
+  const row rows[] = {
+      {"locked", 0555, 0777, "saved", "new"},
+      {"sticky", 01777, 0755, "saved", "new"},
+      {"nowhere", 0555, 0755,
+       "cannot write in place without a backup: Permission denied (os error 13)", "old"},
+  };
+  for (const auto& r : rows) {
+    auto folder = dir_.dir(r.folder);
+    auto backups = dir_.dir(std::string(r.folder) + "-backups");
+    auto path = dir_.file(std::string(r.folder) + "/doc.md", "old");
+    chmod(path.c_str(), 0666);
+    chmod(folder.c_str(), r.folder_mode);
+    chmod(backups.c_str(), r.backup_mode);
+    detail::hooks().backup_dir = backups;
+    auto said = test::in_child(
+        [&] {
+          auto s = save_doc(path, "new");
+          return s ? std::string("saved") : s.message();
+        },
+        true);
+    EXPECT_EQ(said, r.said) << r.folder;
+    EXPECT_EQ(test::slurp(path), r.text) << r.folder;
+    EXPECT_EQ(dir_.names(r.folder), std::vector<std::string>{"doc.md"}) << r.folder;
+    EXPECT_TRUE(dir_.names(std::string(r.folder) + "-backups").empty()) << r.folder;
+  }
+}
+
+TEST_F(documents, of_saves_expecting_one_version_at_once_exactly_one_lands) {
+  // Threads of this process, and processes of their own (which no lock of
+  // this process orders), all saving over the same version.
+  constexpr int k_writers = 4;
+  for (bool processes : {false, true}) {
+    for (int round = 0; round < 10; ++round) {
+      auto path = dir_.file("doc.md", "original");
+      const std::string expect = version(path);
+      std::vector<std::string> said(k_writers);
+      auto save_as = [&](int w) {
+        save_options options;
+        options.expect = expect;
+        auto r = save_doc(path, "writer " + std::to_string(w), options);
+        return r ? std::string("saved") : r.message();
+      };
+      if (processes) {
+        std::vector<std::thread> forks;
+        for (int w = 0; w < k_writers; ++w)
+          forks.emplace_back(
+              [&, w] { said[w] = test::in_child([&] { return save_as(w); }, false); });
+        for (auto& f : forks) f.join();
+      } else {
+        std::latch start(k_writers);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < k_writers; ++w)
+          threads.emplace_back([&, w] {
+            start.arrive_and_wait();
+            said[w] = save_as(w);
+          });
+        for (auto& t : threads) t.join();
+      }
+      int landed = -1;
+      for (int w = 0; w < k_writers; ++w) {
+        if (said[w] == "saved") {
+          EXPECT_EQ(landed, -1) << "two saves over one version landed";
+          landed = w;
+        } else {
+          EXPECT_EQ(said[w], "changed on disk since it was opened");
+        }
+      }
+      ASSERT_NE(landed, -1) << (processes ? "processes" : "threads");
+      EXPECT_EQ(dir_.read("doc.md"), "writer " + std::to_string(landed));
+      EXPECT_EQ(dir_.names(), std::vector<std::string>{"doc.md"});
+    }
+  }
+}
+
+TEST_F(documents, an_outside_write_landing_just_before_the_replace_is_caught) {
+  // The other program writes after the save's first look, when the new
+  // text is already complete beside the document: by exchanging names, and
+  // on a file system that cannot (look, then rename).
+  struct row {
+    const char* how;
+    bool missing;  // the document was removed after the page read it
+    std::function<void(const std::string&)> write;
+  };
+  const row rows[] = {
+      {"rewrite in place", false, [](const std::string& p) { write_over(p, "theirs"); }},
+      {"replace by rename", false, [](const std::string& p) { replace_by_rename(p, "theirs"); }},
+      {"create again", true, [](const std::string& p) { write_over(p, "theirs"); }},
+  };
+  for (bool exchange : {true, false}) {
+    for (const auto& r : rows) {
+      auto path = dir_.file("doc.md", "as read");
+      const std::string expect = version(path);
+      if (r.missing) unlink(path.c_str());
+      detail::hooks().refuse_exchange = !exchange;
+      detail::hooks().before_replace = [&] { r.write(path); };
+      save_options options;
+      options.expect = expect;
+      auto saved = save_doc(path, "mine", options);
+      detail::hooks().before_replace = nullptr;
+      ASSERT_FALSE(saved) << r.how << (exchange ? "" : ", no exchange");
+      EXPECT_EQ(saved.message(), "changed on disk since it was opened");
+      EXPECT_EQ(dir_.read("doc.md"), "theirs") << r.how;
+      EXPECT_EQ(dir_.names(), std::vector<std::string>{"doc.md"}) << r.how;
+
+      // With nobody else writing, the same save lands and answers the version.
+      options.expect = version(path);
+      auto again = save_doc(path, "mine", options);
+      ASSERT_TRUE(again) << again.message();
+      EXPECT_EQ(again.value(), version(path));
+      EXPECT_EQ(dir_.read("doc.md"), "mine");
+    }
+  }
+}
+
+TEST_F(documents, a_save_removes_the_temporary_files_of_ended_processes_only) {
+  const std::string dead = ".ivrel-tmp-" + std::to_string(test::ended_pid());
+  const std::string live = ".ivrel-tmp-" + std::to_string(getppid());
+  dir_.file(dead + "-0", "left by a killed save");
+  dir_.file(dead + "-17", "left by a killed save");
+  dir_.file(dead, "left by an older build");
+  dir_.file(live + "-0", "being written");
+  dir_.dir(dead + "-1");
+  dir_.link("doc.md", dead + "-2");
+  dir_.fifo(dead + "-3");
+  dir_.file(dead + "-x", "not a temporary name");
+  std::vector<std::string> kept = {live + "-0", dead + "-1", dead + "-2",
+                                   dead + "-3", dead + "-x", "doc.md"};
+  if (geteuid() == 0) {
+    auto others = dir_.file(dead + "-4", "another user's");
+    ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+    kept.push_back(dead + "-4");
+  }
+  ASSERT_TRUE(save(dir_.at("doc.md"), "text").ok);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(dir_.names(), kept);
+}
+
+TEST_F(documents, an_in_place_save_removes_only_backups_the_document_still_matches) {
+  // Backups left by killed in-place saves: one the document still matches
+  // (the save ended before touching it) goes; one that may be the only
+  // whole copy, a live process's, and another document's stay.
+  auto path = dir_.file("doc.md", "current text");
+  ASSERT_EQ(link(path.c_str(), dir_.at("link.md").c_str()), 0);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const std::string dead = std::to_string(test::ended_pid());
+  const std::string live = std::to_string(getppid());
+  const std::string mine = std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+  const std::string other = std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino + 1);
+  dir_.file(".ivrel-backup-" + dead + "-0-" + mine + "-doc.md", "current text");
+  dir_.file(".ivrel-backup-" + dead + "-1-" + mine + "-doc.md", "the text before a cut write");
+  dir_.file(".ivrel-backup-" + live + "-2-" + mine + "-doc.md", "current text");
+  dir_.file(".ivrel-backup-" + dead + "-3-" + other + "-doc.md", "current text");
+  ASSERT_TRUE(save(path, "new").ok);
+  std::vector<std::string> kept = {".ivrel-backup-" + dead + "-1-" + mine + "-doc.md",
+                                   ".ivrel-backup-" + live + "-2-" + mine + "-doc.md",
+                                   ".ivrel-backup-" + dead + "-3-" + other + "-doc.md", "doc.md",
+                                   "link.md"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(dir_.names(), kept);
+  EXPECT_EQ(dir_.read("link.md"), "new");
+}
+
+TEST_F(documents, a_save_killed_at_any_moment_leaves_the_old_or_the_new_text) {
+  // Hundreds of saves, each in a child killed at a random moment across
+  // the time a save takes. A replace leaves the old or the new text; an
+  // in-place write may leave a cut text, but only beside a whole backup
+  // of the text before it. In memory where there is such a file system:
+  // a kill is about what other readers see, not what reaches the disk, and
+  // without waits for the disk the writes take a larger share of the time.
+  struct statfs shm;
+  const bool in_memory = statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC;
+  const std::string texts[2] = {std::string(3u << 20, 'o'), std::string(2u << 20, 'n')};
+  constexpr int k_rounds = 120;
+  std::mt19937 random(20240611);
+  for (bool in_place : {false, true}) {
+    scratch dir(in_memory ? "/dev/shm" : "");
+    auto path = dir.file("doc.md", texts[0]);
+    if (in_place) {
+      ASSERT_EQ(link(path.c_str(), dir.at("link.md").c_str()), 0);
+    }
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(save_doc(path, texts[1]));
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start) *
+                      3 / 2;
+    int current = 1, cut = 0;
+    int ended_as[2] = {0, 0};
+    for (int round = 0; round < k_rounds; ++round) {
+      const int next = 1 - current;
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        (void)save_doc(path, texts[next]);
+        _exit(0);
+      }
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<long>(0, span.count())(random)));
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      auto now = test::slurp(path);
+      if (now == texts[0] || now == texts[1]) {
+        current = now == texts[0] ? 0 : 1;
+        ++ended_as[current == next ? 1 : 0];
+        continue;
+      }
+      ASSERT_TRUE(in_place) << "round " << round << ": a replace left " << now.size() << " bytes";
+      ++cut;
+      std::string backup;
+      for (const auto& name : dir.names())
+        if (name.rfind(".ivrel-backup-" + std::to_string(pid) + "-", 0) == 0) backup = name;
+      ASSERT_FALSE(backup.empty()) << "round " << round << ": a cut text and no backup";
+      ASSERT_EQ(dir.read(backup), texts[current]) << "round " << round;
+      // Recovered by hand, as the user would.
+      write_over(path, texts[current]);
+      unlink(dir.at(backup).c_str());
+    }
+    // The next save clears what the killed ones left half made.
+    ASSERT_TRUE(save_doc(path, "after"));
+    for (const auto& name : dir.names()) EXPECT_NE(name.rfind(".ivrel-tmp-", 0), 0u) << name;
+    std::printf(
+        "%s: of %d kills %d left the old text, %d the new, %d a cut one beside its backup\n",
+        in_place ? "in place" : "replace", k_rounds, ended_as[0], ended_as[1], cut);
+  }
 }
 
 }  // namespace

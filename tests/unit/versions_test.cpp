@@ -46,6 +46,27 @@ TEST(stat_doc, answers_a_version_that_changes_with_every_rewrite_and_null_when_m
             "path");
 }
 
+TEST(stat_doc, answers_what_is_no_document_without_opening_it) {
+  scratch s;
+  scripted_dialogs dialogs;
+  command_bridge bridge(host_commands(dialogs));
+  struct row {
+    std::string path;
+    std::string message;
+  };
+  const row rows[] = {
+      {s.fifo("pipe.md"), "a named pipe (FIFO), not a regular file"},
+      {s.socket("socket.md"), "a socket, not a regular file"},
+      {"/dev/zero", "a character device, not a regular file"},
+      {s.dir("folder"), "Is a directory (os error 21)"},
+  };
+  for (const auto& r : rows) {
+    auto a = call(bridge, "stat_doc", json{{"path", r.path}}.dump());
+    EXPECT_FALSE(a.ok) << r.path;
+    EXPECT_EQ(a.text, r.message) << r.path;
+  }
+}
+
 TEST(save_doc, with_the_version_it_read_refuses_to_overwrite_an_outside_change) {
   scratch s;
   scripted_dialogs dialogs;

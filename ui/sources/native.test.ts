@@ -3,7 +3,7 @@ import type { ShellEvent } from "../shell/events";
 import * as events from "../shell/events";
 import { basename, dropResultOf, NativeDocSource } from "./native";
 import type { DiskChange, DropResult, FolderResult, HostBridge } from "./types";
-import { CHANGED_ON_DISK } from "./wireMessages";
+import { CHANGED_ON_DISK, READ_ONLY } from "./wireMessages";
 
 type Answer = unknown | ((args: Record<string, unknown> | undefined) => unknown);
 
@@ -269,6 +269,31 @@ describe("document versions", () => {
     await expect(source.saveDoc(doc, "new", "v1")).rejects.toBe(
       "changed on disk since it was opened",
     );
+  });
+
+  it("writes a read-only document only when told to, with or without expect", async () => {
+    const { bridge, calls } = fakeBridge({
+      save_doc: (args: Record<string, unknown> | undefined) => {
+        if (args!["write_read_only"] !== true) throw READ_ONLY;
+        return "expect" in args! ? "v2" : null;
+      },
+    });
+    const source = new NativeDocSource(bridge);
+    await expect(source.saveDoc(doc, "new", "v1")).rejects.toBe("the file is read-only");
+    expect(await source.saveDoc(doc, "new", "v1", true)).toEqual({
+      mode: "saved",
+      path: "/shown/a.md",
+      version: "v2",
+    });
+    expect(await source.saveDoc(doc, "new", undefined, true)).toEqual({
+      mode: "saved",
+      path: "/shown/a.md",
+    });
+    expect(calls).toEqual([
+      ["save_doc", { path: "/real/a.md", content: "new", expect: "v1" }],
+      ["save_doc", { path: "/real/a.md", content: "new", write_read_only: true, expect: "v1" }],
+      ["save_doc", { path: "/real/a.md", content: "new", write_read_only: true }],
+    ]);
   });
 
   it("watches one document at a time and hears only of that one", async () => {

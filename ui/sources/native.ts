@@ -89,9 +89,19 @@ export class NativeDocSource implements DocSource {
     return (await this.bridge.invoke("read_doc", { path: doc.ref })) as string;
   }
 
-  /** With `expect` the host refuses a stale save and answers the new version. */
-  async saveDoc(doc: DocRef, text: string, expect?: string): Promise<SaveOutcome> {
-    const args = { path: doc.ref, content: text };
+  /**
+   * With `expect` the host refuses a stale save and answers the new version;
+   * with `writeReadOnly` it writes a read-only document instead of refusing.
+   */
+  async saveDoc(
+    doc: DocRef,
+    text: string,
+    expect?: string,
+    writeReadOnly?: boolean,
+  ): Promise<SaveOutcome> {
+    const args = writeReadOnly
+      ? { path: doc.ref, content: text, write_read_only: true }
+      : { path: doc.ref, content: text };
     if (expect === undefined) {
       await this.bridge.invoke("save_doc", args);
       return { mode: "saved", path: doc.path };

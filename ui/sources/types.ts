@@ -77,9 +77,16 @@ export interface DocSource {
    * `expect` (a version from `docVersion`), a source that can check it in the
    * same step as the write refuses with CHANGED_ON_DISK when the document is
    * another version by then; a missing document is written again. Sources
-   * that cannot check ignore it.
+   * that cannot check ignore it. A source that knows read-only documents
+   * refuses one with READ_ONLY unless `writeReadOnly` (the user agreed); it
+   * stays read-only after the write.
    */
-  saveDoc(doc: DocRef, text: string, expect?: string): Promise<SaveOutcome>;
+  saveDoc(
+    doc: DocRef,
+    text: string,
+    expect?: string,
+    writeReadOnly?: boolean,
+  ): Promise<SaveOutcome>;
   /** Stores a finished HTML document beside the document; "cancelled" when dismissed. */
   exportHtml(doc: DocRef, html: string): Promise<SaveOutcome>;
   /** Turns a drop the page received into documents and at most one folder. */

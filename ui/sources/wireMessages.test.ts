@@ -13,6 +13,7 @@ const HOST_HEADER = join(
 const PAIRS: readonly (readonly [host: string, page: keyof typeof page])[] = [
   ["k_not_valid_utf8", "NOT_VALID_UTF8"],
   ["k_changed_on_disk", "CHANGED_ON_DISK"],
+  ["k_read_only", "READ_ONLY"],
 ];
 
 /**

@@ -7,3 +7,6 @@ export const NOT_VALID_UTF8 = "not valid UTF-8";
 
 /** A save given `expect` fails with exactly this when the document is no longer that version. */
 export const CHANGED_ON_DISK = "changed on disk since it was opened";
+
+/** A save fails with exactly this when the document is read-only, unless told to write it anyway. */
+export const READ_ONLY = "the file is read-only";

@@ -10,7 +10,7 @@ import type {
   FolderResult,
   SaveOutcome,
 } from "../sources/types";
-import { CHANGED_ON_DISK } from "../sources/wireMessages";
+import { CHANGED_ON_DISK, READ_ONLY } from "../sources/wireMessages";
 import { describeHtml } from "../render/document";
 import { renderMarkdown } from "../text/markdown";
 
@@ -123,14 +123,17 @@ export function syncRenderer(stop: string[] = []): MarkdownRenderService & { tex
 
 /**
  * A source with document versions and a watch, like the native one: a save
- * given `expect` refuses when the file is another version, and every write
- * (the app's own included) is reported to the watch, as the host's is.
+ * given `expect` refuses when the file is another version, a read-only file
+ * is written only when the save says so, and every write (the app's own
+ * included) is reported to the watch, as the host's is.
  */
 export class VersionedFakeSource extends FakeSource {
   /** The version of each file by ref; absent or null: missing. */
   versions = new Map<string, string | null>();
   /** Every doc given to `watchDoc`, by path (null: stopped). */
   watches: (string | null)[] = [];
+  /** Refs of read-only files: a save refuses with READ_ONLY unless told to write anyway. */
+  readOnly = new Set<string>();
   /** How the watch echoes the app's own saves: before the save answers, after, or not at all. */
   echo: "before" | "after" | "none" = "after";
   private watching: { doc: DocRef; onChange: (change: DiskChange) => void } | null = null;
@@ -178,10 +181,16 @@ export class VersionedFakeSource extends FakeSource {
     return this.files.get(doc.ref as string);
   }
 
-  override saveDoc(doc: DocRef, text: string, expect?: string): Promise<SaveOutcome> {
-    this.calls.push(["saveDoc", doc.path, text, expect]);
+  override saveDoc(
+    doc: DocRef,
+    text: string,
+    expect?: string,
+    writeReadOnly?: boolean,
+  ): Promise<SaveOutcome> {
+    this.calls.push(["saveDoc", doc.path, text, expect, ...(writeReadOnly ? [true] : [])]);
     const queued = this.saves.shift();
     if (queued !== undefined) return answer(queued, () => Promise.reject("unused"));
+    if (this.readOnly.has(doc.ref as string) && !writeReadOnly) return Promise.reject(READ_ONLY);
     const now = this.versions.get(doc.ref as string) ?? null;
     if (expect !== undefined && now !== null && now !== expect) {
       return Promise.reject(CHANGED_ON_DISK);
