@@ -14,10 +14,12 @@
 #include <mutex>
 
 #include "commands/buffers.h"
+#include "commands/paths.h"
 #include "commands/refusals.h"
 #include "commands/save_hooks.h"
 #include "commands/save_private.h"
-#include "commands/text.h"
+#include "commands/utf8.h"
+#include "commands/wire_messages.h"
 
 namespace ivrel {
 namespace {
@@ -185,9 +187,9 @@ result<std::string> read_doc(const std::string& path, std::uint64_t limit) {
     text.append(slice.get(), static_cast<std::size_t>(got));
     checked += utf8_valid_prefix(std::string_view(text).substr(checked));
     // More than 3 unchecked bytes cannot be a sequence cut by the slice.
-    if (text.size() - checked > 3) return fail("not valid UTF-8");
+    if (text.size() - checked > 3) return fail(std::string(k_not_valid_utf8));
   }
-  if (checked != text.size()) return fail("not valid UTF-8");
+  if (checked != text.size()) return fail(std::string(k_not_valid_utf8));
   return text;
 }
 
