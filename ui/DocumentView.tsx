@@ -1,14 +1,16 @@
 // The document pane: the empty state, the rendered view, the raw view and the
 // editor, as the reader window's state says. It holds no state of its own.
 import type { JSX } from "preact";
-import { useLayoutEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef, type MutableRef } from "preact/hooks";
 import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
 import { fragmentTarget, linkAction, type LinkAction } from "./links";
+import { showProgress, type Progress } from "./paneProgress";
+import { copyExactText } from "./render/copyText";
 import { loadHeldImages, markFailedImage, type ImagePolicy } from "./render/images";
-import { insertHtml, insertText } from "./render/insertHtml";
+import { insertHtml, insertText, type HtmlOptions } from "./render/insertHtml";
 import { viewPreparer } from "./render/prepare";
 import type { ViewMode } from "./readerState";
 import type { RenderedDocument } from "./render/document";
@@ -29,6 +31,8 @@ export interface DocumentViewProps {
   readonly onInput: (text: string) => void;
   /** The pane's handle for the rest of the page; the view attaches what it shows. */
   readonly handle: ArticleHandle;
+  /** Told when a part of the rendered document too large to lay out is shown as plain text. */
+  readonly onShownAsText: () => void;
   /** How the rendered document's images show; without it they are left as written. */
   readonly images?: ImagePolicy | null;
   /** Links within and between documents; without it a fragment just scrolls. */
@@ -40,6 +44,9 @@ interface LinkContext {
   readonly base: string | null;
   readonly onLink: ((action: LinkAction) => void) | null;
 }
+
+/** The pane's progress bar (see paneProgress). */
+type Bar = MutableRef<HTMLDivElement | null>;
 
 /** Keeps link clicks inside the page: outside links open elsewhere, the rest go to `links`. */
 function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>, links: LinkContext): void {
@@ -81,23 +88,17 @@ function EmptyState() {
   );
 }
 
+interface FillOptions extends HtmlOptions {
+  readonly onPlain: () => void;
+}
+
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
-function fill(
-  article: HTMLElement,
-  content: RenderedDocument,
-  images: ImagePolicy | null,
-  onDone: () => void,
-): () => void {
-  if (content.kind === "html") {
-    return insertHtml(article, content.html, {
-      onDone,
-      sanitize: viewPreparer(images ?? undefined),
-    });
-  }
+function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
+  if (content.kind === "html") return insertHtml(article, content.html, options);
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
   article.replaceChildren(pre);
-  return insertText(pre, content.text, { busy: article, onDone });
+  return insertText(pre, content.text, { ...options, busy: article });
 }
 
 /** Puts `el` on show through the handle while it is mounted, and `fill`s it in as it changes. */
@@ -132,22 +133,29 @@ function inserting(handle: ArticleHandle, insert: (onDone: () => void) => () => 
 }
 
 /**
- * The document article. New content for the same article (a document read
- * again) keeps the pane's scroll offset, also while a large document goes in
- * a slice at a time.
+ * The document article; empty, with the pane's bar pending, while there is no
+ * content yet. New content for the same article (a document read again) keeps
+ * the pane's scroll offset, also while a large document goes in a slice at a
+ * time, with the bar showing how much is in.
  */
 function DocArticle({
   content,
   handle,
+  bar,
+  onShownAsText,
   images,
   links,
 }: {
-  content: RenderedDocument;
+  content: RenderedDocument | null;
   handle: ArticleHandle;
+  bar: Bar;
+  onShownAsText: () => void;
   images: ImagePolicy | null;
   links: LinkContext;
 }) {
   const ref = useRef<HTMLElement>(null);
+  const shownAsText = useRef(onShownAsText);
+  shownAsText.current = onShownAsText;
   useShown(handle, "rendered", ref);
   // New content goes in under the images' policy of its moment; a later
   // policy (web images loaded) reaches the images already in.
@@ -156,14 +164,24 @@ function DocArticle({
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
+    const progress = (p: Progress) => showProgress(bar.current, p);
     const pane = article.closest<HTMLElement>(".pane");
     const top = pane?.scrollTop ?? 0;
-    const stop = inserting(handle, (onDone) => fill(article, content, policy.current, onDone));
-    const leave = () => {
+    const filling = inserting(handle, (onDone) =>
+      fill(article, content ?? NOTHING, {
+        onDone,
+        onProgress: progress,
+        onPlain: () => shownAsText.current(),
+        sanitize: viewPreparer(policy.current ?? undefined),
+      }),
+    );
+    if (!content) progress("pending");
+    const stop = () => {
       handle.leaving();
-      stop();
+      filling();
+      progress(null);
     };
-    if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return leave;
+    if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return stop;
     const keep = new MutationObserver(() => {
       pane.scrollTop = top;
       if (pane.scrollTop >= top || !article.hasAttribute("aria-busy")) keep.disconnect();
@@ -171,9 +189,9 @@ function DocArticle({
     keep.observe(article, { childList: true, attributes: true, attributeFilter: ["aria-busy"] });
     return () => {
       keep.disconnect();
-      leave();
+      stop();
     };
-  }, [content, handle]);
+  }, [content, handle, bar]);
   const placed = useRef(images);
   useLayoutEffect(() => {
     if (placed.current === images) return;
@@ -192,18 +210,20 @@ function DocArticle({
 }
 
 /** The source as preformatted text; a long one goes in a block of lines at a time. */
-function RawText({ text, handle }: { text: string; handle: ArticleHandle }) {
+function RawText({ text, handle, bar }: { text: string; handle: ArticleHandle; bar: Bar }) {
   const ref = useRef<HTMLPreElement>(null);
   useShown(handle, "raw", ref);
   useLayoutEffect(() => {
     const pre = ref.current;
     if (!pre) return undefined;
-    const stop = inserting(handle, (onDone) => insertText(pre, text, { onDone }));
+    const onProgress = (share: number) => showProgress(bar.current, share);
+    const stop = inserting(handle, (onDone) => insertText(pre, text, { onDone, onProgress }));
     return () => {
       handle.leaving();
       stop();
+      showProgress(bar.current, null);
     };
-  }, [text, handle]);
+  }, [text, handle, bar]);
   return <pre class="raw" ref={ref} />;
 }
 
@@ -243,12 +263,16 @@ function RenderedView({
   working,
   article,
   handle,
+  bar,
+  onShownAsText,
   images,
   links,
 }: {
   working: ThemeTokens | null;
   article: RenderedDocument | null;
   handle: ArticleHandle;
+  bar: Bar;
+  onShownAsText: () => void;
   images: ImagePolicy | null;
   links: LinkContext;
 }) {
@@ -259,13 +283,22 @@ function RenderedView({
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <DocArticle content={article ?? NOTHING} handle={handle} images={images} links={links} />
+      <DocArticle
+        content={article}
+        handle={handle}
+        bar={bar}
+        onShownAsText={onShownAsText}
+        images={images}
+        links={links}
+      />
     </div>
   );
 }
 
 export function DocumentView(props: DocumentViewProps) {
-  const { doc, shown, editing, view, zoom, working, article, onInput, handle } = props;
+  const { doc, shown, editing, view, zoom, working, article, onInput, handle, onShownAsText } =
+    props;
+  const bar = useRef<HTMLDivElement>(null);
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
   const images = props.images ?? null;
   const links: LinkContext = { base: images?.base ?? null, onLink: props.onLink ?? null };
@@ -278,6 +311,8 @@ export function DocumentView(props: DocumentViewProps) {
         working={working}
         article={article}
         handle={handle}
+        bar={bar}
+        onShownAsText={onShownAsText}
         images={images}
         links={links}
       />
@@ -285,10 +320,20 @@ export function DocumentView(props: DocumentViewProps) {
   } else if (editing) {
     content = <Editor text={shown} onInput={onInput} handle={handle} />;
   } else {
-    content = <RawText text={shown} handle={handle} />;
+    content = <RawText text={shown} handle={handle} bar={bar} />;
   }
   return (
-    <main class="pane" style={paneStyle}>
+    <main class="pane" style={paneStyle} onCopy={copyExactText}>
+      <div
+        class="pane-progress"
+        ref={bar}
+        role="progressbar"
+        aria-label="Document coming in"
+        aria-valuemin={0}
+        aria-valuemax={100}
+      >
+        <div class="pane-progress-fill" />
+      </div>
       {content}
     </main>
   );

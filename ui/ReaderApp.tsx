@@ -161,6 +161,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
+          onShownAsText={flows.shownAsText}
           images={images.policy}
           onLink={flows.followLink}
         />

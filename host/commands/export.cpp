@@ -3,7 +3,8 @@
 
 #include "commands/documents.h"
 #include "commands/path_ref.h"
-#include "commands/text.h"
+#include "commands/paths.h"
+#include "commands/utf8.h"
 
 namespace ivrel {
 

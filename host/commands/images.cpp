@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "commands/text.h"
+#include "commands/paths.h"
 
 namespace ivrel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "commands/text.h"
+#include "commands/paths.h"
 
 namespace ivrel {
 namespace {

@@ -3,7 +3,7 @@
 // and downloads for whatever cannot be written in place.
 import { sniffImageType, SVG_HEAD_BYTES } from "../render/imageType";
 import { decodeUtf8Strict } from "../text/decodeUtf8Strict";
-import { isTextName } from "../text/names";
+import { isTextName, TEXT_EXTENSIONS, TEXT_FILTER_LABEL } from "../text/names";
 import { sortTree } from "../text/sortTree";
 import {
   MAX_TREE_DEPTH,
@@ -151,19 +151,24 @@ function isTypeMismatch(reason: unknown): boolean {
 /** The largest image the page shows or embeds, as under the host. */
 const IMAGE_LIMIT = 50 * 1024 * 1024;
 
+/** The dotted document extensions, Markdown ones or the others. */
+const dotted = (markdown: boolean) =>
+  TEXT_EXTENSIONS.filter((e) => e.markdown === markdown).map((e) => `.${e.name}`);
+
 /** The file picker's one group of types; the picker keeps its own "all files" choice. */
 export const PICKER_TYPES: readonly FilePickerType[] = [
   {
-    description: "Text / Markdown",
-    accept: {
-      "text/plain": [".txt", ".text"],
-      "text/markdown": [".md", ".markdown", ".mdown"],
-    },
+    description: TEXT_FILTER_LABEL,
+    accept: { "text/plain": dotted(false), "text/markdown": dotted(true) },
   },
 ];
 
-/** The input element's accept list. */
-export const ACCEPT = ".md,.markdown,.mdown,.txt,.text,text/plain,text/markdown";
+/** The input element's accept list: every extension in the dialogs' order, then the media types. */
+export const ACCEPT = [
+  ...TEXT_EXTENSIONS.map((e) => `.${e.name}`),
+  "text/plain",
+  "text/markdown",
+].join(",");
 
 /** How long a download keeps its object URL. */
 export const REVOKE_AFTER_MS = 5000;
