@@ -32,13 +32,28 @@ result<std::optional<std::string>> export_html(dialog_service& dialogs, const st
   return std::optional<std::string>(to_text(*destination));
 }
 
-std::optional<std::string> pick_export(dialog_service& dialogs, const std::string& source) {
+void picked_exports::add(const std::string& destination) {
+  std::lock_guard lock(mutex_);
+  picked_.insert(destination);
+}
+
+bool picked_exports::take(const std::string& destination) {
+  std::lock_guard lock(mutex_);
+  return picked_.erase(destination) > 0;
+}
+
+std::optional<std::string> pick_export(dialog_service& dialogs, picked_exports& picked,
+                                       const std::string& source) {
   auto destination = dialogs.show(export_dialog_request(source));
   if (!destination) return std::nullopt;
+  picked.add(*destination);
   return path_ref(*destination);
 }
 
-result<std::string> export_html_to(const std::string& destination, std::string_view html) {
+result<std::string> export_html_to(picked_exports& picked, const std::string& destination_ref,
+                                   std::string_view html) {
+  std::string destination = path_of_ref(destination_ref);
+  if (!picked.take(destination)) return fail(std::string(k_not_picked));
   auto written = atomic_write(destination, html);
   if (!written) return fail(written.message());
   return to_text(destination);

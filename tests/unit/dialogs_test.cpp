@@ -177,6 +177,19 @@ TEST_F(dialogs, pick_export_answers_the_destination_that_export_html_then_writes
   EXPECT_EQ(test::slurp(dest), "<p>x");
   EXPECT_EQ(dialogs_.requests().size(), 2u);  // no dialog for the write
 
+  // Once written, the destination is no longer open to a write without a dialog.
+  auto again = run("export_html", {{"path", "a.md"}, {"html", "y"}, {"to", path_ref(dest)}});
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.text, k_not_picked);
+  EXPECT_EQ(test::slurp(dest), "<p>x");
+  // Nor is any place the dialog did not give.
+  auto planted = run("export_html", {{"path", "a.md"}, {"html", "x"}, {"to", dir_.at("p.html")}});
+  EXPECT_FALSE(planted.ok);
+  EXPECT_EQ(planted.text, k_not_picked);
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"out\xFF.html"});
+
+  dialogs_.answer(dir_.at("no/x.html"));
+  ASSERT_TRUE(run("pick_export", {{"path", dir_.at("notes.md")}}).ok);
   auto failed = run("export_html", {{"path", "a.md"}, {"html", "x"}, {"to", dir_.at("no/x.html")}});
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.text, "No such file or directory (os error 2)");
