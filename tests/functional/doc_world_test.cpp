@@ -237,5 +237,35 @@ TEST(doc_world, export_carries_its_images_and_opens_with_nothing_else) {
   EXPECT_EQ(shown["text"], 0);
 }
 
+TEST(doc_world, keeps_the_place_in_each_view_and_document_for_the_session) {
+  reset_window();
+  docs_folder f;
+  open_through_dialog(f.readme);
+  ASSERT_TRUE(app().wait_for("document.getElementById('user-content-usage') !== null"));
+  const std::string top = "return document.querySelector(args.sel).scrollTop;";
+  const json pane = {{"sel", "main.pane"}};
+  const json raw = {{"sel", "pre.raw"}};
+  app().js("document.querySelector('main.pane').scrollTop = 700;");
+  click("Raw");
+  ASSERT_TRUE(app().wait_for("document.querySelector('pre.raw')?.textContent.length > 0"));
+  EXPECT_EQ(app().js(top, raw), 0);
+  app().js("document.querySelector('pre.raw').scrollTop = 300;");
+  click("Rendered");
+  ASSERT_TRUE(app().wait_for("document.querySelector('main.pane').scrollTop === 700"))
+      << app().js(top, pane);
+  click("Raw");
+  ASSERT_TRUE(app().wait_for("document.querySelector('pre.raw')?.scrollTop === 300"))
+      << app().js(top, raw);
+  click("Rendered");
+
+  // Another document, then this one opened again: where it was left.
+  open_through_dialog(f.guide);
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Guide'"));
+  EXPECT_EQ(app().js(top, pane), 0);
+  open_through_dialog(f.readme);
+  ASSERT_TRUE(app().wait_for("document.querySelector('main.pane').scrollTop === 700"))
+      << app().js(top, pane);
+}
+
 }  // namespace
 }  // namespace ivrel::testing
