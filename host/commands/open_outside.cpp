@@ -40,6 +40,23 @@ std::string head_of(const std::string& path) {
   return head;
 }
 
+// A desktop entry by content, whatever its name: its first group header
+// after blank and comment lines. GIO's guess alone calls one without the
+// .desktop name plain text.
+bool reads_as_launcher(std::string_view head) {
+  std::size_t at = 0;
+  while (at < head.size()) {
+    std::size_t end = head.find('\n', at);
+    std::string_view line = head.substr(at, end == std::string_view::npos ? end : end - at);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.empty() && line.front() != '#' && line != "\r")
+      return line.starts_with("[Desktop Entry]");
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 result<std::string> outside_uri(const std::string& path) {
@@ -55,7 +72,7 @@ result<std::string> outside_uri(const std::string& path) {
     std::string name_text(name);
     gchar* type = g_content_type_guess(
         name_text.c_str(), reinterpret_cast<const guchar*>(head.data()), head.size(), nullptr);
-    bool launcher = g_content_type_is_a(type, "application/x-desktop");
+    bool launcher = g_content_type_is_a(type, "application/x-desktop") || reads_as_launcher(head);
     bool image = g_str_has_prefix(type, "image/");
     bool program = !image && g_content_type_can_be_executable(type);
     for (const char* p : k_program_types) program = program || g_content_type_is_a(type, p);

@@ -126,6 +126,10 @@ void install_context_menu_filter(shell_state& s);
 // downloads.cpp: every download the engine starts is cancelled.
 void refuse_downloads(shell_state& s);
 
+// history_buttons.cpp: the mouse's back and forward buttons, as the
+// "history-step" event ({"step": "back" | "forward"}).
+void install_history_buttons(shell_state& s);
+
 // menu.cpp: the application menu and its actions.
 void install_menu(shell_state& s);
 // Sets one of the View menu's toggles kept by the page ("remote-images",

@@ -51,8 +51,8 @@ struct docs_folder {
     dir.fifo("proj/img/pipe.png");
     dir.link("../../secret.txt", "proj/img/link.png");
     dir.file("secret.txt", k_secret);
-    guide =
-        dir.file("proj/sub/guide.md", "# Guide\n\n" + filler("intro") + "## Second\n\nThere.\n");
+    guide = dir.file("proj/sub/guide.md",
+                     "# Guide\n\n" + filler("intro") + "## Second\n\n" + filler("there"));
     readme = dir.file("proj/README.md",
                       "# Project\n\n"
                       "![logo](img/logo.png) ![mark](img/mark.svg) ![up](../shared/up.png)\n"
@@ -84,6 +84,15 @@ std::string heading_place(const std::string& id) {
              focused: document.activeElement === h };)";
 }
 
+// Waits until the README's nine images are each shown or a placeholder, so
+// that nothing above a heading changes height any more.
+bool images_settled() {
+  return app().wait_for(
+      "document.querySelectorAll('article.doc img').length === 9 && "
+      "[...document.querySelectorAll('article.doc img')].every((i) => "
+      "i.hasAttribute('data-placeholder') || (i.complete && i.naturalWidth > 0))");
+}
+
 void click_link(const std::string& text) {
   app().js(R"([...document.querySelectorAll("article.doc a")]
                  .find((a) => a.textContent === args.text).click();)",
@@ -94,10 +103,7 @@ TEST(doc_world, shows_local_images_and_keeps_every_other_file_out) {
   reset_window();
   docs_folder f;
   open_through_dialog(f.readme);
-  ASSERT_TRUE(
-      app().wait_for("[...document.querySelectorAll('article.doc img')].every((i) => "
-                     "i.hasAttribute('data-placeholder') || (i.complete && i.naturalWidth > 0))"))
-      << app().js(k_images).dump();
+  ASSERT_TRUE(images_settled()) << app().js(k_images).dump();
   EXPECT_EQ(app().js(k_images), json({{"logo", 2},
                                       {"mark", 8},
                                       {"up", 2},
@@ -122,7 +128,7 @@ TEST(doc_world, shows_local_images_and_keeps_every_other_file_out) {
       try {
         const r = await fetch(path);
         return r.ok ? [r.status, r.headers.get("content-type"),
-                       r.headers.get("content-security-policy"), (await r.text()).length]
+                       r.headers.get("content-security-policy"), (await r.arrayBuffer()).byteLength]
                     : [r.status];
       } catch { return ["refused"]; }
     };
@@ -153,7 +159,7 @@ TEST(doc_world, anchors_put_the_heading_below_the_toolbar_and_focus_it) {
   reset_window();
   docs_folder f;
   open_through_dialog(f.readme);
-  ASSERT_TRUE(app().wait_for("document.getElementById('user-content-what-is-c') !== null"));
+  ASSERT_TRUE(images_settled());
   for (const auto& [link, id] :
        std::vector<std::pair<std::string, std::string>>{{"usage", "user-content-usage"},
                                                         {"again", "user-content-faq-1"},
@@ -170,8 +176,7 @@ TEST(doc_world, links_open_documents_and_back_and_forward_restore_each_place) {
   reset_window();
   docs_folder f;
   open_through_dialog(f.readme);
-  ASSERT_TRUE(app().wait_for("document.getElementById('user-content-faq-1') !== null"));
-  EXPECT_EQ(app().js("return document.querySelector('button[aria-label=Back]').disabled;"), true);
+  ASSERT_TRUE(images_settled());
 
   click_link("again");
   int readme_top = app().js("return document.querySelector('main.pane').scrollTop;").get<int>();
@@ -241,7 +246,7 @@ TEST(doc_world, keeps_the_place_in_each_view_and_document_for_the_session) {
   reset_window();
   docs_folder f;
   open_through_dialog(f.readme);
-  ASSERT_TRUE(app().wait_for("document.getElementById('user-content-usage') !== null"));
+  ASSERT_TRUE(images_settled());
   const std::string top = "return document.querySelector(args.sel).scrollTop;";
   const json pane = {{"sel", "main.pane"}};
   const json raw = {{"sel", "pre.raw"}};

@@ -57,6 +57,8 @@ TEST(outside_uri, refuses_whatever_could_run_and_what_is_missing) {
       {dir.file("app.desktop", "[Desktop Entry]\nExec=x\n"), "it is a desktop launcher"},
       {dir.file("start", "[Desktop Entry]\nType=Application\nExec=x\n"),
        "it is a desktop launcher"},
+      {dir.file("launch.txt", "# made by hand\r\n\r\n  [Desktop Entry]\r\nExec=x\r\n"),
+       "it is a desktop launcher"},
       {dir.fifo("pipe"), "it is not a regular file or folder"},
       {dir.at("missing.pdf"), "No such file or directory (os error 2)"},
   };

@@ -5,6 +5,7 @@ import type { JSX } from "preact";
 import { useCallback, useEffect, useRef } from "preact/hooks";
 import { historyButtonOf, historyKeyOf, shortcutOf } from "../keys";
 import { listenForPageDrops } from "../pageDrops";
+import { listenToHistoryButtons } from "../shell/historyButtons";
 import type { ReaderAction } from "../readerState";
 import type { DocSource } from "../sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "../splitterDrag";
@@ -36,7 +37,19 @@ export function useWindowInput(
     return () => window.removeEventListener("keydown", onKey);
   }, [flows]);
 
-  // The mouse's back and forward buttons; the press's default is kept from the engine too.
+  // The mouse's back and forward buttons as the host reports them: one
+  // subscription for the page's life, reaching the flows of the moment.
+  const latest = useRef(flows);
+  latest.current = flows;
+  useEffect(() => {
+    const bridge = window.__IVREL__;
+    if (!bridge) return undefined;
+    return listenToHistoryButtons(bridge, (step) =>
+      step === "back" ? latest.current.back() : latest.current.forward(),
+    );
+  }, []);
+
+  // The same buttons as a browser delivers them; the press's default is kept from it too.
   useEffect(() => {
     const onButton = (event: MouseEvent) => {
       const step = historyButtonOf(event);
