@@ -1,6 +1,8 @@
 // A document of an opened folder shows its relative images through the
 // folder's handles; nothing outside the folder, nothing that is no image and
 // no web image reaches the page, and links between its documents go both ways.
+// The functions handed to the page run there, with the browser's globals.
+/* global navigator, fetch */
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { expectStatus, openPage, pickNext, useBrowser } from "../support.mjs";
