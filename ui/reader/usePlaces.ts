@@ -2,11 +2,11 @@
 // what is on show goes, and taken up again when a document comes on show —
 // at a fragment a link named, at the offset of a history entry, or where the
 // reader left it (view switches, opening it again).
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import type { ArticleHandle } from "../article/articleHandle";
 import type { ViewMode } from "../readerState";
 import type { DocRef } from "../sources/types";
-import type { Places } from "./places";
+import type { Arrival, Places } from "./places";
 
 /**
  * `content` is what the view shows of `doc` in `view`, null while it is not
@@ -35,16 +35,29 @@ export function usePlaces(
     [handle, places],
   );
 
-  useEffect(() => {
+  // A layout effect, so that a view coming on show at the top is there before
+  // the reader can scroll it: a later move would undo the reader's own.
+  useLayoutEffect(() => {
     if (!doc) placed.current = null;
     if (!doc || content === null) return undefined;
+    const last = placed.current;
+    const fresh = last?.doc !== doc || last.view !== view;
+    let arrival: Arrival = null;
+    if (fresh) {
+      placed.current = { doc, view };
+      arrival = places.arrive(doc, view);
+      if (arrival === null) handle.scrollTo(0);
+    }
+    // The rendered article keeps the pane's offset while it goes in, so a
+    // document new to it goes to the top again once it is all in; the raw
+    // text and the editor start at the top of their own.
+    const later = fresh && (arrival !== null || view === "rendered");
     let live = true;
+    let done = false;
     void handle.settled().then(() => {
       if (!live) return;
-      const last = placed.current;
-      if (last?.doc !== doc || last.view !== view) {
-        placed.current = { doc, view };
-        const arrival = places.arrive(doc, view);
+      done = true;
+      if (later) {
         if (arrival === null) handle.scrollTo(0);
         else if ("top" in arrival) handle.scrollTo(arrival.top);
         else if (!handle.goTo(arrival.fragment)) handle.scrollTo(0);
@@ -53,6 +66,11 @@ export function usePlaces(
     });
     return () => {
       live = false;
+      // Content that goes before it is all in leaves its arrival to what comes next.
+      if (!done && fresh) {
+        placed.current = last;
+        if (arrival !== null) places.expect(doc, arrival);
+      }
     };
   }, [handle, places, doc, view, content]);
 }
