@@ -61,10 +61,12 @@ test("images of a folder's document come through its handles, links go both ways
   await pickNext(page, "dir", "proj");
   await page.getByRole("button", { name: "Open folder…" }).click();
   await page.locator(".tree-row.file", { hasText: "README.md" }).click();
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll("article.doc img")].every(
-      (i) => i.hasAttribute("data-placeholder") || (i.complete && i.naturalWidth > 0),
-    ),
+  await page.waitForFunction(
+    () =>
+      document.querySelectorAll("article.doc img").length === 6 &&
+      [...document.querySelectorAll("article.doc img")].every(
+        (i) => i.hasAttribute("data-placeholder") || (i.complete && i.naturalWidth > 0),
+      ),
   );
   assert.deepEqual(await images(page), {
     logo: 8,
