@@ -364,7 +364,7 @@ std::string table_md(int rows, int cols) {
 // frame by frame until all of it is in (the raw view of a text, the article of
 // Markdown): rows for the time to all in and the longest frame meanwhile (the
 // longest the page's thread was held), with what the status said.
-void large_document(const ivrel::testing::temp_dir& dir, const std::string& label,
+void large_document(const ivrel::testing::scratch& dir, const std::string& label,
                     const std::string& name, const std::string& text, double limit_s) {
   const std::string path = dir.file(name, text);
   app().reload();
@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
   const std::string small = fs::absolute(argv[1]), large = fs::absolute(argv[2]),
                     huge = fs::absolute(argv[3]);
   try {
-    ivrel::testing::temp_dir dir;
+    ivrel::testing::scratch dir;
     const std::string tiny = dir.file("tiny.md", "# Hi\n");
 
     note("starting the window");

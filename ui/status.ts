@@ -1,6 +1,6 @@
 // The status line's record and every message the reader window shows.
 import type { ScanCut } from "./sources/types";
-import { NOT_VALID_UTF8 } from "./text/decodeUtf8Strict";
+import { NOT_VALID_UTF8 } from "./sources/wireMessages";
 
 export type Tone = "info" | "ok" | "warn";
 

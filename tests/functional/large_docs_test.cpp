@@ -118,7 +118,7 @@ TEST(large_documents, open_complete_and_keep_the_page_answering) {
        "document.querySelector('article.doc > pre.ivrel-plain')?.textContent.length === args.size",
        true},
   };
-  temp_dir dir;
+  scratch dir;
   for (const auto& c : cases) {
     const std::string text = c.make();
     const std::string path = dir.file(c.file, text);
@@ -150,7 +150,7 @@ TEST(large_documents, open_complete_and_keep_the_page_answering) {
 // A line of 200,000 characters goes in as pieces that wrap exactly as the
 // whole line does at the width it went in at, and copy as exactly its text.
 TEST(large_documents, long_line_pieces_wrap_and_copy_as_one_line) {
-  temp_dir dir;
+  scratch dir;
   std::string text = one_line(200'000) + "\nlast line\n";
   auto path = dir.file("line.txt", text);
   reset_window();
@@ -192,7 +192,7 @@ TEST(large_documents, long_line_pieces_wrap_and_copy_as_one_line) {
 
 // The bar while a large document comes in, in both chromes (screenshots).
 TEST(large_documents, progress_bar_in_dark_and_light_chrome) {
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("rows.md", table_md(6'000, 4));
   for (const char* mode : {"dark", "light"}) {
     reset_window();

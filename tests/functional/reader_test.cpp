@@ -81,7 +81,7 @@ TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
 
 TEST(reader_window, renders_markdown_in_the_worker_and_switches_views) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("field-notes.md", k_sample);
   open_through_dialog(path);
   ASSERT_TRUE(
@@ -153,7 +153,7 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
 
 TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("todo.txt", "first line\r\nsecond line\r\n");
   open_through_dialog(path);
   EXPECT_EQ(app().js("return document.querySelector('.seg button[data-on]').textContent;"), "Raw");
@@ -192,7 +192,7 @@ TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
 
 TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
   reset_window();
-  auto dir = std::make_unique<temp_dir>();
+  auto dir = std::make_unique<scratch>();
   auto path = dir->file("gone/notes.txt", "text");
   open_through_dialog(path);
   click("Edit");
@@ -227,7 +227,7 @@ TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
 
 TEST(reader_window, reports_read_failures_naming_the_document) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto good = dir.file("good.md", "# Good\n");
   auto latin1 = dir.file("latin1.txt", "caf\xe9\n");
   open_through_dialog(good);
@@ -266,7 +266,7 @@ TEST(reader_window, reports_read_failures_naming_the_document) {
 
 TEST(reader_window, exports_through_the_save_dialog) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("plan.md", "# Plan\n\n- one\n");
   open_through_dialog(path);
   auto out = dir.path() + "/plan.html";
@@ -287,7 +287,7 @@ TEST(reader_window, exports_through_the_save_dialog) {
 
 TEST(reader_window, opens_external_links_outside_and_never_leaves_the_page) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("links.md",
                        "[site](https://example.com/docs) [mail](mailto:me@example.com) "
                        "[local](other.md) [file](file:///etc/passwd)\n");
@@ -305,7 +305,7 @@ TEST(reader_window, opens_external_links_outside_and_never_leaves_the_page) {
 
 TEST(reader_window, keeps_light_mode_across_a_reload) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("field-notes.md", k_sample);
   click("☀️");
   // The mode is stored by an effect, after the next render.
@@ -348,7 +348,7 @@ TEST(reader_window, zooms_from_the_keyboard_within_bounds) {
 // seconds: the page shows them as plain text, warns, and never stops responding.
 TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   std::string quotes;
   for (int i = 0; i < 50000; ++i) quotes += "> ";
   quotes += "x\n";
@@ -385,7 +385,7 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
 // and the raw view, and shows, measures and copies as the whole text would.
 TEST(reader_window, shows_long_plain_text_in_blocks_of_lines_that_copy_as_the_text) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   std::string text;
   for (int i = 0; text.size() < 600 * 1024; ++i)
     text += "line " + std::to_string(i) + " <tag> & " +
