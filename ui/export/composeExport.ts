@@ -27,7 +27,9 @@ export interface ExportState {
  * Markdown (by the document's name, never the view mode) is settled before.
  */
 export function exportBody(document: RenderedDocument): string {
-  return document.kind === "html" ? prepareForExport(document.html) : renderPlain(document.text);
+  return document.kind === "html"
+    ? prepareForExport(document.html, document.extended === true)
+    : renderPlain(document.text);
 }
 
 /** The options of an export of the open document; the theme only while working values are present. */

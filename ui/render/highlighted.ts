@@ -22,15 +22,9 @@ export function withHighlights(
   return { ...doc, html, highlightOf: doc, highlights };
 }
 
-/** Whether `next` is `shown` with its code highlighted. */
-export function isHighlightOf(next: unknown, shown: unknown): next is HighlightedDocument {
-  return (
-    typeof next === "object" &&
-    next !== null &&
-    "highlightOf" in next &&
-    shown !== null &&
-    (next as HighlightedDocument).highlightOf === shown
-  );
+/** Whether `doc` is a document's second, highlighted answer. */
+export function isHighlighted(doc: unknown): doc is HighlightedDocument {
+  return typeof doc === "object" && doc !== null && "highlightOf" in doc;
 }
 
 /**
@@ -56,7 +50,7 @@ export function applyHighlights(article: HTMLElement, blocks: readonly CodeHighl
     if (!code) break;
     template.innerHTML = block.html.replace(/\n$/, "") + "\n";
     box.replaceChildren(template.content);
-    sanitizeChildren(box);
+    sanitizeChildren(box, true);
     code.replaceChildren(...box.childNodes);
     done++;
   }

@@ -154,14 +154,18 @@ export class MarkdownRenderer {
     if (from !== this.worker) return;
     const h = this.highlighting;
     if (h && reply.id === h.id) {
-      const done = reply.type === "highlighted" ? withHighlights(h.doc, reply.html, reply.blocks) : null;
+      const done =
+        reply.type === "highlighted" ? withHighlights(h.doc, reply.html, reply.blocks) : null;
       this.endHighlighting(done, h.text.length >= RETIRE_AFTER);
       return;
     }
     const job = this.job;
     if (!job || reply.id !== job.id) return;
     if (reply.type === "rendered" && reply.highlighting) {
-      this.finish({ type: "rendered", doc: reply.doc, highlighted: this.follow(job, reply.doc) }, false);
+      this.finish(
+        { type: "rendered", doc: reply.doc, highlighted: this.follow(job, reply.doc) },
+        false,
+      );
       return;
     }
     // A "highlighted" reply belongs to a highlighting, never to a job in flight.

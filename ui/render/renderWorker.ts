@@ -17,7 +17,7 @@ function message(err: unknown): string {
 async function renderExtended(id: number, text: string): Promise<void> {
   const { renderExtended } = await import("../text/extras/extended");
   const first = await renderExtended(text);
-  const doc = describeHtml(first.html);
+  const doc = { ...describeHtml(first.html), extended: true };
   scope.postMessage({ type: "rendered", id, doc, highlighting: first.highlight !== null });
   if (!first.highlight) return;
   const { html, blocks } = await first.highlight();

@@ -27,7 +27,10 @@ export interface HighlightRun {
  * A highlighting extension for one render. `budgetMs` of highlighting in all,
  * measured by `now`; later blocks stay plain.
  */
-export function highlighting(budgetMs: number, now: () => number = () => performance.now()): HighlightRun {
+export function highlighting(
+  budgetMs: number,
+  now: () => number = () => performance.now(),
+): HighlightRun {
   const blocks: CodeHighlight[] = [];
   let spent = 0;
   const extension = markedHighlight({
