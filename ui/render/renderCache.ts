@@ -19,8 +19,6 @@ export interface Rendered<D> {
   readonly document: RenderedDocument;
   /** Why the render was stopped; null when it completed. */
   readonly stopped: string | null;
-  /** Whether it was rendered as extended Markdown. */
-  readonly extended: boolean;
 }
 
 /**
@@ -32,6 +30,8 @@ export class RenderCache<D> {
   private wanted: { readonly doc: D; readonly text: string } | null = null;
   private readonly listeners = new Set<() => void>();
   private mode: boolean;
+  /** The mode `last` was rendered in. */
+  private lastMode = false;
 
   constructor(
     private readonly renderer: MarkdownRenderService,
@@ -64,7 +64,7 @@ export class RenderCache<D> {
   /** The result for exactly `text` of `doc`, when it is the latest. */
   get(doc: D, text: string): Rendered<D> | null {
     const last = this.last;
-    return last?.doc === doc && last.text === text && last.extended === this.mode ? last : null;
+    return last?.doc === doc && last.text === text && this.lastMode === this.mode ? last : null;
   }
 
   /**
@@ -88,10 +88,11 @@ export class RenderCache<D> {
       if (outcome.type === "superseded") continue;
       const result: Rendered<D> =
         outcome.type === "rendered"
-          ? { doc, text, document: outcome.doc, stopped: null, extended }
-          : { doc, text, document: { kind: "plain", text }, stopped: outcome.reason, extended };
+          ? { doc, text, document: outcome.doc, stopped: null }
+          : { doc, text, document: { kind: "plain", text }, stopped: outcome.reason };
       if (this.get(doc, text) === null) {
         this.last = result;
+        this.lastMode = extended;
         this.notify();
         if (outcome.type === "rendered" && outcome.highlighted)
           this.follow(result, outcome.highlighted);
