@@ -4,6 +4,7 @@ import { themeCss } from "../appearance/themeCss";
 import { APP_VERSION } from "../brand";
 import type { RenderedDocument } from "../render/document";
 import { prepareForExport } from "../render/prepare";
+import { exportExtrasCss } from "./extrasCss";
 import { renderPlain } from "../text/plain";
 import type { ExportOptions } from "./buildExportHtml";
 
@@ -17,6 +18,8 @@ export interface ExportState {
   working: ThemeTokens | null;
   /** The active theme's name while `working` is present. */
   themeName: string | null;
+  /** Whether the body is a document of the extended renderer, whose extras need their styles. */
+  extended?: boolean;
 }
 
 /**
@@ -44,5 +47,6 @@ export function composeExport(state: ExportState): ExportOptions {
     options.themeCss = themeCss(state.working);
     options.themeName = state.themeName ?? "custom";
   }
+  if (state.extended) options.extrasCss = exportExtrasCss(state.working);
   return options;
 }

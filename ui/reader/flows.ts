@@ -129,6 +129,7 @@ export function createReaderFlows({
       body: exportBody(document),
       working: theme.working,
       themeName: activeThemeName(theme.customs, theme.selectedId, theme.working),
+      extended: document.kind === "html" && document.extended === true,
     });
     try {
       const outcome = await fs.exportHtml(target, buildExportHtml(options));
