@@ -38,8 +38,13 @@ export function mermaidConfig(dark: boolean) {
  * XML (mermaid's markup is HTML-flavoured), sized by its view box.
  */
 export function svgImageSource(svg: string): string {
-  const parsed = new DOMParser().parseFromString(svg, "text/html");
-  const root = parsed.querySelector("svg");
+  // As XML where it is that already; else as HTML, which mends what XML cannot take.
+  const asXml = new DOMParser().parseFromString(svg, "image/svg+xml");
+  const xmlRoot = asXml.querySelector("parsererror") ? null : asXml.documentElement;
+  const root =
+    xmlRoot?.localName === "svg"
+      ? xmlRoot
+      : new DOMParser().parseFromString(svg, "text/html").querySelector("svg");
   if (!root) throw new Error("the diagram produced no drawing");
   const box = (root.getAttribute("viewBox") ?? "").split(/[\s,]+/).map(Number);
   if (box.length === 4 && box.every(Number.isFinite)) {
@@ -47,7 +52,6 @@ export function svgImageSource(svg: string): string {
     root.setAttribute("height", String(Math.ceil(box[3]!)));
   }
   root.removeAttribute("style");
-  root.setAttribute("xmlns", "http://www.w3.org/2000/svg");
   return (
     "data:image/svg+xml;charset=utf-8," +
     encodeURIComponent(new XMLSerializer().serializeToString(root))
