@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { describeHtml, type HtmlDocument } from "./document";
+import { describeHtml } from "./document";
+import { withHighlights, type HighlightedDocument } from "./highlighted";
 import type { RenderOutcome } from "./renderAsync";
 import { RenderCache, type MarkdownRenderService } from "./renderCache";
 
@@ -104,8 +105,8 @@ describe("RenderCache modes", () => {
   });
 
   it("puts a highlighted second answer in the first's place while it is the latest", async () => {
-    let second: (doc: HtmlDocument | null) => void = () => {};
-    const highlighted = new Promise<HtmlDocument | null>((r) => (second = r));
+    let second: (doc: HighlightedDocument | null) => void = () => {};
+    const highlighted = new Promise<HighlightedDocument | null>((r) => (second = r));
     const first = describeHtml("<pre><code>a</code></pre>");
     const cache = new RenderCache<object>({
       render: (text) =>
@@ -114,7 +115,11 @@ describe("RenderCache modes", () => {
         ),
     });
     expect((await cache.render(A, "x"))?.document).toBe(first);
-    const colour = describeHtml('<pre><code><span class="hljs-keyword">a</span></code></pre>');
+    const colour = withHighlights(
+      first,
+      '<pre><code><span class="hljs-keyword">a</span></code></pre>',
+      [],
+    );
     second(colour);
     await highlighted;
     await Promise.resolve();
@@ -122,8 +127,8 @@ describe("RenderCache modes", () => {
   });
 
   it("drops a second answer that comes after another text", async () => {
-    let second: (doc: HtmlDocument | null) => void = () => {};
-    const highlighted = new Promise<HtmlDocument | null>((r) => (second = r));
+    let second: (doc: HighlightedDocument | null) => void = () => {};
+    const highlighted = new Promise<HighlightedDocument | null>((r) => (second = r));
     const cache = new RenderCache<object>({
       render: (text) =>
         Promise.resolve(
@@ -134,7 +139,7 @@ describe("RenderCache modes", () => {
     });
     await cache.render(A, "x");
     await cache.render(A, "y");
-    second(describeHtml("<p>late</p>"));
+    second(withHighlights(describeHtml("<p>x</p>"), "<p>late</p>", []));
     await highlighted;
     await Promise.resolve();
     expect(cache.latest()?.document).toMatchObject({ html: "<p>y</p>" });
