@@ -7,7 +7,7 @@ export interface RenderRequest {
   readonly id: number;
   readonly text: string;
   /** Render with the extended renderer (the code-hosting sites' extras). */
-  readonly extended: boolean;
+  readonly extended?: boolean;
 }
 
 export type RenderReply =

@@ -129,7 +129,10 @@ export class MarkdownRenderer {
       if (this.job?.id === id) this.finish(stopped("time limit reached"), true);
     }, this.limitMs(text));
     this.job = { id, text, extended, promise, resolve, timer };
-    worker.postMessage({ type: "render", id, text, extended });
+    // The standard request stays as it always was; only an extended one says so.
+    worker.postMessage(
+      extended ? { type: "render", id, text, extended } : { type: "render", id, text },
+    );
     return promise;
   }
 
