@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -466,7 +467,10 @@ void large_document(const ivrel::testing::scratch& dir, const std::string& label
 
 // Runs one group of figures; a failure becomes a row saying so and the
 // benchmarks go on with the next group.
+// IVREL_BENCH_ONLY=WORD runs only the benchmarks whose name holds WORD (a quick look at one).
 void attempt(const std::string& what, const std::function<void()>& f) {
+  const char* only = std::getenv("IVREL_BENCH_ONLY");
+  if (only && *only && what.find(only) == std::string::npos) return;
   try {
     f();
   } catch (const std::exception& e) {
