@@ -18,15 +18,42 @@ export const KATEX_OPTIONS: KatexOptions = {
   maxSize: 50,
 };
 
+/** Formulas already typeset, so the render that highlights code does not typeset them again. */
+const typesetCache = new Map<string, string>();
+const CACHE_LIMIT = 20_000;
+
 /** A formula as MathML; a formula KaTeX refuses as its source marked as an error. */
 export function typeset(tex: string, displayMode: boolean): string {
-  return katex.renderToString(tex, { ...KATEX_OPTIONS, displayMode });
+  const key = (displayMode ? "D" : "I") + tex;
+  let html = typesetCache.get(key);
+  if (html === undefined) {
+    html = katex.renderToString(tex, { ...KATEX_OPTIONS, displayMode });
+    if (typesetCache.size >= CACHE_LIMIT) typesetCache.clear();
+    typesetCache.set(key, html);
+  }
+  return html;
+}
+
+interface FormulaToken extends Tokens.Generic {
+  readonly text: string;
+  readonly displayMode: boolean;
 }
 
 /** Inline and block formulas, and ```math fences as display formulas. */
 export const mathExtensions: MarkedExtension[] = [
   markedKatex(KATEX_OPTIONS),
   {
+    // The extension's formulas, typeset through the cache (tried before its own renderers).
+    extensions: [
+      {
+        name: "inlineKatex",
+        renderer: (t) => typeset((t as FormulaToken).text, (t as FormulaToken).displayMode),
+      },
+      {
+        name: "blockKatex",
+        renderer: (t) => typeset((t as FormulaToken).text, (t as FormulaToken).displayMode) + "\n",
+      },
+    ],
     renderer: {
       code(token: Tokens.Code) {
         return token.lang === "math" ? typeset(token.text, true) + "\n" : false;
