@@ -4,10 +4,11 @@
 // may use it (see detect.ts); a text that uses none renders exactly as the
 // standard renderer renders it. Loaded by the render worker on demand.
 import markedFootnote from "marked-footnote";
-import type { Marked, MarkedExtension, Tokens } from "marked";
+import type { MarkedExtension, Tokens } from "marked";
 import { markedWith, renderMarkdownOrThrow } from "../markdown";
 import { alertExtension } from "./alerts";
 import { detectExtras, usesAny, type ExtrasUse } from "./detect";
+import { recordCode, type RecordedCode } from "./codeBlocks";
 import type { CodeHighlight } from "./highlight";
 
 export type { CodeHighlight } from "./highlight";
@@ -44,8 +45,8 @@ async function extensionsFor(use: ExtrasUse): Promise<MarkedExtension[]> {
 export interface ExtendedRender {
   readonly html: string;
   /**
-   * Present when the text has code to highlight: renders it again with
-   * highlighting, answering the HTML and the blocks highlighted.
+   * Present when the text has code to highlight: answers the HTML with that
+   * code highlighted, and the blocks highlighted.
    */
   readonly highlight: (() => Promise<{ html: string; blocks: readonly CodeHighlight[] }>) | null;
 }
@@ -57,20 +58,17 @@ export interface ExtendedRender {
 export async function renderExtended(text: string): Promise<ExtendedRender> {
   const use = detectExtras(text);
   if (!usesAny(use)) return { html: renderMarkdownOrThrow(text), highlight: null };
-  const base = await extensionsFor(use);
-  const parse = (m: Marked) => m.parse(text, { async: false });
-  const html = usesAny({ ...use, highlight: false })
-    ? parse(markedWith(...base))
-    : renderMarkdownOrThrow(text);
-  if (!use.highlight) return { html, highlight: null };
+  const code: RecordedCode[] = [];
+  const extensions = await extensionsFor(use);
+  // Registered first, so the drawn fences' renderers are asked before it.
+  if (use.highlight) extensions.unshift(recordCode(code));
+  const html = markedWith(...extensions).parse(text, { async: false });
+  if (code.length === 0) return { html, highlight: null };
   return {
     html,
     highlight: async () => {
-      const { highlighting } = await import("./highlight");
-      const run = highlighting(HIGHLIGHT_BUDGET_MS);
-      // Highlighting's own code renderer first, so the drawn fences' one overrides it.
-      const again = parse(markedWith(run.extension, ...(await extensionsFor(use))));
-      return { html: again, blocks: run.blocks };
+      const { highlightInto } = await import("./highlight");
+      return highlightInto(html, code, HIGHLIGHT_BUDGET_MS);
     },
   };
 }
