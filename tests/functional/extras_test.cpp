@@ -235,6 +235,8 @@ TEST_F(extras, export_carries_the_extras_and_their_colours) {
              alert: getComputedStyle(q(".markdown-alert-note .markdown-alert-title")).color,
              math: !!q("math msup"), footnotes: !!q("section.footnotes li#footnote-src"),
              scripts: document.scripts.length,
+             diagrams: [...document.querySelectorAll("figure.ivrel-diagram img")].filter(
+                 (i) => i.src.startsWith("data:image/svg+xml")).length,
              dark: matchMedia("(prefers-color-scheme: dark)").matches };)js");
   // The view's palette, in the mode the reader of the file prefers.
   bool dark = look["dark"].get<bool>();
@@ -243,6 +245,7 @@ TEST_F(extras, export_carries_the_extras_and_their_colours) {
   EXPECT_EQ(look["math"], true);
   EXPECT_EQ(look["footnotes"], true);
   EXPECT_EQ(look["scripts"], 0);
+  EXPECT_EQ(look["diagrams"], 2);  // as the page drew them; the failed one stays source
   gtk_window_destroy(GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view))));
 }
 

@@ -3,6 +3,7 @@ import type { ThemeTokens } from "../appearance/presets";
 import { themeCss } from "../appearance/themeCss";
 import { APP_VERSION } from "../brand";
 import type { RenderedDocument } from "../render/document";
+import { withDrawings } from "../render/mermaid";
 import { prepareForExport } from "../render/prepare";
 import { exportExtrasCss } from "./extrasCss";
 import { renderPlain } from "../text/plain";
@@ -30,9 +31,11 @@ export interface ExportState {
  * Markdown (by the document's name, never the view mode) is settled before.
  */
 export function exportBody(document: RenderedDocument): string {
-  return document.kind === "html"
-    ? prepareForExport(document.html, document.extended === true)
-    : renderPlain(document.text);
+  if (document.kind !== "html") return renderPlain(document.text);
+  // An extended document's diagrams go in as the page drew them.
+  return document.extended === true
+    ? withDrawings(prepareForExport(document.html, true))
+    : prepareForExport(document.html);
 }
 
 /** The options of an export of the open document; the theme only while working values are present. */

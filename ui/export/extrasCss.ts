@@ -90,6 +90,8 @@ function rules(): string {
     '  math { font-family: "STIX Two Math", "Latin Modern Math", "DejaVu Math TeX Gyre", math; font-size: 1.1em; }\n' +
     '  .katex-display, math[display="block"] { display: block; margin: 1em 0; overflow-x: auto; overflow-y: hidden; }\n' +
     "  .katex-error { color: var(--syn-deletion); font-family: ui-monospace, Menlo, monospace; font-size: .87em; }\n" +
+    "  .ivrel-diagram { margin: 1em 0; overflow-x: auto; }\n" +
+    "  .ivrel-diagram img { max-width: 100%; height: auto; }\n" +
     '  li:has(> input[type="checkbox"]:first-child) { list-style: none; }\n' +
     '  li > input[type="checkbox"]:first-child { margin: 0 .45em 0 -1.4em; vertical-align: middle; }\n'
   );

@@ -15,7 +15,8 @@ vi.mock("mermaid", () => ({
   },
 }));
 
-const { drawDiagrams, mermaidConfig, svgImageSource } = await import("./mermaid");
+const { drawDiagrams, mermaidConfig, svgImageSource, withDrawings } = await import("./mermaid");
+const { sanitizeForExport } = await import("./sanitize");
 
 function article(html: string): HTMLElement {
   const a = document.createElement("article");
@@ -89,5 +90,27 @@ describe("diagrams", () => {
   it("loads nothing for an article without diagrams", async () => {
     expect(await drawDiagrams(article("<pre><code>x</code></pre>"), true, true)).toBe(0);
     expect(calls.init).toEqual([]);
+  });
+});
+
+describe("diagrams in an export", () => {
+  it("puts the page's drawing in place of a drawn fence, and leaves others as source", async () => {
+    await drawDiagrams(
+      article('<pre class="mermaid"><code>graph TD; Q--&gt;R\n</code></pre>'),
+      true,
+    );
+    const body = sanitizeForExport(
+      '<pre class="mermaid"><code class="language-mermaid">graph TD; Q--&gt;R\n</code></pre>' +
+        '<pre class="mermaid"><code class="language-mermaid">never drawn\n</code></pre>',
+      true,
+    );
+    const out = document.createElement("div");
+    out.innerHTML = withDrawings(body);
+    expect(out.querySelector("figure.ivrel-diagram > img")?.getAttribute("src")).toMatch(
+      /^data:image\/svg\+xml;charset=utf-8,/,
+    );
+    expect([...out.querySelectorAll("pre.mermaid")].map((p) => p.textContent)).toEqual([
+      "never drawn\n",
+    ]);
   });
 });

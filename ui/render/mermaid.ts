@@ -58,6 +58,32 @@ export function svgImageSource(svg: string): string {
   );
 }
 
+/** The latest drawing of each source, for an export of the document. */
+const drawings = new Map<string, string>();
+const DRAWINGS_KEPT = 200;
+
+/**
+ * `html` (an export's sanitized body) with each diagram fence the page has
+ * drawn replaced by its drawing as an image; fences never drawn stay source.
+ */
+export function withDrawings(html: string): string {
+  if (drawings.size === 0 || !html.includes('class="mermaid"')) return html;
+  const template = document.createElement("template");
+  template.innerHTML = html;
+  for (const fence of template.content.querySelectorAll("pre.mermaid")) {
+    const src = drawings.get((fence.textContent ?? "").replace(/\n$/, ""));
+    if (src === undefined) continue;
+    const figure = template.ownerDocument.createElement("figure");
+    figure.className = DIAGRAM_CLASS;
+    const img = template.ownerDocument.createElement("img");
+    img.alt = "Diagram";
+    img.src = src;
+    figure.append(img);
+    fence.replaceWith(figure);
+  }
+  return template.innerHTML;
+}
+
 /** What a drawn figure was drawn from, to draw it again in the other mode. */
 const sources = new WeakMap<Element, string>();
 
@@ -86,6 +112,8 @@ async function drawInto(mermaid: Mermaid, figure: HTMLElement, source: string): 
     img.alt = "Diagram";
     img.src = svgImageSource(svg);
     figure.replaceChildren(img);
+    if (drawings.size >= DRAWINGS_KEPT) drawings.clear();
+    drawings.set(source, img.src);
   } catch (err) {
     showFailure(figure, source, err);
   } finally {
