@@ -8,7 +8,7 @@ import { activeThemeName } from "./appearance/themeStore";
 import { useThemes } from "./appearance/useThemes";
 import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel } from "./keys";
-import { readPrefs, THEME_KEY, writePref } from "./prefs";
+import { readExtended, readPrefs, THEME_KEY, writePref } from "./prefs";
 import { createReaderFlows } from "./reader/flows";
 import { Places } from "./reader/places";
 import { RemoteImagesBar } from "./reader/RemoteImagesBar";
@@ -74,7 +74,10 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   const shown = shownText(state);
   const markdown = doc !== null && isMarkdownName(doc.name);
 
-  const cache = useMemo(() => new RenderCache<DocRef>(renderer), [renderer]);
+  const cache = useMemo(
+    () => new RenderCache<DocRef>(renderer, readExtended(pageStorage())),
+    [renderer],
+  );
   const rendered = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
     dispatch({ type: "say", status: messages.renderStopped() }),
   );

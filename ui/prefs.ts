@@ -10,6 +10,12 @@ export const THEME_KEY = "ivrel:theme";
 export const REMOTE_IMAGES_KEY = "ivrel:remoteImages";
 /** Web images may come over plain http too ("true" or absent). */
 export const HTTP_IMAGES_KEY = "ivrel:httpImages";
+export const EXTENDED_KEY = "ivrel:extendedMarkdown";
+
+/** Whether Markdown renders with the extended renderer: on unless stored as "off". */
+export function readExtended(storage: KeyStorage | null): boolean {
+  return readKey(storage, EXTENDED_KEY) !== "off";
+}
 
 export interface Prefs {
   readonly theme: UiMode;

@@ -52,6 +52,14 @@ void on_edit(GSimpleAction* action, GVariant*, gpointer data) {
   if (command && s.view) webkit_web_view_execute_editing_command(s.view, command);
 }
 
+// Items the page owns: the page hears the choice as a "menu-command" event.
+void on_page_command(GSimpleAction* action, GVariant*, gpointer data) {
+  std::string payload = "{\"command\":\"";
+  payload += g_action_get_name(G_ACTION(action));
+  payload += "\"}";
+  emit_event(state(data), "menu-command", payload);
+}
+
 // The View menu's toggles whose state the page keeps as preferences: the
 // page sets them at start and hears each change the user makes here as the
 // "menu-toggle" event.
@@ -100,6 +108,7 @@ void install_menu(shell_state& s) {
       {"copy", on_edit, nullptr, nullptr, nullptr, {}},
       {"paste", on_edit, nullptr, nullptr, nullptr, {}},
       {"select-all", on_edit, nullptr, nullptr, nullptr, {}},
+      {"extended-markdown", on_page_command, nullptr, nullptr, nullptr, {}},
       {"remote-images", nullptr, nullptr, "false", on_page_toggle, {}},
       {"http-images", nullptr, nullptr, "false", on_page_toggle, {}},
   };
@@ -135,6 +144,7 @@ void install_menu(shell_state& s) {
 
   GMenu* view = g_menu_new();
   add_item(view, "Toggle Full Screen", "app.fullscreen", "F11");
+  add_item(view, "Extended Markdown", "app.extended-markdown");
   GMenu* images = g_menu_new();
   add_item(images, "Always load remote images", "app.remote-images");
   add_item(images, "Allow plain-HTTP images", "app.http-images");

@@ -9,7 +9,15 @@ import { selfContained } from "../export/selfContained";
 import type { LinkAction } from "../links";
 import { loadDoc, saveGuarded } from "../outsideChanges";
 import { planDrop } from "../pageDrops";
-import { HTTP_IMAGES_KEY, REMOTE_IMAGES_KEY, stepZoom, TREE_W, writePref, ZOOM } from "../prefs";
+import {
+  EXTENDED_KEY,
+  HTTP_IMAGES_KEY,
+  REMOTE_IMAGES_KEY,
+  stepZoom,
+  TREE_W,
+  writePref,
+  ZOOM,
+} from "../prefs";
 import {
   isDirty,
   shownText,
@@ -273,6 +281,7 @@ export function createReaderFlows({
       body: body.html,
       working: theme.working,
       themeName: activeThemeName(theme.customs, theme.selectedId, theme.working),
+      extended: document.kind === "html" && document.extended === true,
     });
     try {
       const html = buildExportHtml(options);
@@ -327,6 +336,13 @@ export function createReaderFlows({
     /** Part of the rendered document was too large to lay out and is shown as plain text. */
     shownAsText: () => dispatch({ type: "say", status: messages.shownAsText() }),
     flipMode: () => dispatch({ type: "flipMode" }),
+    /** View ▸ Extended Markdown: switches the rendering mode, remembered. */
+    toggleExtended: () => {
+      const on = !cache.extended;
+      writePref(storage, EXTENDED_KEY, on ? "on" : "off");
+      cache.setExtended(on);
+      dispatch({ type: "say", status: messages.extendedMarkdown(on) });
+    },
     togglePanel: () => dispatch({ type: "togglePanel" }),
     closePanel: () => dispatch({ type: "closePanel" }),
   };
