@@ -51,12 +51,16 @@ app_config build_config() {
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                     "icons/icon.icns", "icons/icon.ico"};
   // The shell's default set: application information, events, read-only
-  // window queries and watching the open document. Creating or closing
-  // windows is not part of it.
+  // window queries and watching the open document; the page also names the
+  // open document in the title, says what the menu can do and learns whether
+  // the launch named paths. Creating or closing windows, and titles of the
+  // page's own choosing, are not part of it.
   c.grant.window = "main";
-  c.grant.permissions = {"app:allow-name",          "app:allow-version",  "event:allow-subscribe",
-                         "event:allow-unsubscribe", "window:allow-title", "window:allow-inner-size",
-                         "window:allow-set-theme",  "watch:allow-start",  "watch:allow-stop"};
+  c.grant.permissions = {
+      "app:allow-name",          "app:allow-version",       "app:allow-opened-with-paths",
+      "event:allow-subscribe",   "event:allow-unsubscribe", "window:allow-title",
+      "window:allow-inner-size", "window:allow-set-theme",  "window:allow-set-document-title",
+      "menu:allow-update",       "watch:allow-start",       "watch:allow-stop"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

@@ -1,6 +1,6 @@
 // The document pane: the empty state, the rendered view, the raw view and the
 // editor, as the reader window's state says. It holds no state of its own.
-import type { JSX } from "preact";
+import type { ComponentChildren, JSX } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
 import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
@@ -27,6 +27,10 @@ export interface DocumentViewProps {
   readonly onInput: (text: string) => void;
   /** The pane's handle for the rest of the page; the view attaches what it shows. */
   readonly handle: ArticleHandle;
+  /** Shown in the empty state below its invitation (the recent documents). */
+  readonly emptyExtra?: ComponentChildren;
+  /** Shown over the top of the pane, staying there as it scrolls (the find bar). */
+  readonly overlay?: ComponentChildren;
 }
 
 /** Keeps link clicks inside the page: outside links open elsewhere, fragments scroll. */
@@ -49,7 +53,7 @@ function onDocumentSubmit(event: Event): void {
   event.preventDefault();
 }
 
-function EmptyState() {
+function EmptyState({ children }: { children?: ComponentChildren }) {
   return (
     <div class="empty">
       <div class="empty-ivrel">{BRAND_GLYPH}</div>
@@ -58,6 +62,7 @@ function EmptyState() {
         <br />
         or use <b>Open file…</b> above.
       </p>
+      {children}
     </div>
   );
 }
@@ -196,7 +201,7 @@ export function DocumentView(props: DocumentViewProps) {
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
   let content: JSX.Element;
   if (!doc) {
-    content = <EmptyState />;
+    content = <EmptyState>{props.emptyExtra}</EmptyState>;
   } else if (view === "rendered") {
     content = <RenderedView working={working} article={article} handle={handle} />;
   } else if (editing) {
@@ -206,6 +211,7 @@ export function DocumentView(props: DocumentViewProps) {
   }
   return (
     <main class="pane" style={paneStyle}>
+      {props.overlay && <div class="pane-dock">{props.overlay}</div>}
       {content}
     </main>
   );

@@ -52,7 +52,7 @@ describe("readPrefs", () => {
   });
 
   it("falls back to the defaults where storage is missing or refuses to be read", () => {
-    const defaults = { theme: "dark", zoom: 100, treeW: 260 };
+    const defaults = { theme: "dark", zoom: 100, treeW: 260, outline: false };
     expect(readPrefs(null)).toEqual(defaults);
     const refusing: KeyStorage = {
       getItem: () => {

@@ -6,11 +6,14 @@ export type UiMode = "dark" | "light";
 export const ZOOM = { key: "ivrel:zoom", fallback: 100, min: 60, max: 240 } as const;
 export const TREE_W = { key: "ivrel:treeW", fallback: 260, min: 160, max: 640 } as const;
 export const THEME_KEY = "ivrel:theme";
+export const OUTLINE_KEY = "ivrel:outline";
 
 export interface Prefs {
   readonly theme: UiMode;
   readonly zoom: number;
   readonly treeW: number;
+  /** Whether the outline shows beside the document. */
+  readonly outline: boolean;
 }
 
 export function clamp(v: number, lo: number, hi: number): number {
@@ -31,15 +34,17 @@ function readNumber(
 }
 
 /**
- * Reads the three preferences. The mode is "light" only for exactly "light";
- * numbers that are absent, empty, not decimal or zero give the default, others
- * are clamped into range with fractions kept. Unreadable storage gives defaults.
+ * Reads the preferences. The mode is "light" only for exactly "light"; the
+ * outline shows only for exactly "true"; numbers that are absent, empty, not
+ * decimal or zero give the default, others are clamped into range with
+ * fractions kept. Unreadable storage gives defaults.
  */
 export function readPrefs(storage: KeyStorage | null): Prefs {
   return {
     theme: readKey(storage, THEME_KEY) === "light" ? "light" : "dark",
     zoom: readNumber(storage, ZOOM),
     treeW: readNumber(storage, TREE_W),
+    outline: readKey(storage, OUTLINE_KEY) === "true",
   };
 }
 

@@ -66,4 +66,6 @@ export const messages = {
   editsKept: (name: string) =>
     warn(`${name} changed on disk — your edits are kept; Save will ask before overwriting.`),
   removed: (name: string) => warn(`${name} was removed from disk — Save will write it again.`),
+  recentMissing: (name: string) =>
+    warn(`${name} is no longer there — removed from the recent list.`),
 } as const;

@@ -5,6 +5,7 @@
 #include "bridge.h"
 #include "commands/path_ref.h"
 #include "shell_private.h"
+#include "window_text.h"
 
 namespace ivrel::shell {
 namespace {
@@ -80,6 +81,32 @@ std::string window_set_theme(shell_state&, const json& args) {
   return "null";
 }
 
+// The page learns at start whether the launch named paths: it reopens the last
+// document and folder only when it did not.
+std::string app_opened_with_paths(shell_state& s, const json&) {
+  return s.opened_with_paths ? "true" : "false";
+}
+
+// The title names the open document: the page gives the name and whether it
+// has unsaved edits, the window composes the rest (the page sets no title of
+// its own choosing).
+std::string window_set_document_title(shell_state& s, const json& args) {
+  const bool named = args.contains("name") && (args["name"].is_string() || args["name"].is_null());
+  if (!named || !args.contains("dirty") || !args["dirty"].is_boolean())
+    throw std::runtime_error("window.setDocumentTitle needs a name (or null) and dirty");
+  s.document_name = args["name"].is_string() ? args["name"].get<std::string>() : "";
+  if (s.window)
+    gtk_window_set_title(s.window, document_title(s.config->windows.front().title, s.document_name,
+                                                  args["dirty"].get<bool>())
+                                       .c_str());
+  return "null";
+}
+
+std::string menu_update(shell_state& s, const json& args) {
+  update_menu(s, args);
+  return "null";
+}
+
 std::string unsupported(shell_state&, const json&) {
   throw std::runtime_error("not supported by this shell");
 }
@@ -94,6 +121,9 @@ constexpr builtin k_builtins[] = {
     {"shell:watch.start", "watch:allow-start", watch_start_cmd},
     {"shell:watch.stop", "watch:allow-stop", watch_stop_cmd},
     {"shell:window.setTheme", "window:allow-set-theme", window_set_theme},
+    {"shell:window.setDocumentTitle", "window:allow-set-document-title", window_set_document_title},
+    {"shell:app.openedWithPaths", "app:allow-opened-with-paths", app_opened_with_paths},
+    {"shell:menu.update", "menu:allow-update", menu_update},
     {"shell:window.create", "window:allow-create", unsupported},
     {"shell:window.close", "window:allow-close", unsupported},
     {"shell:window.setTitle", "window:allow-set-title", unsupported},
@@ -140,6 +170,7 @@ void emit_event(shell_state& s, const std::string& event, const std::string& pay
 void reset_subscriptions(shell_state& s) {
   s.subscriptions.clear();
   watch_stop(s);
+  reset_menu(s);
 }
 
 }  // namespace ivrel::shell

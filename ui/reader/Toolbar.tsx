@@ -1,5 +1,5 @@
-// The reader window's toolbar: opening, the UI mode, the view, editing,
-// export, the theme panel and closing.
+// The reader window's toolbar: opening, the UI mode, the view, the outline,
+// editing, export, the theme panel and closing.
 import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import type { ViewMode } from "../readerState";
 import type { UiMode } from "../prefs";
@@ -22,6 +22,8 @@ export interface ToolbarProps {
   readonly themeName: string | null;
   /** The save shortcut as this platform writes it. */
   readonly saveKey: string;
+  /** Whether the outline shows. */
+  readonly outline: boolean;
 }
 
 /** A boolean view flag: the attribute is present only while true. */
@@ -46,6 +48,7 @@ export function Toolbar(props: ToolbarProps) {
       <button
         type="button"
         title={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
+        aria-label={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
         onClick={flows.flipMode}
       >
         {mode === "dark" ? "☀️" : "🌙"}
@@ -55,14 +58,31 @@ export function Toolbar(props: ToolbarProps) {
           <button
             type="button"
             data-on={flag(view === "rendered")}
+            aria-pressed={view === "rendered"}
             onClick={() => flows.setView("rendered")}
           >
             Rendered
           </button>
-          <button type="button" data-on={flag(view === "raw")} onClick={() => flows.setView("raw")}>
+          <button
+            type="button"
+            data-on={flag(view === "raw")}
+            aria-pressed={view === "raw"}
+            onClick={() => flows.setView("raw")}
+          >
             Raw
           </button>
         </div>
+      )}
+      {hasDoc && (
+        <button
+          type="button"
+          title="Show or hide the outline"
+          data-on={flag(props.outline)}
+          aria-pressed={props.outline}
+          onClick={flows.toggleOutline}
+        >
+          Outline
+        </button>
       )}
       {hasDoc && view === "raw" && !editing && (
         <button type="button" onClick={flows.edit}>
@@ -85,7 +105,12 @@ export function Toolbar(props: ToolbarProps) {
         </button>
       )}
       {hasDoc && (
-        <button type="button" data-on={flag(props.panelOpen)} onClick={flows.togglePanel}>
+        <button
+          type="button"
+          data-on={flag(props.panelOpen)}
+          aria-pressed={props.panelOpen}
+          onClick={flows.togglePanel}
+        >
           {themeName === null ? "Theme" : `Theme · ${themeName}`}
         </button>
       )}
