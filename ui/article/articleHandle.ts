@@ -71,6 +71,10 @@ export class ArticleHandle {
   private readonly onPaneScroll = () => {
     for (const listener of this.scrollListeners) listener();
   };
+  private readonly toggleListeners = new Set<() => void>();
+  private readonly onPaneToggle = () => {
+    for (const listener of this.toggleListeners) listener();
+  };
 
   // --- For the document view -------------------------------------------------
 
@@ -79,6 +83,9 @@ export class ArticleHandle {
     if (this.pane !== pane) {
       this.pane?.removeEventListener("scroll", this.onPaneScroll);
       pane?.addEventListener("scroll", this.onPaneScroll, { passive: true });
+      // A details element's toggle does not bubble: heard on the way down.
+      this.pane?.removeEventListener("toggle", this.onPaneToggle, true);
+      pane?.addEventListener("toggle", this.onPaneToggle, true);
     }
     this.pane = pane;
     this.shown = shown;
@@ -121,6 +128,24 @@ export class ArticleHandle {
   onScroll(listener: () => void): () => void {
     this.scrollListeners.add(listener);
     return () => this.scrollListeners.delete(listener);
+  }
+
+  /** Calls `listener` each time a `details` element of the shown content opens or closes. */
+  onToggle(listener: () => void): () => void {
+    this.toggleListeners.add(listener);
+    return () => this.toggleListeners.delete(listener);
+  }
+
+  /**
+   * Whether `node` is folded away: inside a closed `details`, outside its
+   * summary. The engine lays such text out as nothing, and a mark over it
+   * would show on the text after it instead.
+   */
+  static folded(node: Node): boolean {
+    const details = node.parentElement?.closest("details:not([open])");
+    if (!details) return false;
+    const summary = node.parentElement?.closest("summary");
+    return !summary || summary.parentElement !== details;
   }
 
   /** The pane's scroll offset. */
@@ -247,16 +272,21 @@ export class ArticleHandle {
     if (!this.pane || shown.nodes.length === 0) return 0;
     const top = this.pane.getBoundingClientRect().top;
     const range = document.createRange();
-    const bottom = (node: Text) => {
-      range.selectNodeContents(node);
-      return range.getBoundingClientRect().bottom;
+    // A node laid out as nothing (white space between blocks) takes the bottom of the next that is.
+    const bottom = (i: number) => {
+      for (let j = i; j < Math.min(i + 16, shown.nodes.length); j++) {
+        range.selectNodeContents(shown.nodes[j]!);
+        const r = range.getBoundingClientRect();
+        if (r.width > 0 || r.height > 0) return r.bottom;
+      }
+      return -Infinity;
     };
     // Text nodes are in document order, so their bottoms rise: the first below the line.
     let lo = 0;
     let hi = shown.nodes.length;
     while (lo < hi) {
       const mid = (lo + hi) >> 1;
-      if (bottom(shown.nodes[mid]!) <= top) lo = mid + 1;
+      if (bottom(mid) <= top) lo = mid + 1;
       else hi = mid;
     }
     return lo < shown.nodes.length ? shown.starts[lo]! : 0;

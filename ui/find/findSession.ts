@@ -79,7 +79,10 @@ export class FindSession {
     private readonly handle: ArticleHandle,
     private readonly scheduler: Scheduler = tasks,
     private readonly now: () => number = () => performance.now(),
-  ) {}
+  ) {
+    // Matches folded in a closed details are not marked (see ArticleHandle.folded): mark again.
+    handle.onToggle(() => this.markAgain());
+  }
 
   /** The state now; a new object after each change. */
   get(): FindState {
@@ -136,6 +139,14 @@ export class FindSession {
   }
 
   // --- The search -------------------------------------------------------------
+
+  private markAgain(): void {
+    if (!this.state.open || !this.source?.shown) return;
+    this.handle.clearMarks(FIND_MARK);
+    this.marked = 0;
+    this.showCurrent(false);
+    if (this.pending === null) this.slice();
+  }
 
   private step(by: 1 | -1): void {
     if (!this.state.open) {
@@ -241,7 +252,8 @@ export class FindSession {
     if (until <= this.marked) return;
     const ranges: StaticRange[] = [];
     for (let i = this.marked; i < until; i++) {
-      ranges.push(ArticleHandle.staticRange(shown, this.matches.starts[i]!, this.matches.ends[i]!));
+      const range = ArticleHandle.staticRange(shown, this.matches.starts[i]!, this.matches.ends[i]!);
+      if (!ArticleHandle.folded(range.startContainer)) ranges.push(range);
     }
     this.handle.markMore(FIND_MARK, ranges);
     this.marked = until;
@@ -260,8 +272,9 @@ export class FindSession {
     }
     if (!source.shown) return;
     const range = ArticleHandle.staticRange(source.shown, from, to);
-    this.handle.mark(CURRENT_MARK, [range], 1);
     if (reveal) this.handle.reveal(range);
+    if (ArticleHandle.folded(range.startContainer)) this.handle.clearMarks(CURRENT_MARK);
+    else this.handle.mark(CURRENT_MARK, [range], 1);
   }
 
   private update(change: Partial<FindState>): void {
