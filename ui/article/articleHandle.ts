@@ -269,8 +269,17 @@ export class ArticleHandle {
    * top edge: where a reader is. 0 when nothing is shown or nothing is below.
    */
   offsetAtTop(shown: ShownText): number {
-    if (!this.pane || shown.nodes.length === 0) return 0;
-    const top = this.pane.getBoundingClientRect().top;
+    return this.offsetsInSight(shown)[0];
+  }
+
+  /**
+   * Where the text in sight begins and ends in `shown`: the offsets of the
+   * first text node reaching below the pane's top edge and of the first
+   * reaching below its bottom edge (the text's length when none does).
+   */
+  offsetsInSight(shown: ShownText): [number, number] {
+    if (!this.pane || shown.nodes.length === 0) return [0, 0];
+    const box = this.pane.getBoundingClientRect();
     const range = document.createRange();
     // A node laid out as nothing (white space between blocks) takes the bottom of the next that is.
     const bottom = (i: number) => {
@@ -281,15 +290,21 @@ export class ArticleHandle {
       }
       return -Infinity;
     };
-    // Text nodes are in document order, so their bottoms rise: the first below the line.
-    let lo = 0;
-    let hi = shown.nodes.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (bottom(mid) <= top) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo < shown.nodes.length ? shown.starts[lo]! : 0;
+    // Text nodes are in document order, so their bottoms rise: the first below a line.
+    const firstBelow = (y: number) => {
+      let lo = 0;
+      let hi = shown.nodes.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (bottom(mid) <= y) lo = mid + 1;
+        else hi = mid;
+      }
+      return lo;
+    };
+    const top = firstBelow(box.top);
+    const end = firstBelow(box.bottom);
+    const at = (i: number) => (i < shown.nodes.length ? shown.starts[i]! : shown.text.length);
+    return [top < shown.nodes.length ? shown.starts[top]! : 0, at(end)];
   }
 
   /**

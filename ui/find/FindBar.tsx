@@ -64,7 +64,7 @@ export function FindBar({ session, state }: FindBarProps) {
         onInput={(e) => session.setQuery(e.currentTarget.value)}
         onKeyDown={onKeyDown}
       />
-      <span class="find-count" aria-live="polite">
+      <span class="find-count" aria-live="polite" aria-busy={state.done ? undefined : "true"}>
         {count}
       </span>
       <button

@@ -20,10 +20,14 @@ export const CURRENT_MARK = "find-current";
 
 /** Work per slice of the search; the page handles input and paints between slices. */
 const SLICE_MS = 8;
-/** Matches marked per slice, so a slice stays short however many there are. */
-const MARKS_PER_SLICE = 2000;
-/** Matches marked in all; beyond, matches are counted and visited but not all painted. */
-export const MARK_LIMIT = 20000;
+/**
+ * Only the matches in sight are marked, and this many on either side: the
+ * engine's cost to paint and scroll grows with every mark it holds (a few
+ * hundred cost nothing, thousands hold each frame for a tenth of a second).
+ */
+export const MARK_AROUND = 50;
+/** The most matches marked at once. */
+export const MARK_MAX = 600;
 
 export interface FindState {
   readonly open: boolean;
@@ -67,8 +71,9 @@ export class FindSession {
   private matches: Matches = { starts: [], ends: [] };
   /** Where the search goes on. */
   private at = 0;
-  /** Matches marked so far. */
-  private marked = 0;
+  /** The matches marked, [from, to) of the list; from = to when none are. */
+  private marked = { from: 0, to: 0 };
+  private frame = 0;
   /** The text offset the current match is chosen from: the first match at or after it. */
   private anchor = 0;
   /** The current match is still to be chosen, and brought into view when `reveal`. */
@@ -82,6 +87,14 @@ export class FindSession {
   ) {
     // Matches folded in a closed details are not marked (see ArticleHandle.folded): mark again.
     handle.onToggle(() => this.markAgain());
+    // The marks follow the reader, once a frame at most.
+    handle.onScroll(() => {
+      if (this.frame !== 0 || !this.state.open) return;
+      this.frame = requestAnimationFrame(() => {
+        this.frame = 0;
+        this.markInSight();
+      });
+    });
   }
 
   /** The state now; a new object after each change. */
@@ -142,10 +155,9 @@ export class FindSession {
 
   private markAgain(): void {
     if (!this.state.open || !this.source?.shown) return;
-    this.handle.clearMarks(FIND_MARK);
-    this.marked = 0;
+    this.marked = { from: 0, to: 0 };
+    this.markInSight();
     this.showCurrent(false);
-    if (this.pending === null) this.slice();
   }
 
   private step(by: 1 | -1): void {
@@ -190,7 +202,7 @@ export class FindSession {
     this.handle.clearMarks(CURRENT_MARK);
     this.matches = { starts: [], ends: [] };
     this.at = 0;
-    this.marked = 0;
+    this.marked = { from: 0, to: 0 };
     this.re = matcherFor(this.state.query, this.state.options);
     if (!this.state.open || !this.re) {
       this.seeking = null;
@@ -224,7 +236,6 @@ export class FindSession {
       );
     }
     const done = this.at >= text.length;
-    this.markFound(source);
     const total = this.matches.starts.length;
     let current = this.state.current;
     let reveal = false;
@@ -238,25 +249,36 @@ export class FindSession {
     }
     const chosen = current !== this.state.current;
     this.update({ total, current, done });
+    // Bringing the current match into view moves the sight before it is marked.
     if (chosen) this.showCurrent(reveal);
-    if (!done || this.marked < Math.min(total, MARK_LIMIT)) {
-      this.pending = this.scheduler.next(() => this.slice());
-    }
+    this.markInSight();
+    if (!done) this.pending = this.scheduler.next(() => this.slice());
   }
 
-  /** Marks the matches found and not yet marked, as many as a slice may. */
-  private markFound(source: Source): void {
-    const { shown } = source;
-    if (!shown || !this.handle.canMark()) return;
-    const until = Math.min(this.matches.starts.length, MARK_LIMIT, this.marked + MARKS_PER_SLICE);
-    if (until <= this.marked) return;
+  /**
+   * Marks the matches in sight and MARK_AROUND on either side (MARK_MAX at
+   * most), unless those are marked already. Matches folded in a closed
+   * details are left unmarked.
+   */
+  private markInSight(): void {
+    const shown = this.source?.shown;
+    if (!shown || !this.handle.canMark() || !this.state.open) return;
+    const { starts, ends } = this.matches;
+    const [top, bottom] = this.handle.offsetsInSight(shown);
+    const first = firstAtOrAfter(starts, top);
+    const last = firstAtOrAfter(starts, bottom);
+    if (first >= this.marked.from && last <= this.marked.to && this.marked.to > this.marked.from)
+      return;
+    const from = Math.max(0, first - MARK_AROUND);
+    const to = Math.min(starts.length, last + MARK_AROUND, from + MARK_MAX);
     const ranges: StaticRange[] = [];
-    for (let i = this.marked; i < until; i++) {
-      const range = ArticleHandle.staticRange(shown, this.matches.starts[i]!, this.matches.ends[i]!);
+    for (let i = from; i < to; i++) {
+      const range = ArticleHandle.staticRange(shown, starts[i]!, ends[i]!);
       if (!ArticleHandle.folded(range.startContainer)) ranges.push(range);
     }
-    this.handle.markMore(FIND_MARK, ranges);
-    this.marked = until;
+    this.handle.mark(FIND_MARK, ranges);
+    // Marked up to the end of what was found so far: matches found later are still to mark.
+    this.marked = { from, to: to === starts.length && !this.state.done ? to - 1 : to };
   }
 
   /** Marks the current match apart; with `reveal`, brings it into view (selects it in the editor). */

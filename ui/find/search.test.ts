@@ -14,7 +14,7 @@ function all(text: string, query: string, options: Partial<FindOptions> = {}, st
   const re = matcherFor(query, { ...DEFAULT_FIND_OPTIONS, ...options });
   if (!re) return null;
   const found: Matches = { starts: [], ends: [] };
-  for (let at = 0; at < text.length; ) {
+  for (let at = 0; at < text.length;) {
     at = searchWindow(text, re, at, Math.min(text.length, at + step), found);
   }
   return found.starts.map((s, i) => [s, found.ends[i]]);
@@ -36,18 +36,88 @@ describe("matcherFor", () => {
 
 describe("searchWindow", () => {
   it.each<[string, string, string, Partial<FindOptions>, number[][]]>([
-    ["any case by default", "Alpha alpha ALPHA", "alpha", {}, [[0, 5], [6, 11], [12, 17]]],
+    [
+      "any case by default",
+      "Alpha alpha ALPHA",
+      "alpha",
+      {},
+      [
+        [0, 5],
+        [6, 11],
+        [12, 17],
+      ],
+    ],
     ["match case", "Alpha alpha ALPHA", "alpha", { matchCase: true }, [[6, 11]]],
-    ["inside words", "alphabet subalpha", "alpha", {}, [[0, 5], [12, 17]]],
+    [
+      "inside words",
+      "alphabet subalpha",
+      "alpha",
+      {},
+      [
+        [0, 5],
+        [12, 17],
+      ],
+    ],
     ["whole words only", "alphabet alpha subalpha", "alpha", { wholeWord: true }, [[9, 14]]],
-    ["punctuation is a boundary", "(alpha) alpha_x alpha()", "alpha", { wholeWord: true }, [[1, 6], [16, 21]]],
-    ["letters of any script are word", "éalpha alphaé alpha", "alpha", { wholeWord: true }, [[14, 19]]],
-    ["whitespace runs match a space", "two\n  words two words", "two words", {}, [[0, 11], [12, 21]]],
+    [
+      "punctuation is a boundary",
+      "(alpha) alpha_x alpha()",
+      "alpha",
+      { wholeWord: true },
+      [
+        [1, 6],
+        [16, 21],
+      ],
+    ],
+    [
+      "letters of any script are word",
+      "éalpha alphaé alpha",
+      "alpha",
+      { wholeWord: true },
+      [[14, 19]],
+    ],
+    [
+      "whitespace runs match a space",
+      "two\n  words two words",
+      "two words",
+      {},
+      [
+        [0, 11],
+        [12, 21],
+      ],
+    ],
     ["a line break between blocks is a space", "cell\nnext", "cell next", {}, [[0, 9]]],
     ["no word across blocks", "cell\nnext", "cellnext", {}, []],
-    ["matches do not overlap", "aaaa", "aa", {}, [[0, 2], [2, 4]]],
-    ["regex characters are plain", "a.c abc a.c", "a.c", {}, [[0, 3], [8, 11]]],
-    ["astral characters", "😀x 😀x", "😀x", {}, [[0, 3], [4, 7]]],
+    [
+      "matches do not overlap",
+      "aaaa",
+      "aa",
+      {},
+      [
+        [0, 2],
+        [2, 4],
+      ],
+    ],
+    [
+      "regex characters are plain",
+      "a.c abc a.c",
+      "a.c",
+      {},
+      [
+        [0, 3],
+        [8, 11],
+      ],
+    ],
+    [
+      "astral characters",
+      "😀x 😀x",
+      "😀x",
+      {},
+      [
+        [0, 3],
+        [4, 7],
+      ],
+    ],
   ])("%s", (_, text, query, options, expected) => {
     expect(all(text, query, options)).toEqual(expected);
   });

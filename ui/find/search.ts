@@ -27,9 +27,7 @@ export function matcherFor(query: string, options: FindOptions): RegExp | null {
     .split(/\s+/u)
     .filter((w) => w !== "");
   if (words.length === 0) return null;
-  const escaped = words
-    .map((w) => w.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&"))
-    .join(String.raw`\s+`);
+  const escaped = words.map((w) => w.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&")).join(String.raw`\s+`);
   const source = options.wholeWord ? `(?<!${WORD})${escaped}(?!${WORD})` : escaped;
   return new RegExp(source, options.matchCase ? "gu" : "giu");
 }
