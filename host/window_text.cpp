@@ -3,7 +3,7 @@
 
 #include <glib.h>
 
-#include "commands/text.h"
+#include "commands/utf8.h"
 
 namespace ivrel {
 

@@ -229,6 +229,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
               />
             )
           }
+          onShownAsText={flows.shownAsText}
         />
         {outlineShown && (
           <OutlinePane
