@@ -87,13 +87,12 @@ bool count_is(const std::string& text) {
 }
 
 TEST(find_bar, the_engine_has_custom_highlights) {
-  EXPECT_EQ(app().js("return typeof CSS.highlights === 'object' && typeof Highlight;"),
-            "function");
+  EXPECT_EQ(app().js("return typeof CSS.highlights === 'object' && typeof Highlight;"), "function");
 }
 
 TEST(find_bar, finds_in_headings_code_tables_across_elements_and_in_closed_details) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("manual.md", k_manual);
   open_through_dialog(path);
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc details') !== null"));
@@ -114,8 +113,8 @@ TEST(find_bar, finds_in_headings_code_tables_across_elements_and_in_closed_detai
     key("Enter");
     walked.push_back(find_state()["count"]);
   }
-  EXPECT_EQ(walked, (std::vector<std::string>{"2 of 7", "3 of 7", "4 of 7", "5 of 7", "6 of 7",
-                                              "7 of 7"}));
+  EXPECT_EQ(walked,
+            (std::vector<std::string>{"2 of 7", "3 of 7", "4 of 7", "5 of 7", "6 of 7", "7 of 7"}));
   // The sixth is inside the details, which opened to show it.
   EXPECT_TRUE(app().js("return document.querySelector('article.doc details').open;").get<bool>());
   EXPECT_TRUE(app().wait_for("CSS.highlights.get('find')?.size === 7")) << find_state().dump();
@@ -159,7 +158,7 @@ TEST(find_bar, finds_in_headings_code_tables_across_elements_and_in_closed_detai
 
 TEST(find_bar, finds_in_the_raw_view_and_selects_in_the_editor) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("manual.md", k_manual);
   open_through_dialog(path);
   click("Raw");
