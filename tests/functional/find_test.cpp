@@ -4,6 +4,7 @@
 // scroll, and the counts in the status line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "harness.h"
@@ -182,6 +183,101 @@ TEST(find_bar, finds_in_the_raw_view_and_selects_in_the_editor) {
   EXPECT_EQ(sel[2], "find-field");  // the typing stays in the bar
   click("Cancel");
   key("Escape", false, false, "document.querySelector('.find-field')");
+}
+
+// Forty sections of some length, so the pane scrolls through them.
+std::string long_manual() {
+  std::string text = "# Manual\n\n";
+  for (int i = 1; i <= 40; ++i) {
+    text += (i % 4 == 0 ? "### Part " : "## Part ") + std::to_string(i) + "\n\n";
+    for (int p = 0; p < 4; ++p) text += "Words of this part, enough to fill a few lines. \n\n";
+  }
+  return text;
+}
+
+json outline_state() {
+  return app().js(R"(
+    const items = [...document.querySelectorAll("nav.outline .outline-item")];
+    return {
+      landmark: document.querySelector("nav.outline")?.getAttribute("aria-label") ?? null,
+      count: items.length,
+      current: items.filter((a) => a.getAttribute("aria-current") === "location")
+        .map((a) => a.textContent),
+      levels: items.slice(0, 5).map((a) => a.dataset.level),
+      none: document.querySelector("nav.outline .outline-none")?.textContent ?? null,
+    };)");
+}
+
+bool current_is(const std::string& text) {
+  return app().wait_for(
+      "[...document.querySelectorAll('nav.outline .outline-item')].find((a) => "
+      "a.getAttribute('aria-current') === 'location')?.textContent === " +
+      json(text).dump());
+}
+
+TEST(outline, lists_headings_follows_the_scroll_and_jumps) {
+  reset_window();
+  scratch dir;
+  const auto path = dir.file("long.md", long_manual());
+  open_through_dialog(path);
+  if (app().js("return document.querySelector('nav.outline') === null;").get<bool>())
+    key("O", true, true);
+  ASSERT_TRUE(app().wait_for("document.querySelectorAll('nav.outline .outline-item').length > 0"));
+  auto s = outline_state();
+  EXPECT_EQ(s["landmark"], "Outline");
+  EXPECT_EQ(s["count"], 41);
+  EXPECT_EQ(s["levels"], json::array({"1", "2", "2", "2", "3"}));
+  EXPECT_TRUE(current_is("Manual")) << outline_state().dump();
+
+  // Scrolled by hand: the heading at the top is marked.
+  app().js(R"(
+    const h = document.getElementById("user-content-part-20");
+    const pane = document.querySelector(".pane");
+    pane.scrollTop += h.getBoundingClientRect().top - pane.getBoundingClientRect().top + 2;)");
+  EXPECT_TRUE(current_is("Part 20")) << outline_state().dump();
+
+  // A click jumps: the heading comes to the top and is marked.
+  app().js(R"([...document.querySelectorAll("nav.outline .outline-item")]
+      .find((a) => a.textContent === "Part 33").click();)");
+  EXPECT_TRUE(current_is("Part 33")) << outline_state().dump();
+  EXPECT_LT(std::abs(app()
+                         .js(R"(
+    const h = document.getElementById("user-content-part-33");
+    return h.getBoundingClientRect().top - document.querySelector(".pane").getBoundingClientRect().top;)")
+                         .get<double>()),
+            40.0);
+  app().screenshot("outline-dark");
+  app().js("document.documentElement.setAttribute('data-theme', 'light');");
+  app().screenshot("outline-light");
+  app().js("document.documentElement.setAttribute('data-theme', 'dark');");
+
+  // The words of the document and their reading time, on the right of the status line.
+  EXPECT_EQ(app().js("return document.querySelector('footer.status .counts').textContent;"),
+            "1,681 words · 8 min read");
+
+  // From the raw view, a click shows the rendered view at the heading.
+  click("Raw");
+  app().js(R"([...document.querySelectorAll("nav.outline .outline-item")]
+      .find((a) => a.textContent === "Part 8").click();)");
+  EXPECT_TRUE(app().wait_for("document.querySelector('article.doc') !== null"));
+  EXPECT_TRUE(current_is("Part 8")) << outline_state().dump();
+
+  // A plain-text document has none.
+  open_through_dialog(dir.file("notes.txt", "# not a heading\nplain words here\n"));
+  EXPECT_TRUE(app().wait_for("document.querySelector('nav.outline .outline-none') !== null"));
+  EXPECT_EQ(outline_state()["none"], "No headings");
+  EXPECT_EQ(app().js("return document.querySelector('footer.status .counts').textContent;"),
+            "7 words · 1 min read");
+
+  // Remembered: hidden with Ctrl+Shift+O, still hidden after a reload.
+  key("O", true, true);
+  EXPECT_TRUE(app().wait_for("document.querySelector('nav.outline') === null"));
+  app().reload();
+  open_through_dialog(path);
+  EXPECT_TRUE(app().js("return document.querySelector('nav.outline') === null;").get<bool>());
+  key("O", true, true);
+  EXPECT_TRUE(app().wait_for("document.querySelector('nav.outline') !== null"));
+  reset_window();
 }
 
 }  // namespace

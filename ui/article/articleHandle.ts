@@ -168,7 +168,9 @@ export class ArticleHandle {
 
   /**
    * The heading of the rendered article at the top of the pane: the last one
-   * whose top is at or above the pane's top (a little below it counts), else null.
+   * whose top is at or above the pane's top (a little below it counts); above
+   * the first, that one while it is in sight (the start of the document);
+   * else null.
    */
   headingAtTop(slack = 8): HTMLElement | null {
     if (this.kind !== "rendered" || !this.pane || !this.shown) return null;
@@ -182,7 +184,11 @@ export class ArticleHandle {
       if (all[mid]!.getBoundingClientRect().top <= top) lo = mid + 1;
       else hi = mid;
     }
-    return lo > 0 ? all[lo - 1]! : null;
+    if (lo > 0) return all[lo - 1]!;
+    const first = all[0];
+    return first && first.getBoundingClientRect().top < this.pane.getBoundingClientRect().bottom
+      ? first
+      : null;
   }
 
   /** The headings of the rendered article, in order. */
