@@ -3,6 +3,7 @@
 // inline elements and inside closed details), the outline following the
 // scroll, and the counts in the status line.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cmath>
 #include <string>
@@ -208,6 +209,20 @@ json outline_state() {
     };)");
 }
 
+// Sets the window's width; the view's own minimum is lifted meanwhile, as
+// the real window never gets narrower than 760 pixels.
+void resize_to(int width) {
+  gtk_widget_set_size_request(GTK_WIDGET(app().shell().view()), -1, -1);
+  gtk_window_set_default_size(app().shell().window(), width, 800);
+  ASSERT_TRUE(app().pump_until(
+      [&] { return app().js("return window.innerWidth;").get<int>() == width; }, 10));
+  app().pump_for(0.2);
+}
+
+std::string outline_display() {
+  return app().js("return getComputedStyle(document.querySelector('nav.outline')).display;");
+}
+
 bool current_is(const std::string& text) {
   return app().wait_for(
       "[...document.querySelectorAll('nav.outline .outline-item')].find((a) => "
@@ -250,6 +265,14 @@ TEST(outline, lists_headings_follows_the_scroll_and_jumps) {
   app().js("document.documentElement.setAttribute('data-theme', 'light');");
   app().screenshot("outline-light");
   app().js("document.documentElement.setAttribute('data-theme', 'dark');");
+
+  // The narrow-window rule of the tree: hidden at 640 pixels, back beyond.
+  resize_to(640);
+  EXPECT_EQ(outline_display(), "none");
+  resize_to(641);
+  EXPECT_NE(outline_display(), "none");
+  resize_to(1200);
+  gtk_widget_set_size_request(GTK_WIDGET(app().shell().view()), 760, 480);
 
   // The words of the document and their reading time, on the right of the status line.
   EXPECT_EQ(app().js("return document.querySelector('footer.status .counts').textContent;"),

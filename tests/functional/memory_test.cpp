@@ -5,6 +5,7 @@
 // printing to PDF through GTK's "Print to File" printer.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <filesystem>
