@@ -136,6 +136,7 @@ TEST(window_memory, title_names_the_document_and_marks_unsaved_edits) {
   open_through_dialog(path);
   EXPECT_TRUE(wait_title("guide_v2.md — Ivrel")) << title();
   EXPECT_EQ(app().js("return document.title;"), "guide_v2.md — Ivrel");
+  click("Raw");
   click("Edit");
   app().js(R"(
     const t = document.querySelector("textarea.editor");
@@ -175,11 +176,11 @@ TEST(window_memory, recent_list_and_reopening_over_a_fresh_and_a_reused_profile)
   EXPECT_TRUE(app().wait_for("document.querySelector('.tree') !== null"));
   EXPECT_TRUE(wait_title("a.md — Ivrel")) << title();
 
-  // File ▸ Open Recent lists them, latest first, the folder with a slash.
+  // File ▸ Open Recent lists them, latest first (reopened ones too), the folder with a slash.
   ASSERT_TRUE(wait_enabled("File/Open Recent/Clear Recent", true));
   menu_bar bar;
   EXPECT_EQ(bar.under("File/Open Recent/"),
-            (std::vector<std::string>{a, b, gone, dir.at("notes") + "/", "Clear Recent"}));
+            (std::vector<std::string>{a, dir.at("notes") + "/", b, gone, "Clear Recent"}));
 
   // Choosing one opens it; one that is gone is dropped with a message.
   ASSERT_TRUE(choose("File/Open Recent/" + b));
