@@ -255,6 +255,20 @@ TEST(outline, lists_headings_follows_the_scroll_and_jumps) {
   app().js(R"([...document.querySelectorAll("nav.outline .outline-item")]
       .find((a) => a.textContent === "Part 33").click();)");
   EXPECT_TRUE(current_is("Part 33")) << outline_state().dump();
+  // The marked entry is in sight in the outline, long as it is.
+  EXPECT_TRUE(app().wait_for(R"((() => {
+    const list = document.querySelector("nav.outline .outline-list").getBoundingClientRect();
+    const item = document.querySelector('nav.outline [aria-current="location"]')
+      .getBoundingClientRect();
+    return item.top >= list.top - 1 && item.bottom <= list.bottom + 1;
+  })())"))
+      << app()
+             .js(R"(
+    const list = document.querySelector("nav.outline .outline-list");
+    const item = document.querySelector('nav.outline [aria-current="location"]');
+    return [list.getBoundingClientRect().top, list.getBoundingClientRect().bottom, list.scrollTop,
+            list.scrollHeight, item?.getBoundingClientRect().top, item?.textContent];)")
+             .dump();
   EXPECT_LT(std::abs(app()
                          .js(R"(
     const h = document.getElementById("user-content-part-33");

@@ -1,7 +1,7 @@
 // The help windows over the reader: the keyboard shortcuts, and about the app
 // with its version and licence. Each is a modal dialog in the page: Esc, the
 // close button or a click beside it closes it, and the focus goes back.
-import type { ComponentChildren } from "preact";
+import { Fragment, type ComponentChildren } from "preact";
 import { useEffect, useRef } from "preact/hooks";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import type { ShortcutGroup } from "../keys";
@@ -80,7 +80,13 @@ function Shortcuts({ groups }: { groups: readonly ShortcutGroup[] }) {
             {group.lines.map((line) => (
               <div class="help-line" key={line.does}>
                 <dt>
-                  <kbd>{line.keys}</kbd>
+                  {/* Each way its own key cap, so that a long line breaks between them. */}
+                  {line.keys.split(" / ").map((keys, i) => (
+                    <Fragment key={keys}>
+                      {i > 0 && " / "}
+                      <kbd>{keys}</kbd>
+                    </Fragment>
+                  ))}
                 </dt>
                 <dd>{line.does}</dd>
               </div>

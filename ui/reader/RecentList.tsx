@@ -29,7 +29,10 @@ export function RecentList({ entries, reopen, onOpen, onReopenChange }: RecentLi
                     {entry.kind === "folder" ? "📁" : "📄"}
                   </span>
                   <span class="recent-name">{entry.name}</span>
-                  <span class="recent-path">{entry.path}</span>
+                  {/* Cut at its start (the container runs right to left); the path itself reads left to right. */}
+                  <span class="recent-path">
+                    <span dir="ltr">{entry.path}</span>
+                  </span>
                 </button>
               </li>
             ))}
