@@ -121,6 +121,9 @@ TEST(find_bar, finds_in_headings_code_tables_across_elements_and_in_closed_detai
   EXPECT_TRUE(app().js("return document.querySelector('article.doc details').open;").get<bool>());
   EXPECT_TRUE(app().wait_for("CSS.highlights.get('find')?.size === 7")) << find_state().dump();
   app().screenshot("find-bar-dark");
+  app().js("document.documentElement.setAttribute('data-theme', 'light');");
+  app().screenshot("find-bar-light");
+  app().js("document.documentElement.setAttribute('data-theme', 'dark');");
   key("Enter");
   EXPECT_EQ(find_state()["count"], "1 of 7");  // round to the first
   key("Enter", true);

@@ -299,6 +299,17 @@ TEST(window_memory, menu_items_act_through_the_menu_model_and_are_disabled_when_
   }
   EXPECT_TRUE(app().js("return document.querySelector('.help') === null;").get<bool>());
 
+  // What the page may ask of the window stays narrow: a title of its own choosing
+  // is refused, and an update naming an item the menu lacks changes nothing.
+  const json refused = app().js(R"(
+    const tryIt = (name, a) => window.__IVREL__.invoke(name, a).then(() => "ok", (e) => String(e));
+    return [await tryIt("shell:window.setTitle", { title: "Chosen" }),
+            await tryIt("shell:menu.update", { enabled: { print: false, "no-such": true } }),
+            await tryIt("shell:menu.update", { enabled: { print: "yes" } })];)");
+  for (const auto& answer : refused) EXPECT_NE(answer, "ok") << refused.dump();
+  EXPECT_EQ(title(), "m.md — Ivrel");
+  EXPECT_TRUE(enabled("File/Print…"));
+
   ASSERT_TRUE(choose("File/Close Document"));
   EXPECT_TRUE(app().wait_for("document.querySelector('.empty') !== null"));
   EXPECT_TRUE(wait_enabled("File/Print…", false));
