@@ -103,6 +103,27 @@ void measure(const std::string& path, const std::string& label, const std::strin
     throw std::runtime_error("the document did not go in");
   app().pump_for(1.0);
   app().js(R"(window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true }));)");
+  // The same ticker with the bar open and nothing typed, scrolled as a reader
+  // would: what the engine alone holds the thread for on this document.
+  const double idle = app()
+                          .js(R"(
+    const pane = document.querySelector(".pane");
+    let last = performance.now(), held = 0;
+    const ticker = setInterval(() => {
+      const now = performance.now();
+      held = Math.max(held, now - last);
+      last = now;
+    }, 4);
+    for (let i = 0; i < 10; i++) {
+      pane.scrollTop += 600;
+      await new Promise((r) => setTimeout(r, 120));
+    }
+    pane.scrollTop = 0;
+    await new Promise((r) => setTimeout(r, 300));
+    clearInterval(ticker);
+    return held;)",
+                              json::object(), 60)
+                          .get<double>();
   std::vector<json> runs;
   for (int i = 0; i < 3; ++i) runs.push_back(search(query));
   auto pick = [&](const char* key) {
@@ -119,6 +140,8 @@ void measure(const std::string& path, const std::string& label, const std::strin
   row("find " + label + ": longest hold of the page's thread while searching" + n, ms(pick("held")),
       "");
   row("find " + label + ": longest later keystroke's input event" + n, ms(pick("keys")), "");
+  row("find " + label + ": longest hold of the page's thread scrolling, nothing searched", ms(idle),
+      "");
 }
 
 }  // namespace
