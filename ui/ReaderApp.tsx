@@ -17,7 +17,7 @@ import { HelpWindow } from "./help/HelpWindow";
 import { isMacPlatform, osName, saveKeyLabel, shortcutList, type Shortcut } from "./keys";
 import { jumpToHeading, useHeadingAtTop } from "./outline/headingAtTop";
 import { OutlinePane } from "./outline/OutlinePane";
-import { readPrefs, THEME_KEY, writePref, ZOOM } from "./prefs";
+import { readExtended, readPrefs, THEME_KEY, writePref, ZOOM } from "./prefs";
 import { runMenuItem, SHORTCUT_ITEMS } from "./reader/commands";
 import { countsText, wordsOf } from "./reader/counts";
 import { createReaderFlows } from "./reader/flows";
@@ -82,7 +82,10 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   const shown = shownText(state);
   const markdown = doc !== null && isMarkdownName(doc.name);
 
-  const cache = useMemo(() => new RenderCache<DocRef>(renderer), [renderer]);
+  const cache = useMemo(
+    () => new RenderCache<DocRef>(renderer, readExtended(pageStorage())),
+    [renderer],
+  );
   const rendered = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
     dispatch({ type: "say", status: messages.renderStopped() }),
   );

@@ -8,6 +8,13 @@ export const TREE_W = { key: "ivrel:treeW", fallback: 260, min: 160, max: 640 } 
 export const THEME_KEY = "ivrel:theme";
 export const OUTLINE_KEY = "ivrel:outline";
 
+export const EXTENDED_KEY = "ivrel:extendedMarkdown";
+
+/** Whether Markdown renders with the extended renderer: on unless stored as "off". */
+export function readExtended(storage: KeyStorage | null): boolean {
+  return readKey(storage, EXTENDED_KEY) !== "off";
+}
+
 export interface Prefs {
   readonly theme: UiMode;
   readonly zoom: number;

@@ -62,6 +62,8 @@ export const messages = {
   editCancelled: () => info("Edit cancelled — nothing written."),
   nothingDroppable: () => warn("Nothing droppable — Ivrel reads .md and .txt files."),
   renderStopped: () => warn("Rendering stopped — this document is shown as plain text."),
+  extendedMarkdown: (on: boolean) =>
+    info(on ? "Extended Markdown on." : "Extended Markdown off — standard rendering."),
   shownAsText: () => warn("Too large to lay out — parts of this document are shown as plain text."),
   reloaded: (path: string) => info(`Reloaded — ${path} changed on disk.`),
   editsKept: (name: string) =>

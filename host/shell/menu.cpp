@@ -119,6 +119,15 @@ GSimpleAction* lookup(shell_state& s, const char* name) {
   return G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(s.app), name));
 }
 
+// An item the page owns through its own event: the page hears the choice as a
+// "menu-command" event (it is always enabled).
+void on_page_command(GSimpleAction* action, GVariant*, gpointer data) {
+  std::string payload = "{\"command\":\"";
+  payload += g_action_get_name(G_ACTION(action));
+  payload += "\"}";
+  emit_event(state(data), "menu-command", payload);
+}
+
 void add_item(GMenu* menu, const char* label, const char* action, const char* accel = nullptr) {
   GMenuItem* item = g_menu_item_new(label, action);
   if (accel) g_menu_item_set_attribute(item, "accel", "s", accel);
@@ -210,7 +219,10 @@ GMenu* view_menu() {
   add_choice(look, "Dark", "app.mode", "dark");
   add_choice(look, "Light", "app.mode", "light");
   add_section(view, look);
-  // Options for how documents show get a section of their own here.
+  // Options for how documents show.
+  GMenu* options = g_menu_new();
+  add_item(options, "Extended Markdown", "app.extended-markdown");
+  add_section(view, options);
   GMenu* window = g_menu_new();
   add_item(window, "Full Screen", "app.fullscreen", "F11");
   add_section(view, window);
@@ -268,6 +280,7 @@ void install_menu(shell_state& s) {
       {"copy", on_edit, nullptr, nullptr, nullptr, {}},
       {"paste", on_edit, nullptr, nullptr, nullptr, {}},
       {"select-all", on_edit, nullptr, nullptr, nullptr, {}},
+      {"extended-markdown", on_page_command, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(s.app), k_actions, G_N_ELEMENTS(k_actions), &s);
   for (const auto& a : k_page_actions) {

@@ -53,6 +53,7 @@ export function useWindowInput(
 
   useEffect(() => {
     fs.onNativeDrop?.((result) => flows.takeDrop(result, null));
+    fs.onMenuCommand?.("extended-markdown", () => flows.toggleExtended());
   }, [fs, flows]);
 
   const splitter = useRef<SplitterDrag | null>(null);

@@ -1,6 +1,11 @@
 // The document source under the desktop host: each operation is one host
 // command over the page-side bridge; failures pass on the host's message.
-import type { DocChangedPayload, FileDropPayload, ShellEvent } from "../shell/events";
+import type {
+  DocChangedPayload,
+  FileDropPayload,
+  MenuCommandPayload,
+  ShellEvent,
+} from "../shell/events";
 import { shownPath } from "./exactPath";
 import type {
   DiskChange,
@@ -208,6 +213,15 @@ export class NativeDocSource implements DocSource {
    * Subscribes to the host's drops. Each drop is classified by `ingest_paths`
    * and handed to `callback`; a failed subscription or classification is silent.
    */
+  onMenuCommand(command: string, callback: () => void): void {
+    const onCommand = (event: ShellEvent<MenuCommandPayload>) => {
+      if (event.payload.command === command) callback();
+    };
+    this.loadEvents()
+      .then((events) => events.listen<MenuCommandPayload>(this.bridge, "menu-command", onCommand))
+      .catch(() => {});
+  }
+
   onNativeDrop(callback: (drop: DropResult) => void): void {
     const onDrop = (event: ShellEvent<FileDropPayload>) => {
       this.bridge.invoke("ingest_paths", { paths: [...event.payload.paths] }).then(

@@ -93,6 +93,8 @@ export interface DocSource {
   handleDrop(event: DragEvent): Promise<DropResult>;
   /** Subscribes to drops the host delivers; called once at start where present. */
   readonly onNativeDrop?: (callback: (drop: DropResult) => void) => void;
+  /** Subscribes to a command of the window's menu (the host's "menu-command" event); once at start. */
+  readonly onMenuCommand?: (command: string, callback: () => void) => void;
   /**
    * Optional: the document's version on disk now, a token that changes
    * whenever the file is rewritten or replaced; null when it is missing.
