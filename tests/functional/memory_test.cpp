@@ -220,27 +220,17 @@ TEST(window_memory, menu_items_act_through_the_menu_model_and_are_disabled_when_
   const auto path = dir.file("m.md", "# One\n\ntext\n\n## Two\n");
   menu_bar bar;
   // Every menu the window offers, with the page's items among them.
-  for (const char* p : {"File/Open…",
-                        "File/Open Folder…",
-                        "File/Save",
-                        "File/Generate HTML",
-                        "File/Print…",
-                        "File/Close Document",
-                        "File/Quit",
-                        "Edit/Find…",
-                        "View/Rendered",
-                        "View/Raw",
-                        "View/Outline",
-                        "View/Folder Tree",
-                        "View/Zoom In",
-                        "View/Zoom Out",
-                        "View/Reset Zoom",
-                        "View/Dark",
-                        "View/Light",
-                        "View/Full Screen",
-                        "Go/Back",
-                        "Go/Forward",
-                        "Help/Keyboard Shortcuts",
+  for (const char* p : {"File/Open…",       "File/Open Folder…",
+                        "File/Save",        "File/Generate HTML",
+                        "File/Print…",      "File/Close Document",
+                        "File/Quit",        "Edit/Find…",
+                        "View/Rendered",    "View/Raw",
+                        "View/Outline",     "View/Folder Tree",
+                        "View/Zoom In",     "View/Zoom Out",
+                        "View/Reset Zoom",  "View/Dark",
+                        "View/Light",       "View/Extended Markdown",
+                        "View/Full Screen", "Go/Back",
+                        "Go/Forward",       "Help/Keyboard Shortcuts",
                         "Help/About Ivrel"})
     EXPECT_NE(bar.find(p), nullptr) << p;
 
