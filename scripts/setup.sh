@@ -11,7 +11,7 @@ pkgs=(build-essential cmake pkg-config libgtk-4-dev libwebkitgtk-6.0-dev libbrot
 case "$want" in
   test | bench)
     pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils file chromium clang-format
-      appstream libxml2-utils man-db lintian)
+      appstream libxml2-utils man-db lintian poppler-utils)
     [ "$want" = bench ] && pkgs+=(libbenchmark-dev cmark-gfm hyperfine python3)
     ;;
 esac

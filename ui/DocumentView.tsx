@@ -1,6 +1,6 @@
 // The document pane: the empty state, the rendered view, the raw view and the
 // editor, as the reader window's state says. It holds no state of its own.
-import type { JSX } from "preact";
+import type { ComponentChildren, JSX } from "preact";
 import { useLayoutEffect, useRef, type MutableRef } from "preact/hooks";
 import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
@@ -33,6 +33,10 @@ export interface DocumentViewProps {
   readonly onInput: (text: string) => void;
   /** The pane's handle for the rest of the page; the view attaches what it shows. */
   readonly handle: ArticleHandle;
+  /** Shown in the empty state below its invitation (the recent documents). */
+  readonly emptyExtra?: ComponentChildren;
+  /** Shown over the top of the pane, staying there as it scrolls (the find bar). */
+  readonly overlay?: ComponentChildren;
   /** Told when a part of the rendered document too large to lay out is shown as plain text. */
   readonly onShownAsText: () => void;
   /** How the rendered document's images show; without it they are left as written. */
@@ -77,7 +81,7 @@ function onDocumentSubmit(event: Event): void {
   event.preventDefault();
 }
 
-function EmptyState() {
+function EmptyState({ children }: { children?: ComponentChildren }) {
   return (
     <div class="empty">
       <div class="empty-ivrel">{BRAND_GLYPH}</div>
@@ -86,6 +90,7 @@ function EmptyState() {
         <br />
         or use <b>Open file…</b> above.
       </p>
+      {children}
     </div>
   );
 }
@@ -361,7 +366,7 @@ export function DocumentView(props: DocumentViewProps) {
   const links: LinkContext = { base: images?.base ?? null, onLink: props.onLink ?? null };
   let content: JSX.Element;
   if (!doc) {
-    content = <EmptyState />;
+    content = <EmptyState>{props.emptyExtra}</EmptyState>;
   } else if (view === "rendered") {
     content = (
       <RenderedView
@@ -381,6 +386,7 @@ export function DocumentView(props: DocumentViewProps) {
   }
   return (
     <main class="pane" style={paneStyle} onCopy={copyExactText}>
+      {props.overlay && <div class="pane-dock">{props.overlay}</div>}
       <div
         class="pane-progress"
         ref={bar}

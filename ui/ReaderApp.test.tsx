@@ -554,13 +554,16 @@ describe("zoom and mode", () => {
 
   it("flips between dark and light, and stores each change", () => {
     setup();
-    const toggle = button("☀️");
+    // Named in words for assistive technology; the glyph is what shows.
+    const toggle = button("Switch to light mode");
+    expect(toggle.textContent).toBe("☀️");
     expect(toggle.title).toBe("Switch to light mode");
     fireEvent.click(toggle);
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
     expect(localStorage.getItem("ivrel:theme")).toBe("light");
-    expect(button("🌙").title).toBe("Switch to dark mode");
-    fireEvent.click(button("🌙"));
+    expect(button("Switch to dark mode").textContent).toBe("🌙");
+    expect(button("Switch to dark mode").title).toBe("Switch to dark mode");
+    fireEvent.click(button("Switch to dark mode"));
     expect(localStorage.getItem("ivrel:theme")).toBe("dark");
   });
 
@@ -578,8 +581,8 @@ describe("zoom and mode", () => {
     try {
       localStorage.setItem("ivrel:theme", "light");
       setup();
-      fireEvent.click(button("🌙"));
-      fireEvent.click(button("☀️"));
+      fireEvent.click(button("Switch to dark mode"));
+      fireEvent.click(button("Switch to light mode"));
       await settle();
       expect(calls.filter(([name]) => name === "shell:window.setTheme")).toEqual([
         ["shell:window.setTheme", { theme: "light" }],
@@ -595,7 +598,7 @@ describe("zoom and mode", () => {
     localStorage.setItem("ivrel:theme", "light");
     setup();
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
-    expect(maybeButton("🌙")).not.toBeNull();
+    expect(maybeButton("Switch to dark mode")?.textContent).toBe("🌙");
   });
 });
 

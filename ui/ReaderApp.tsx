@@ -1,21 +1,36 @@
 // The root view: wires the reader window together — the store, the theme
-// owner, the render cache, the flows, the disk watch and the window's input —
-// and lays out toolbar, tree, document, theme panel and status bar.
+// owner, the render cache, the flows, the find session, the memory between
+// runs, the menu, the disk watch and the window's input — and lays out
+// toolbar, tree, document (with the find bar), outline, theme panel, status
+// bar and the help windows.
 import { useCallback, useEffect, useMemo } from "preact/hooks";
 import { ArticleHandle } from "./article/articleHandle";
 import { ThemePanel } from "./appearance/ThemePanel";
 import { activeThemeName } from "./appearance/themeStore";
 import { useThemes } from "./appearance/useThemes";
+import { PRODUCT_NAME } from "./brand";
 import { DocumentView } from "./DocumentView";
-import { isMacPlatform, osName, saveKeyLabel } from "./keys";
-import { readExtended, readPrefs, THEME_KEY, writePref } from "./prefs";
+import { FindBar } from "./find/FindBar";
+import { FindSession } from "./find/findSession";
+import { useFind } from "./find/useFind";
+import { HelpWindow } from "./help/HelpWindow";
+import { isMacPlatform, osName, saveKeyLabel, shortcutList, type Shortcut } from "./keys";
+import { jumpToHeading, useHeadingAtTop } from "./outline/headingAtTop";
+import { OutlinePane } from "./outline/OutlinePane";
+import { readExtended, readPrefs, THEME_KEY, writePref, ZOOM } from "./prefs";
+import { runMenuItem, SHORTCUT_ITEMS } from "./reader/commands";
+import { countsText, wordsOf } from "./reader/counts";
 import { createReaderFlows } from "./reader/flows";
 import { Places } from "./reader/places";
+import { recentLabel, RecentStore } from "./reader/recent";
+import { RecentList } from "./reader/RecentList";
 import { RemoteImagesBar } from "./reader/RemoteImagesBar";
 import { StatusBar } from "./reader/StatusBar";
 import { flag, Toolbar } from "./reader/Toolbar";
 import { useDiskWatch } from "./reader/useDiskWatch";
 import { useImagePolicy } from "./reader/useImagePolicy";
+import { useMemory } from "./reader/useMemory";
+import { useMenu } from "./reader/useMenu";
 import { useMenuToggles } from "./reader/useMenuToggles";
 import { usePlaces } from "./reader/usePlaces";
 import { useStore } from "./reader/useStore";
@@ -35,7 +50,8 @@ import {
 import { hasWebImages } from "./render/images";
 import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
 import { useRendered } from "./render/useRendered";
-import { followUiMode } from "./shell/window";
+import { menuUpdate, type MenuPayload } from "./shell/menu";
+import { followUiMode, showDocumentTitle } from "./shell/window";
 import type { DocRef, DocSource } from "./sources/types";
 import { messages, type Tone } from "./status";
 import { pageStorage } from "./storage";
@@ -54,6 +70,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     return {
       saveKey: saveKeyLabel(mac),
       name: fs.platform === "native" ? osName(navigator) : "web",
+      shortcuts: shortcutList(mac, fs.platform === "native"),
     };
   }, [fs]);
   const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
@@ -85,6 +102,12 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   const handle = useMemo(() => new ArticleHandle(), []);
   const places = useMemo(() => new Places(), []);
   const images = useImagePolicy(fs, doc, state.remote);
+  // Memory between runs only where the source's refs outlast the run.
+  const memoryStore = useMemo(
+    () => (fs.reopenFolder ? new RecentStore(pageStorage()) : null),
+    [fs],
+  );
+  const memory = useMemory(memoryStore, fs, doc, state.folder);
 
   const flows = useMemo(
     () =>
@@ -98,15 +121,72 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         storage: pageStorage(),
         pane: handle,
         places,
+        memory: memoryStore ?? undefined,
+        print: () => window.print(),
+        settled: () => handle.settled(),
       }),
-    [fs, cache, current, dispatch, themes.current, handle, places],
+    [fs, cache, current, dispatch, themes.current, handle, places, memoryStore],
   );
   useDiskWatch(fs, state, current, dispatch, flows);
-  const onSplitterDown = useWindowInput(fs, flows, dispatch);
   usePlaces(handle, places, doc, view, view === "rendered" ? article : shown);
   useMenuToggles(flows, state.remote);
   const webImagesBlocked =
     article?.kind === "html" && hasWebImages(article.images) && !remoteAllowed(state.remote, doc);
+
+  const find = useMemo(() => new FindSession(handle), [handle]);
+  // Changes whenever the pane shows something else that no insertion announces.
+  const shownKey = useMemo(() => ({}), [doc, view, editing, editing ? shown : null]);
+  const found = useFind(find, handle, shownKey);
+  useEffect(() => {
+    if (!doc) find.close();
+  }, [doc, find]);
+
+  const run = (payload: MenuPayload) =>
+    runMenuItem(payload, {
+      flows,
+      find,
+      current,
+      recent: () => memoryStore?.list() ?? [],
+      clearRecent: () => memoryStore?.clear(),
+    });
+  const onSplitterDown = useWindowInput(fs, flows, dispatch, (shortcut: Shortcut) =>
+    run({ item: SHORTCUT_ITEMS[shortcut] }),
+  );
+  useMenu(
+    window.__IVREL__,
+    menuUpdate({
+      hasDoc: doc !== null,
+      editing,
+      hasFolder: state.folder !== null,
+      canOpenFolder: fs.openFolder !== undefined,
+      view,
+      mode,
+      zoom,
+      zoomRange: { min: ZOOM.min, max: ZOOM.max, reset: ZOOM.fallback },
+      outline: state.outline,
+      treeShown: state.treeShown,
+      hasQuery: found.query.trim() !== "",
+      recent: (memory?.list() ?? []).map(recentLabel),
+      canGoBack: canGoBack(state),
+      canGoForward: canGoForward(state),
+    }),
+    run,
+  );
+
+  const outlineShown = state.outline && doc !== null;
+  const atTop = useHeadingAtTop(handle, outlineShown && view === "rendered");
+  const counts = useMemo(() => {
+    const words = doc ? wordsOf(rendered, shown, markdown) : null;
+    return words === null ? null : countsText(words);
+  }, [doc, rendered, shown, markdown]);
+
+  useEffect(() => {
+    showDocumentTitle(window.__IVREL__, PRODUCT_NAME, doc?.name ?? null, dirty);
+  }, [doc, dirty]);
+
+  useEffect(() => {
+    void flows.resume();
+  }, []);
 
   useEffect(() => {
     document.documentElement.setAttribute("data-theme", mode);
@@ -137,12 +217,13 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
             ? { back: canGoBack(state), forward: canGoForward(state) }
             : undefined
         }
+        outline={state.outline}
       />
       {webImagesBlocked && (
         <RemoteImagesBar onLoad={images.canFetch ? flows.loadRemoteImages : null} />
       )}
       <div class="body">
-        {state.folder && (
+        {state.folder && state.treeShown && (
           <TreePane
             folder={state.folder}
             collapsed={state.collapsed}
@@ -164,10 +245,28 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
+          overlay={found.open && doc && <FindBar session={find} state={found} />}
+          emptyExtra={
+            memory && (
+              <RecentList
+                entries={memory.list()}
+                reopen={memory.reopen()}
+                onOpen={(entry) => void flows.openRecent(entry)}
+                onReopenChange={(on) => memory.setReopen(on)}
+              />
+            )
+          }
           onShownAsText={flows.shownAsText}
           images={images.policy}
           onLink={flows.followLink}
         />
+        {outlineShown && (
+          <OutlinePane
+            headings={rendered?.kind === "html" ? rendered.outline : []}
+            current={atTop}
+            onJump={(id) => void jumpToHeading(handle, id, () => flows.setView("rendered"))}
+          />
+        )}
         {state.panelOpen && doc && (
           <ThemePanel
             customs={themes.customs}
@@ -188,7 +287,15 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         zoom={zoom}
         saveKey={platform.saveKey}
         platform={platform.name}
+        counts={counts}
       />
+      {state.help && (
+        <HelpWindow
+          which={state.help}
+          shortcuts={platform.shortcuts}
+          onClose={() => flows.showHelp(null)}
+        />
+      )}
     </div>
   );
 }

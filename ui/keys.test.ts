@@ -9,10 +9,11 @@ import {
 } from "./keys";
 
 describe("shortcutOf", () => {
-  const press = (key: string, mods: { meta?: boolean; ctrl?: boolean } = {}) => ({
+  const press = (key: string, mods: { meta?: boolean; ctrl?: boolean; shift?: boolean } = {}) => ({
     key,
     metaKey: mods.meta ?? false,
     ctrlKey: mods.ctrl ?? false,
+    shiftKey: mods.shift ?? false,
   });
 
   it.each([
@@ -27,6 +28,16 @@ describe("shortcutOf", () => {
     ["=", {}, null],
     ["a", { ctrl: true }, null],
     ["Enter", { meta: true }, null],
+    ["o", { ctrl: true }, "open"],
+    ["p", { meta: true }, "print"],
+    ["f", { ctrl: true }, "find"],
+    ["f", {}, null],
+    ["g", { ctrl: true }, "findNext"],
+    ["G", { ctrl: true, shift: true }, "findPrevious"],
+    ["F3", {}, "findNext"],
+    ["F3", { shift: true }, "findPrevious"],
+    ["O", { ctrl: true, shift: true }, "outline"],
+    ["F1", {}, "shortcuts"],
   ])("%j with %j is %s", (key, mods, shortcut) => {
     expect(shortcutOf(press(key, mods))).toBe(shortcut);
   });

@@ -56,6 +56,7 @@ describe("readPrefs", () => {
       theme: "dark",
       zoom: 100,
       treeW: 260,
+      outline: false,
       remoteImages: false,
       httpImages: false,
     };

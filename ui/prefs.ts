@@ -10,6 +10,8 @@ export const THEME_KEY = "ivrel:theme";
 export const REMOTE_IMAGES_KEY = "ivrel:remoteImages";
 /** Web images may come over plain http too ("true" or absent). */
 export const HTTP_IMAGES_KEY = "ivrel:httpImages";
+export const OUTLINE_KEY = "ivrel:outline";
+
 export const EXTENDED_KEY = "ivrel:extendedMarkdown";
 
 /** Whether Markdown renders with the extended renderer: on unless stored as "off". */
@@ -25,6 +27,8 @@ export interface Prefs {
   readonly remoteImages?: boolean;
   /** Allow web images over plain http; false when absent. */
   readonly httpImages?: boolean;
+  /** Whether the outline shows beside the document. */
+  readonly outline: boolean;
 }
 
 export function clamp(v: number, lo: number, hi: number): number {
@@ -45,9 +49,10 @@ function readNumber(
 }
 
 /**
- * Reads the preferences. The mode is "light" only for exactly "light";
- * numbers that are absent, empty, not decimal or zero give the default, others
- * are clamped into range with fractions kept. Unreadable storage gives defaults.
+ * Reads the preferences. The mode is "light" only for exactly "light"; the
+ * outline shows only for exactly "true"; numbers that are absent, empty, not
+ * decimal or zero give the default, others are clamped into range with
+ * fractions kept. Unreadable storage gives defaults.
  */
 export function readPrefs(storage: KeyStorage | null): Prefs {
   return {
@@ -56,6 +61,7 @@ export function readPrefs(storage: KeyStorage | null): Prefs {
     treeW: readNumber(storage, TREE_W),
     remoteImages: readKey(storage, REMOTE_IMAGES_KEY) === "true",
     httpImages: readKey(storage, HTTP_IMAGES_KEY) === "true",
+    outline: readKey(storage, OUTLINE_KEY) === "true",
   };
 }
 

@@ -9,7 +9,7 @@ const other = docRef("/d/b.txt");
 
 /** `doc` open at version v1 with text "one", edited to `buffer` when given. */
 function opened(buffer?: string): ReaderState {
-  let s = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
+  let s = initialReaderState({ theme: "dark", zoom: 100, treeW: 260, outline: false });
   s = reduce(s, { type: "opened", doc, text: "one", version: "v1" });
   if (buffer !== undefined) {
     s = reduce(s, { type: "edit" });
@@ -108,7 +108,7 @@ describe("outside changes", () => {
 });
 
 describe("folders shown in part", () => {
-  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
+  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260, outline: false });
   const whole = { root: "notes", tree: [] };
   it.each([
     [["depth"], "Folder shown in part — notes: folders nested too deep are left out."],
@@ -143,7 +143,7 @@ describe("folders shown in part", () => {
 });
 
 describe("an export that left images as links", () => {
-  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
+  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260, outline: false });
   const reduce = readerReducer("Ctrl+S");
   it.each([
     [{ mode: "saved", path: "/d/a.html" }, 0, "HTML written — /d/a.html", "ok"],

@@ -10,6 +10,9 @@ import { foldersAround } from "./tree";
 
 export type ViewMode = "rendered" | "raw";
 
+/** A window of help over the reader: the keyboard shortcuts, or about the app. */
+export type HelpWindow = "shortcuts" | "about";
+
 export interface ReaderState {
   readonly doc: DocRef | null;
   /** The open document's content as last read or saved. */
@@ -33,6 +36,11 @@ export interface ReaderState {
   /** Saves in flight; outside changes wait for them in `held`. */
   readonly saving: number;
   readonly held: { readonly doc: DocRef; readonly change: DiskChange } | null;
+  /** Whether the outline shows beside the document (remembered). */
+  readonly outline: boolean;
+  /** Whether the folder tree shows while a folder is open. */
+  readonly treeShown: boolean;
+  readonly help: HelpWindow | null;
   /** The documents (and places in them) gone to, for Back and Forward. */
   readonly history: History;
   /** Whether web images show. */
@@ -100,6 +108,9 @@ export function initialReaderState(prefs: Prefs): ReaderState {
       http: prefs.httpImages ?? false,
       loaded: new Set(),
     },
+    outline: prefs.outline,
+    treeShown: true,
+    help: null,
   };
 }
 
@@ -173,7 +184,11 @@ export type ReaderAction =
   | { readonly type: "dragging"; readonly dragging: boolean }
   | { readonly type: "say"; readonly status: StatusMessage }
   | { readonly type: "togglePanel" }
-  | { readonly type: "closePanel" };
+  | { readonly type: "closePanel" }
+  | { readonly type: "mode"; readonly mode: UiMode }
+  | { readonly type: "toggleOutline" }
+  | { readonly type: "toggleTree" }
+  | { readonly type: "help"; readonly help: HelpWindow | null };
 
 /** The reducer for a platform whose save shortcut is written `saveKey` ("⌘S", "Ctrl+S"). */
 export function readerReducer(saveKey: string) {
@@ -222,6 +237,7 @@ export function readerReducer(saveKey: string) {
       case "folderOpened":
         return {
           ...s,
+          treeShown: true,
           folder: a.folder,
           collapsed: new Set(),
           status: folderStatus(a.folder),
@@ -229,6 +245,7 @@ export function readerReducer(saveKey: string) {
       case "folderDropped":
         return {
           ...s,
+          treeShown: true,
           folder: a.folder,
           collapsed: new Set(),
           status: a.folder.cut?.length ? folderStatus(a.folder) : s.status,
@@ -315,6 +332,14 @@ export function readerReducer(saveKey: string) {
         return { ...s, panelOpen: !s.panelOpen };
       case "closePanel":
         return { ...s, panelOpen: false };
+      case "mode":
+        return s.mode === a.mode ? s : { ...s, mode: a.mode };
+      case "toggleOutline":
+        return { ...s, outline: !s.outline };
+      case "toggleTree":
+        return { ...s, treeShown: !s.treeShown };
+      case "help":
+        return { ...s, help: a.help };
     }
   };
 }

@@ -82,4 +82,6 @@ export const messages = {
     warn(`Not opened — ${name}: ${reasonText(reason)}.`),
   outsideUnavailable: (name: string) =>
     warn(`Not opened — ${name}: only .md and .txt documents open in the browser.`),
+  recentMissing: (name: string) =>
+    warn(`${name} is no longer there — removed from the recent list.`),
 } as const;

@@ -1,6 +1,7 @@
 // The folder tree's pure helpers: the directory paths Collapse all uses, the
-// collapsed set after one directory is toggled, and which entry is open. They
-// walk the tree with stacks of their own, so no depth overflows the page's.
+// collapsed set after one directory is toggled, which entry is open and which
+// entries show. They walk the tree with stacks of their own, so no depth
+// overflows the page's.
 import type { TreeNode } from "./sources/types";
 
 export type FileNode = Extract<TreeNode, { kind: "file" }>;
@@ -50,4 +51,18 @@ export function foldersAround(tree: readonly TreeNode[], path: string): string[]
     for (const child of node.children) stack.push({ node: child, dirs: inside });
   }
   return null;
+}
+
+/** Whether the entry at `path` shows: it is in `tree` and no directory above it is collapsed. */
+export function isShownEntry(
+  tree: readonly TreeNode[],
+  collapsed: ReadonlySet<string>,
+  path: string,
+): boolean {
+  const stack = [...tree];
+  for (let node = stack.pop(); node; node = stack.pop()) {
+    if (node.path === path) return true;
+    if (node.kind === "dir" && !collapsed.has(node.path)) stack.push(...node.children);
+  }
+  return false;
 }

@@ -8,6 +8,7 @@
 #include "commands/open_outside.h"
 #include "commands/path_ref.h"
 #include "shell_private.h"
+#include "window_text.h"
 
 namespace ivrel::shell {
 namespace {
@@ -131,6 +132,32 @@ void desktop_open(shell_state& s, const json& args, std::unique_ptr<responder>& 
   g_object_unref(task);
 }
 
+// The page learns at start whether the launch named paths: it reopens the last
+// document and folder only when it did not.
+std::string app_opened_with_paths(shell_state& s, const json&) {
+  return s.opened_with_paths ? "true" : "false";
+}
+
+// The title names the open document: the page gives the name and whether it
+// has unsaved edits, the window composes the rest (the page sets no title of
+// its own choosing).
+std::string window_set_document_title(shell_state& s, const json& args) {
+  const bool named = args.contains("name") && (args["name"].is_string() || args["name"].is_null());
+  if (!named || !args.contains("dirty") || !args["dirty"].is_boolean())
+    throw std::runtime_error("window.setDocumentTitle needs a name (or null) and dirty");
+  s.document_name = args["name"].is_string() ? args["name"].get<std::string>() : "";
+  if (s.window)
+    gtk_window_set_title(s.window, document_title(s.config->windows.front().title, s.document_name,
+                                                  args["dirty"].get<bool>())
+                                       .c_str());
+  return "null";
+}
+
+std::string menu_update(shell_state& s, const json& args) {
+  update_menu(s, args);
+  return "null";
+}
+
 std::string unsupported(shell_state&, const json&) {
   throw std::runtime_error("not supported by this shell");
 }
@@ -147,6 +174,9 @@ constexpr builtin k_builtins[] = {
     {"shell:window.setTheme", "window:allow-set-theme", window_set_theme},
     {"shell:menu.setToggle", "menu:allow-set-toggle", menu_set_toggle},
     {"shell:desktop.open", "desktop:allow-open", nullptr, desktop_open},
+    {"shell:window.setDocumentTitle", "window:allow-set-document-title", window_set_document_title},
+    {"shell:app.openedWithPaths", "app:allow-opened-with-paths", app_opened_with_paths},
+    {"shell:menu.update", "menu:allow-update", menu_update},
     {"shell:window.create", "window:allow-create", unsupported},
     {"shell:window.close", "window:allow-close", unsupported},
     {"shell:window.setTitle", "window:allow-set-title", unsupported},
@@ -196,6 +226,7 @@ void emit_event(shell_state& s, const std::string& event, const std::string& pay
 void reset_subscriptions(shell_state& s) {
   s.subscriptions.clear();
   watch_stop(s);
+  reset_menu(s);
 }
 
 }  // namespace ivrel::shell

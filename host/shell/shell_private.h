@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,6 +45,7 @@ struct shell_state {
   // Owned references
   GtkApplication* app = nullptr;
   std::unique_ptr<gtk_dialogs> native_dialogs;
+  GtkPrintSettings* print_settings = nullptr;  // the ones chosen last; none before
 
   // Borrowed references (owned by the application or the caller)
   const app_config* config = nullptr;
@@ -50,6 +53,7 @@ struct shell_state {
   dialog_service* dialogs = nullptr;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  GMenu* recent_items = nullptr;  // File > Open Recent's list, held by the menu bar
 
   shell_options options;
   std::string page_uri;  // ivrel://localhost/index.html
@@ -67,6 +71,14 @@ struct shell_state {
 
   // Paths to open once the page subscribes to drops (command line, launches).
   std::vector<std::string> pending_open;
+
+  // Whether the first launch named paths to open (the page then reopens nothing).
+  bool opened_with_paths = false;
+
+  // The open document's name as the page last gave it for the title.
+  std::string document_name;
+  // Prints go to this PDF file without the dialog; empty shows the dialog.
+  std::string print_to;
 
   bool close_confirmed = false;
   bool close_pending = false;
@@ -135,6 +147,14 @@ void install_menu(shell_state& s);
 // Sets one of the View menu's toggles kept by the page ("remote-images",
 // "http-images") without telling the page; false for an unknown item.
 bool set_menu_toggle(shell_state& s, const std::string& item, bool on);
+// What the page says of its items: which can act, their states, the recent
+// list. Throws std::runtime_error, changing nothing, when `update` is malformed.
+void update_menu(shell_state& s, const nlohmann::json& update);
+// Disables the page's items again (a new page has loaded).
+void reset_menu(shell_state& s);
+
+// print.cpp: the page's window.print() through WebKit's print operation.
+void install_printing(shell_state& s);
 
 // application.cpp: closing the window, asking first when edits are unsaved.
 void request_close(shell_state& s);

@@ -24,6 +24,8 @@ export interface ToolbarProps {
   readonly saveKey: string;
   /** Back and Forward: whether each has somewhere to go; absent before any document was open. */
   readonly history?: { readonly back: boolean; readonly forward: boolean } | undefined;
+  /** Whether the outline shows. */
+  readonly outline: boolean;
 }
 
 /** A boolean view flag: the attribute is present only while true. */
@@ -70,6 +72,7 @@ export function Toolbar(props: ToolbarProps) {
       <button
         type="button"
         title={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
+        aria-label={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
         onClick={flows.flipMode}
       >
         {mode === "dark" ? "☀️" : "🌙"}
@@ -79,14 +82,31 @@ export function Toolbar(props: ToolbarProps) {
           <button
             type="button"
             data-on={flag(view === "rendered")}
+            aria-pressed={view === "rendered"}
             onClick={() => flows.setView("rendered")}
           >
             Rendered
           </button>
-          <button type="button" data-on={flag(view === "raw")} onClick={() => flows.setView("raw")}>
+          <button
+            type="button"
+            data-on={flag(view === "raw")}
+            aria-pressed={view === "raw"}
+            onClick={() => flows.setView("raw")}
+          >
             Raw
           </button>
         </div>
+      )}
+      {hasDoc && (
+        <button
+          type="button"
+          title="Show or hide the outline"
+          data-on={flag(props.outline)}
+          aria-pressed={props.outline}
+          onClick={flows.toggleOutline}
+        >
+          Outline
+        </button>
       )}
       {hasDoc && view === "raw" && !editing && (
         <button type="button" onClick={flows.edit}>
@@ -109,7 +129,12 @@ export function Toolbar(props: ToolbarProps) {
         </button>
       )}
       {hasDoc && (
-        <button type="button" data-on={flag(props.panelOpen)} onClick={flows.togglePanel}>
+        <button
+          type="button"
+          data-on={flag(props.panelOpen)}
+          aria-pressed={props.panelOpen}
+          onClick={flows.togglePanel}
+        >
           {themeName === null ? "Theme" : `Theme · ${themeName}`}
         </button>
       )}

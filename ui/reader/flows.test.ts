@@ -17,7 +17,12 @@ function setup(confirmAnswers: boolean[] = []) {
   const fs = new FakeSource();
   const renderer = syncRenderer();
   const reduce = readerReducer("Ctrl+S");
-  let state: ReaderState = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
+  let state: ReaderState = initialReaderState({
+    theme: "dark",
+    zoom: 100,
+    treeW: 260,
+    outline: false,
+  });
   const asked: string[] = [];
   const stored = new Map<string, string>();
   const flows = createReaderFlows({

@@ -13,26 +13,37 @@ import {
   EXTENDED_KEY,
   HTTP_IMAGES_KEY,
   REMOTE_IMAGES_KEY,
+  OUTLINE_KEY,
   stepZoom,
   TREE_W,
   writePref,
   ZOOM,
+  type UiMode,
 } from "../prefs";
 import {
   isDirty,
   shownText,
+  type HelpWindow,
   type ReaderAction,
   type ReaderState,
   type ViewMode,
 } from "../readerState";
 import type { RenderedDocument } from "../render/document";
 import type { RenderCache } from "../render/renderCache";
-import type { DiskChange, DocRef, DocSource, DropResult, ExportPlace } from "../sources/types";
+import type {
+  DiskChange,
+  DocRef,
+  DocSource,
+  DropResult,
+  ExportPlace,
+  FolderResult,
+} from "../sources/types";
 import { messages } from "../status";
 import type { KeyStorage } from "../storage";
 import { isMarkdownName } from "../text/names";
 import { sameDoc, stepTarget } from "./history";
 import type { Places } from "./places";
+import { entryDoc, type RecentEntry, type RecentStore } from "./recent";
 
 /** What the flows need of the document pane: where the reader is, and moves within it. */
 export interface PanePlaces {
@@ -54,6 +65,12 @@ export interface FlowDeps {
   readonly confirm: (question: string) => boolean;
   /** Where preferences are stored; null where the page has no storage. */
   readonly storage: KeyStorage | null;
+  /** The memory between runs, where the source's refs last beyond this run. */
+  readonly memory?: RecentStore | undefined;
+  /** Prints the page (the print look shows the document alone). */
+  readonly print?: () => void;
+  /** Resolves once the document on show is all in. */
+  readonly settled?: () => Promise<void>;
   /** The document pane; without it nothing moves within a document and places are 0. */
   readonly pane?: PanePlaces;
   /** Where each document opens again; without it, at the top. */
@@ -83,6 +100,9 @@ export function createReaderFlows({
   storage,
   pane,
   places,
+  memory,
+  print,
+  settled,
 }: FlowDeps) {
   const scrollTop = () => pane?.scrollTop() ?? 0;
 
@@ -298,6 +318,68 @@ export function createReaderFlows({
     dispatch({ type: "remotePrefs", ...prefs });
   };
 
+  /** A remembered document or folder that is gone: dropped from the memory, with a message. */
+  const missing = (entry: RecentEntry) => {
+    memory?.forget(entry);
+    dispatch({ type: "say", status: messages.recentMissing(entry.name) });
+  };
+
+  /** Whether `doc` is gone from its source (a source that cannot tell says it is not). */
+  const isMissing = async (doc: DocRef) => {
+    try {
+      return fs.docVersion !== undefined && (await fs.docVersion(doc)) === null;
+    } catch {
+      return false;
+    }
+  };
+
+  /** Opens a remembered document or folder; one that is gone is dropped from the memory. */
+  const openRecent = async (entry: RecentEntry): Promise<void> => {
+    if (entry.kind === "folder") {
+      let folder: FolderResult | null = null;
+      try {
+        folder = (await fs.reopenFolder?.(entry.ref)) ?? null;
+      } catch {
+        return; // the host failed: nothing is known to be gone
+      }
+      if (folder) dispatch({ type: "folderOpened", folder });
+      else missing(entry);
+      return;
+    }
+    if (isDirty(current())) {
+      dispatch({ type: "refuseOpen" });
+      return;
+    }
+    const doc = entryDoc(entry);
+    try {
+      const { text, version } = await loadDoc(fs, doc);
+      dispatch({ type: "opened", doc, text, version });
+    } catch (reason) {
+      if (await isMissing(doc)) missing(entry);
+      else dispatch({ type: "readFailed", doc, reason });
+    }
+  };
+
+  /**
+   * At start: the folder and the document open when the window last showed
+   * them open again, unless reopening is off or the launch named paths.
+   */
+  const resume = async (): Promise<void> => {
+    if (!memory?.reopen() || !fs.reopenFolder) return;
+    const { doc, folder } = memory.atStart;
+    if (!doc && !folder) return;
+    if (await fs.openedWithPaths?.()) return;
+    if (folder) await openRecent(folder);
+    if (doc) await openRecent(doc);
+  };
+
+  const printDoc = async (): Promise<void> => {
+    if (!current().doc || !print) return;
+    // A large document still going in would print in part.
+    await settled?.();
+    print();
+  };
+
   const zoomBy = (step: "in" | "out" | "reset") => {
     const next = stepZoom(current().zoom, step);
     writePref(storage, ZOOM.key, next);
@@ -345,5 +427,15 @@ export function createReaderFlows({
     },
     togglePanel: () => dispatch({ type: "togglePanel" }),
     closePanel: () => dispatch({ type: "closePanel" }),
+    setMode: (mode: UiMode) => dispatch({ type: "mode", mode }),
+    toggleOutline: () => {
+      writePref(storage, OUTLINE_KEY, String(!current().outline));
+      dispatch({ type: "toggleOutline" });
+    },
+    toggleTree: () => dispatch({ type: "toggleTree" }),
+    showHelp: (help: HelpWindow | null) => dispatch({ type: "help", help }),
+    openRecent,
+    resume,
+    print: printDoc,
   };
 }

@@ -52,7 +52,12 @@ function setup() {
   const pane = new FakePane();
   const places = new Places();
   const reduce = readerReducer("Ctrl+S");
-  let state: ReaderState = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
+  let state: ReaderState = initialReaderState({
+    theme: "dark",
+    zoom: 100,
+    treeW: 260,
+    outline: false,
+  });
   const flows = createReaderFlows({
     fs,
     cache: new RenderCache<DocRef>(syncRenderer()),

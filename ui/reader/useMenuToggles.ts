@@ -2,7 +2,7 @@
 // shows what is stored, and a change made in the menu is stored.
 import { useEffect, useRef } from "preact/hooks";
 import type { RemoteImages } from "../readerState";
-import { listenToMenuToggles, setMenuToggle } from "../shell/menu";
+import { listenToMenuToggles, setMenuToggle } from "../shell/menuToggles";
 import type { ReaderFlows } from "./flows";
 
 export function useMenuToggles(flows: ReaderFlows, remote: RemoteImages): void {

@@ -3,7 +3,7 @@
 // the host's), and the tree splitter's drag.
 import type { JSX } from "preact";
 import { useCallback, useEffect, useRef } from "preact/hooks";
-import { historyButtonOf, historyKeyOf, shortcutOf } from "../keys";
+import { historyButtonOf, historyKeyOf, shortcutOf, type Shortcut } from "../keys";
 import { listenForPageDrops } from "../pageDrops";
 import { listenToHistoryButtons } from "../shell/historyButtons";
 import type { ReaderAction } from "../readerState";
@@ -11,12 +11,18 @@ import type { DocSource } from "../sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "../splitterDrag";
 import type { ReaderFlows } from "./flows";
 
-/** Listens while mounted; answers the splitter's press handler. */
+/**
+ * Listens while mounted; answers the splitter's press handler. Save and zoom
+ * go to the flows; every other shortcut to `onShortcut`.
+ */
 export function useWindowInput(
   fs: DocSource,
   flows: ReaderFlows,
   dispatch: (action: ReaderAction) => void,
+  onShortcut: (shortcut: Shortcut) => void = () => {},
 ): (event: JSX.TargetedMouseEvent<HTMLDivElement>) => void {
+  const others = useRef(onShortcut);
+  others.current = onShortcut;
   // One key listener for the whole window, so the shortcuts work in the editor too.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -31,7 +37,10 @@ export function useWindowInput(
       if (!shortcut) return;
       event.preventDefault();
       if (shortcut === "save") void flows.save();
-      else flows.zoomBy(shortcut === "zoomIn" ? "in" : shortcut === "zoomOut" ? "out" : "reset");
+      else if (shortcut === "zoomIn") flows.zoomBy("in");
+      else if (shortcut === "zoomOut") flows.zoomBy("out");
+      else if (shortcut === "zoomReset") flows.zoomBy("reset");
+      else others.current(shortcut);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);

@@ -19,6 +19,7 @@ import type {
   HostBridge,
   LinkTarget,
   SaveOutcome,
+  TreeNode,
 } from "./types";
 
 /**
@@ -67,6 +68,29 @@ function expectStringOrNull(answer: unknown, command: string): string | null {
 export function dropResultOf(ingest: IngestResult): DropResult {
   const docs = ingest.docs.map((d) => docAt(d.name, d.path, d.ref));
   return ingest.folder ? { docs, folder: ingest.folder } : { docs };
+}
+
+/** `ref` without its last `count` components ("/" when nothing is left of the path). */
+function parentOf(ref: string, count: number): string {
+  let out = ref;
+  for (let i = 0; i < count; i++) out = out.slice(0, Math.max(0, out.lastIndexOf("/")));
+  return out === "" || out === "\0" ? `${out}/` : out;
+}
+
+/**
+ * The exact path of a scanned folder, read from its entries: every entry's
+ * path is the folder's and the names below it joined by "/", and a file's ref
+ * keeps the exact bytes. Null for a folder without entries.
+ */
+export function folderRefOf(folder: FolderResult): string | null {
+  let nodes: readonly TreeNode[] = folder.tree;
+  for (let depth = 1; nodes.length > 0; depth++) {
+    const file = nodes.find((n) => n.kind === "file");
+    if (file) return typeof file.ref === "string" ? parentOf(file.ref, depth) : null;
+    const dir = nodes[0]!;
+    nodes = dir.kind === "dir" ? dir.children : [];
+  }
+  return null;
 }
 
 /** The document being watched and who hears of its changes. */
@@ -221,6 +245,25 @@ export class NativeDocSource implements DocSource {
   async openOutside(url: string): Promise<void> {
     await this.bridge.invoke("shell:desktop.open", { path: refOfFileUrl(new URL(url)) });
   }
+  /** The folder at `ref` scanned again, as a dropped folder is; null when it is none now. */
+  readonly reopenFolder = async (ref: string): Promise<FolderResult | null> => {
+    const answer = (await this.bridge.invoke("ingest_paths", { paths: [ref] })) as IngestResult;
+    return answer.folder;
+  };
+
+  readonly folderRef = (folder: FolderResult): { ref: string; path: string } | null => {
+    const ref = folderRefOf(folder);
+    return ref === null ? null : { ref, path: shownPath(ref) };
+  };
+
+  /** Whether the launch named paths; a host that cannot say is taken to have named none. */
+  readonly openedWithPaths = async (): Promise<boolean> => {
+    try {
+      return (await this.bridge.invoke("shell:app.openedWithPaths", {})) === true;
+    } catch {
+      return false;
+    }
+  };
 
   /** The host keeps drags for itself; a page drop event holds nothing here. */
   async handleDrop(_event: DragEvent): Promise<DropResult> {

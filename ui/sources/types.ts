@@ -161,6 +161,21 @@ export interface DocSource {
     doc: DocRef | null,
     onChange: (change: DiskChange) => void,
   ) => Promise<string | null | undefined>;
+  /**
+   * Optional, present where refs last beyond this run (the host's paths): the
+   * folder whose ref is `ref` scanned again, or null when it is no longer a
+   * folder. Documents are read again through `readDoc` with their refs.
+   */
+  readonly reopenFolder?: (ref: string) => Promise<FolderResult | null>;
+  /**
+   * Optional, with `reopenFolder`: the ref of a scanned folder and its path as
+   * shown, or null when it cannot tell.
+   */
+  readonly folderRef?: (
+    folder: FolderResult,
+  ) => { readonly ref: string; readonly path: string } | null;
+  /** Optional: whether the launch named documents or folders to open (they arrive as a drop). */
+  readonly openedWithPaths?: () => Promise<boolean>;
 }
 
 /** The page-side object the desktop host injects before the page's scripts. */
