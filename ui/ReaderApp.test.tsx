@@ -620,7 +620,9 @@ describe("rendered view", () => {
   it("falls back to plain text with a warning when rendering is stopped", async () => {
     const fs = new FakeSource();
     setup(fs, syncRenderer(["> > > hostile"]));
-    await open(fs, fs.add("/d/h.md", "> > > hostile"));
+    // Rendered before it shows, so the warning replaces the start message at once.
+    fs.picks.push(fs.add("/d/h.md", "> > > hostile"));
+    fireEvent.click(button("Open file…"));
     await waitFor(() =>
       expect(status()).toEqual([
         "Rendering stopped — this document is shown as plain text.",

@@ -25,6 +25,7 @@ import {
   type ReaderState,
 } from "./readerState";
 import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
+import type { StartDoc } from "./start/startDoc";
 import { useRendered } from "./render/useRendered";
 import { followUiMode } from "./shell/window";
 import type { DocRef, DocSource } from "./sources/types";
@@ -37,9 +38,11 @@ export interface ReaderAppProps {
   /** The document source, chosen once when the page starts. */
   readonly fs: DocSource;
   readonly renderer: MarkdownRenderService;
+  /** What the window shows first (see start/startDoc.ts); empty when absent. */
+  readonly start?: StartDoc;
 }
 
-export function ReaderApp({ fs, renderer }: ReaderAppProps) {
+export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const platform = useMemo(() => {
     const mac = isMacPlatform(navigator);
     return {
@@ -49,7 +52,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   }, [fs]);
   const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
   const [state, dispatch, current] = useStore<ReaderState, ReaderAction>(reducer, () =>
-    initialReaderState(readPrefs(pageStorage())),
+    (start?.actions ?? []).reduce(reducer, initialReaderState(readPrefs(pageStorage()))),
   );
   const say = useCallback(
     (text: string, tone: Tone = "info") => dispatch({ type: "say", status: { text, tone } }),
@@ -65,7 +68,11 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   const shown = shownText(state);
   const markdown = doc !== null && isMarkdownName(doc.name);
 
-  const cache = useMemo(() => new RenderCache<DocRef>(renderer), [renderer]);
+  // Seeded with the first document's render, so that its first paint shows it.
+  const cache = useMemo(
+    () => new RenderCache<DocRef>(renderer, start?.rendered ?? null),
+    [renderer, start],
+  );
   const rendered = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
     dispatch({ type: "say", status: messages.renderStopped() }),
   );

@@ -53,7 +53,16 @@ export function createReaderFlows({
       return;
     }
     loadDoc(fs, ref).then(
-      ({ text, version }) => dispatch({ type: "opened", doc: ref, text, version }),
+      async ({ text, version }) => {
+        // A Markdown document is rendered before it goes on show, so the window
+        // goes from what it showed to the document in one step, with no empty
+        // pane between (a drop, a second launch, the tree, the dialog alike).
+        const rendered = isMarkdownName(ref.name) ? await cache.render(ref, text) : null;
+        dispatch({ type: "opened", doc: ref, text, version });
+        if (rendered?.stopped && current().doc === ref) {
+          dispatch({ type: "say", status: messages.renderStopped() });
+        }
+      },
       (reason: unknown) => dispatch({ type: "readFailed", doc: ref, reason }),
     );
   };

@@ -28,7 +28,13 @@ export class RenderCache<D> {
   private wanted: { readonly doc: D; readonly text: string } | null = null;
   private readonly listeners = new Set<() => void>();
 
-  constructor(private readonly renderer: MarkdownRenderService) {}
+  /** `first`: a result rendered before the cache was made (the window's first document). */
+  constructor(
+    private readonly renderer: MarkdownRenderService,
+    first: Rendered<D> | null = null,
+  ) {
+    this.last = first;
+  }
 
   /** The latest result, whatever it was rendered for. */
   latest(): Rendered<D> | null {
