@@ -11,7 +11,7 @@ case "$want" in
   test | bench)
     pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils file chromium clang-format
       appstream libxml2-utils man-db lintian)
-    [ "$want" = bench ] && pkgs+=(libbenchmark-dev cmark-gfm hyperfine python3)
+    [ "$want" = bench ] && pkgs+=(libbenchmark-dev cmark-gfm hyperfine python3 ghostwriter)
     ;;
 esac
 
