@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/text.h"
+#include "commands/json_string.h"
 
 namespace ivrel::timeline {
 namespace {

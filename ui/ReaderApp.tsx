@@ -143,6 +143,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
+          onShownAsText={flows.shownAsText}
         />
         {state.panelOpen && doc && (
           <ThemePanel

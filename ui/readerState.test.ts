@@ -71,6 +71,16 @@ describe("outside changes", () => {
     }
   });
 
+  it.each([
+    ["a change being read again", opened(), changed("v2")],
+    ["a change under unsaved edits", opened("two"), changed("v2")],
+    ["a removal", opened(), gone],
+  ])("takes another report of %s as none", (_, start, change) => {
+    const s = reduce(start, { type: "diskChanged", doc, change });
+    // Each report is an object of its own, as each event from the watch is.
+    expect(reduce(s, { type: "diskChanged", doc, change: { ...change } })).toBe(s);
+  });
+
   it("applies a reload only for the change it answers, and never over new edits", () => {
     const change = changed("v2");
     const s = reduce(opened(), { type: "diskChanged", doc, change });

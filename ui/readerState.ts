@@ -292,13 +292,15 @@ function releaseHeld(s: ReaderState): ReaderState {
 
 /**
  * An outside change to `doc`. A change to the version the text already holds
- * (a look that found nothing new, the app's own save seen by the watch) is none. A removal and a change
+ * (a look that found nothing new, the app's own save seen by the watch) is none,
+ * and so is another report of the change already in `disk`. A removal and a change
  * under unsaved edits are reported and keep everything; any other change is
  * left in `disk` for the window to read the document again.
  */
 function takeChange(s: ReaderState, doc: DocRef, change: DiskChange): ReaderState {
   if (s.doc !== doc) return s;
   if (change.version === s.version) return s.disk ? { ...s, disk: null } : s;
+  if (s.disk && change.version === s.disk.version) return s;
   // Only the version a save answers tells its own write from another program's.
   if (s.saving > 0) return { ...s, held: { doc, change } };
   if (change.kind === "removed") return { ...s, disk: change, status: messages.removed(doc.name) };

@@ -1,6 +1,6 @@
 // The status line's record and every message the reader window shows.
 import type { ScanCut } from "./sources/types";
-import { NOT_VALID_UTF8 } from "./text/decodeUtf8Strict";
+import { NOT_VALID_UTF8 } from "./sources/wireMessages";
 
 export type Tone = "info" | "ok" | "warn";
 
@@ -62,6 +62,7 @@ export const messages = {
   editCancelled: () => info("Edit cancelled — nothing written."),
   nothingDroppable: () => warn("Nothing droppable — Ivrel reads .md and .txt files."),
   renderStopped: () => warn("Rendering stopped — this document is shown as plain text."),
+  shownAsText: () => warn("Too large to lay out — parts of this document are shown as plain text."),
   reloaded: (path: string) => info(`Reloaded — ${path} changed on disk.`),
   editsKept: (name: string) =>
     warn(`${name} changed on disk — your edits are kept; Save will ask before overwriting.`),

@@ -6,7 +6,7 @@
 #include "commands/ingest.h"
 #include "commands/path_ref.h"
 #include "commands/refusals.h"
-#include "commands/text.h"
+#include "commands/json_string.h"
 
 namespace ivrel {
 namespace {

@@ -30,7 +30,7 @@ const char* const k_refused =
 // A folder three levels deep, with a document at each level and a file that
 // is no document.
 struct library {
-  temp_dir dir;
+  scratch dir;
   std::string root = dir.path() + "/library";
   library() {
     dir.file("library/guide/basics/first-steps.md", "# First steps\n\nOpen a folder.\n");
@@ -150,7 +150,7 @@ TEST(tree_pane, splitter_drag_sets_and_keeps_the_width) {
 TEST(drops, a_real_drag_of_a_folder_and_a_document_opens_both) {
   reset_window();
   library lib;
-  temp_dir other;
+  scratch other;
   auto doc = other.file("dropped.md", "# Dropped\n\nFrom another program.\n");
   app().js(R"(
     window.__overlay = false;
@@ -170,7 +170,7 @@ TEST(drops, a_real_drag_of_a_folder_and_a_document_opens_both) {
 TEST(drops, the_shells_drop_handler_covers_the_fine_cases) {
   reset_window();
   library lib;
-  temp_dir other;
+  scratch other;
   auto a = other.file("a.md", "# A\n");
   auto b = other.file("b.md", "# B\n");
   auto txt = other.file("plain.txt", "just text\n");
@@ -197,7 +197,7 @@ TEST(drops, the_shells_drop_handler_covers_the_fine_cases) {
   // A folder alone replaces the tree (every directory expanded again) and
   // leaves the status line and the document as they were.
   click_titled("Collapse all");
-  temp_dir second;
+  scratch second;
   second.file("shelf/one/two/three.md", "# 3\n");
   app().shell().deliver_drop({second.path() + "/shelf"}, 300, 300);
   ASSERT_TRUE(wait_tree("shelf"));
@@ -257,7 +257,7 @@ void edit_and_save(const std::string& text) {
 // watched: the page hands back the exact form the host gave it.
 TEST(names_not_utf8, open_from_the_tree_save_to_the_same_name_and_are_watched) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   const std::string fffd = "\xEF\xBF\xBD";
   dir.file("bytes/caf\xE9.md", "# Cafe\n");
   dir.file("bytes/caf\xE8.md", "# Other\n");  // shown alike
@@ -314,7 +314,7 @@ TEST(names_not_utf8, open_from_the_tree_save_to_the_same_name_and_are_watched) {
 
 TEST(names_not_utf8, a_drop_of_such_a_file_or_folder_opens_it) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   const std::string fffd = "\xEF\xBF\xBD";
   auto doc = dir.file("\xFFnote.md", "# Dropped bytes\n");
   dir.file("sh\xE9lf/x.md", "# x\n");
@@ -333,7 +333,7 @@ TEST(names_not_utf8, a_drop_of_such_a_file_or_folder_opens_it) {
 // has, and the status line says why it is shown in part.
 TEST(tree_pane, a_folder_nested_too_deep_is_shown_in_part_with_a_warning) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   std::string rel = "chain";
   for (int level = 0; level <= 130; ++level) {
     dir.file(rel + "/d.md", "# level " + std::to_string(level) + "\n");
@@ -408,7 +408,7 @@ TEST(tree_pane, three_levels_in_screenshots_and_no_tree_in_a_narrow_window) {
 TEST(tree_bench, twenty_thousand_documents) {
   if (!std::getenv("IVREL_BENCH_TREE")) GTEST_SKIP() << "IVREL_BENCH_TREE not set";
   reset_window();
-  temp_dir dir;
+  scratch dir;
   for (int a = 0; a < 20; ++a)
     for (int b = 0; b < 10; ++b)
       for (int c = 0; c < 100; ++c)
