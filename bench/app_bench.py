@@ -296,7 +296,7 @@ def main():
 
     with open(peers_out, "w") as f:
         f.write("Peers beside this run's ivrel (ghostwriter measured in this run; the others\n"
-                "are figures given in the issue, not measured here):\n")
+                "are given figures, not measured here):\n")
         head = ("", "settled small", "settled 1 MB", "settled 10 MB", "PSS small", "PSS 1 MB")
 
         def cell(res, index, hidden=False):

@@ -53,6 +53,9 @@ struct shell_options {
   ui_mode mode = ui_mode::dark;
   // Where the page's mode is kept for the next start; empty keeps it nowhere.
   std::string mode_file;
+  // JavaScript run in the page at document start, before the page's own
+  // scripts (tests watch the page's first frames with it); empty for none.
+  std::string start_script;
 };
 
 // Owns the GTK application and its one window. Main thread only.

@@ -22,9 +22,9 @@ TEST(ui_mode, reads_light_only_from_the_word_light_and_dark_from_anything_else) 
     ui_mode mode;
   };
   const row rows[] = {
-      {nullptr, ui_mode::dark},   {"light\n", ui_mode::light}, {"light", ui_mode::light},
-      {"light \n\n", ui_mode::light}, {"dark\n", ui_mode::dark}, {"", ui_mode::dark},
-      {"Light\n", ui_mode::dark}, {"lights", ui_mode::dark},    {"\nlight", ui_mode::dark},
+      {nullptr, ui_mode::dark},       {"light\n", ui_mode::light}, {"light", ui_mode::light},
+      {"light \n\n", ui_mode::light}, {"dark\n", ui_mode::dark},   {"", ui_mode::dark},
+      {"Light\n", ui_mode::dark},     {"lights", ui_mode::dark},   {"\nlight", ui_mode::dark},
   };
   int i = 0;
   for (const auto& r : rows) {
