@@ -36,6 +36,12 @@ PEERS = [
      "444 MB"),
 ]
 
+# How long the screen must stay unchanged (with the app's processes quiet)
+# before a run counts as settled; measure.sh's 1 s mistakes a start starved
+# of CPU by other work on a busy machine for a settled one. The settled time
+# is still the last change, for ivrel and ghostwriter alike.
+CONFIRM_S = 3
+
 # ghostwriter as Debian installs it (scripts/setup.sh bench), with its preview.
 # Its Chromium refuses to start as root inside its own sandbox; measured
 # without that sandbox when the benchmark runs as root.
@@ -86,7 +92,8 @@ def measure(measure_sh, command, doc, runs, warmup, timeout, env, work, label, t
     out = os.path.join(work, slug + ".jsonl")
     cmd = [measure_sh, "-l", slug, "-n", str(runs), "-w", str(warmup), "--timeout",
            str(timeout), "--keep-going", "--profile", os.path.join(work, "profile-" + slug.split("-")[0]),
-           "--shots", os.path.join(work, "shots"), "--log", os.path.join(work, "logs")]
+           "--shots", os.path.join(work, "shots"), "--log", os.path.join(work, "logs"),
+           "--confirm", str(CONFIRM_S)]
     if trace:
         cmd += ["--trace-dir", trace]
     for kv in env:

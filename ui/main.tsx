@@ -32,6 +32,8 @@ renderer.warm();
 
 void launch.then(async ({ open, timeline }) => {
   mark("launch answered");
+  // A document to reopen where none was named (the last one read, say) goes
+  // in as `fallback`: it is then loaded and rendered before the first paint too.
   const start = await prepareStart(open, { renderer, load: (doc) => loadDoc(fs, doc) });
   const root = document.getElementById("root");
   if (root) render(<ReaderApp fs={fs} renderer={renderer} start={start} />, root);

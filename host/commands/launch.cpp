@@ -4,9 +4,9 @@
 
 #include "commands/documents.h"
 #include "commands/ingest.h"
+#include "commands/json_string.h"
 #include "commands/path_ref.h"
 #include "commands/refusals.h"
-#include "commands/json_string.h"
 
 namespace ivrel {
 namespace {
