@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 want=${1:-build}
-pkgs=(build-essential cmake pkg-config libgtk-4-dev libwebkitgtk-6.0-dev libbrotli-dev
+pkgs=(build-essential cmake pkg-config libgtk-4-dev libx11-dev libwebkitgtk-6.0-dev libbrotli-dev
   nlohmann-json3-dev googletest libgtest-dev fonts-noto-color-emoji fonts-dejavu-core help2man)
 case "$want" in
   test | bench)

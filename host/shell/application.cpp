@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "shell_private.h"
 #include "timeline.h"
+#include "x11_background.h"
 
 namespace ivrel::shell {
 namespace {
@@ -35,6 +36,12 @@ void paint_background(shell_state& s) {
   GdkRGBA rgba;
   if (s.view && gdk_rgba_parse(&rgba, colour.c_str()))
     webkit_web_view_set_background_color(s.view, &rgba);
+}
+
+// Between its mapping and the toolkit's first frame an X server shows the
+// window's own fill: the page's colour rather than black.
+void on_window_realize(GtkWidget* window, gpointer data) {
+  set_x11_background(window, background_of(static_cast<shell_state*>(data)->mode));
 }
 
 // The window closes for good; Quit and Close Window end up here too.
@@ -162,6 +169,7 @@ void on_activate(GtkApplication* app, gpointer data) {
   s.window = GTK_WINDOW(window);
   gtk_widget_set_name(window, w.label.c_str());
   gtk_widget_add_css_class(window, "ivrel-main");
+  g_signal_connect_after(window, "realize", G_CALLBACK(on_window_realize), &s);
   gtk_window_set_title(s.window, w.title.c_str());
   gtk_window_set_default_size(s.window, w.width, w.height);
   gtk_window_set_icon_name(s.window, s.config->identifier.c_str());
