@@ -21,7 +21,7 @@ function deps(files: Record<string, unknown> = {}, fallback?: () => DocRef | nul
       ? Promise.resolve({ text: f, version: "v-load" })
       : Promise.reject(f ?? "No such file or directory (os error 2)");
   });
-  const d: StartDeps = { renderer, load, fallback };
+  const d: StartDeps = fallback ? { renderer, load, fallback } : { renderer, load };
   return { d, renderer, load };
 }
 
