@@ -83,12 +83,18 @@ export function TreePane(props: TreePaneProps) {
         <div class="tree-head">
           <span title={folder.root}>{folder.root}</span>
           <span class="tree-ops">
-            <button type="button" title="Expand all" onClick={() => setCollapsed(NO_DIRS)}>
+            <button
+              type="button"
+              title="Expand all"
+              data-glyph="+"
+              onClick={() => setCollapsed(NO_DIRS)}
+            >
               ＋
             </button>
             <button
               type="button"
               title="Collapse all"
+              data-glyph="−"
               onClick={() => setCollapsed(new Set(allDirs))}
             >
               －
