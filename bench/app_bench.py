@@ -267,6 +267,12 @@ def main():
         largest = None
         if res["timeline"] and not env:
             largest = timeline_rows("app, " + label, res["timeline"])
+            painted = res["timeline"].get("painted")
+            if name and settled and painted and settled > painted:
+                # What still changes on screen after the first painted document:
+                # the rest of a large document coming in, or anything else moving.
+                row("app, %s: from the page's first painted document to settled" % label,
+                    "%.3f s" % (settled - painted), "-", None, "")
         if peer:
             g = settled_median(peer["runs"])
             ratio = settled / g if settled and g else None
@@ -276,12 +282,6 @@ def main():
             if target and largest and (ratio is None or ratio > float(target.split()[-1])):
                 row("app, %s: settled held back most by the step to %s" % (label, largest[0]),
                     "%.3f s" % largest[1], "-", None, "")
-        painted = res["timeline"].get("painted")
-        if settled and painted and settled > painted:
-            # What still changes on screen after the first painted document:
-            # the rest of a large document coming in, or anything else moving.
-            row("app, %s: from the page's first painted document to settled" % label,
-                "%.3f s" % (settled - painted), "-", None, "")
         elif key == "huge":
             row(tag + ": settled", secs(settled, "did not settle"), "-", None, "ivrel < 5")
         elif key == "nosandbox":
