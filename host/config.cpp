@@ -51,15 +51,16 @@ app_config build_config() {
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                     "icons/icon.icns", "icons/icon.ico"};
   // The shell's default set: application information, events, read-only
-  // window queries, watching the open document, taking the documents the
-  // process was started with and reporting start-up marks. Creating or closing
-  // windows is not part of it.
+  // window queries, watching the open document, the menu's toggles kept by
+  // the page, handing a checked local file to the desktop, taking the
+  // documents the process was started with and reporting start-up marks.
+  // Creating or closing windows is not part of it.
   c.grant.window = "main";
-  c.grant.permissions = {
-      "app:allow-name",          "app:allow-version",    "event:allow-subscribe",
-      "event:allow-unsubscribe", "window:allow-title",   "window:allow-inner-size",
-      "window:allow-set-theme",  "watch:allow-start",    "watch:allow-stop",
-      "launch:allow-take",       "timeline:allow-report"};
+  c.grant.permissions = {"app:allow-name",          "app:allow-version",  "event:allow-subscribe",
+                         "event:allow-unsubscribe", "window:allow-title", "window:allow-inner-size",
+                         "window:allow-set-theme",  "watch:allow-start",  "watch:allow-stop",
+                         "menu:allow-set-toggle",   "desktop:allow-open", "launch:allow-take",
+                         "timeline:allow-report"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

@@ -6,10 +6,14 @@ import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
-import { fragmentTarget, linkAction } from "./links";
+import { fragmentTarget, linkAction, type LinkAction } from "./links";
 import { showProgress, type Progress } from "./paneProgress";
 import { copyExactText } from "./render/copyText";
+import { applyHighlights, isHighlighted } from "./render/highlighted";
+import { loadHeldImages, markFailedImage, type ImagePolicy } from "./render/images";
+import { drawDiagrams } from "./render/mermaid";
 import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
+import { viewPreparer } from "./render/prepare";
 import type { ViewMode } from "./readerState";
 import type { RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
@@ -31,24 +35,41 @@ export interface DocumentViewProps {
   readonly handle: ArticleHandle;
   /** Told when a part of the rendered document too large to lay out is shown as plain text. */
   readonly onShownAsText: () => void;
+  /** How the rendered document's images show; without it they are left as written. */
+  readonly images?: ImagePolicy | null;
+  /** Links within and between documents; without it a fragment just scrolls. */
+  readonly onLink?: ((action: LinkAction) => void) | null;
+}
+
+/** What the rendered view's links lead to: the document's place and who follows them. */
+interface LinkContext {
+  readonly base: string | null;
+  readonly onLink: ((action: LinkAction) => void) | null;
 }
 
 /** The pane's progress bar (see paneProgress). */
 type Bar = MutableRef<HTMLDivElement | null>;
 
-/** Keeps link clicks inside the page: outside links open elsewhere, fragments scroll. */
-function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>): void {
+/** Keeps link clicks inside the page: outside links open elsewhere, the rest go to `links`. */
+function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>, links: LinkContext): void {
   const target = event.target;
   if (!(target instanceof Element)) return;
   const link = target.closest("a[href], area[href]");
   if (!link || !event.currentTarget.contains(link)) return;
   event.preventDefault();
-  const action = linkAction(link.getAttribute("href") ?? "", window.location.href);
+  const action = linkAction(link.getAttribute("href") ?? "", window.location.href, links.base);
   if (action.type === "external") {
     window.open(action.href, "_blank", "noopener");
+  } else if (links.onLink) {
+    links.onLink(action);
   } else if (action.type === "fragment") {
     fragmentTarget(event.currentTarget, action.id)?.scrollIntoView();
   }
+}
+
+/** An image of the document that could not be shown becomes its placeholder. */
+function onDocumentError(event: Event): void {
+  if (event.target instanceof HTMLImageElement) markFailedImage(event.target);
 }
 
 /** Forms in a document's raw HTML must not submit the page away. */
@@ -71,15 +92,66 @@ function EmptyState() {
 
 interface FillOptions extends TextOptions {
   readonly onPlain: () => void;
+  /** How the document's images show; null leaves them as written. */
+  readonly images: ImagePolicy | null;
 }
 
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
 function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
-  if (content.kind === "html") return insertHtml(article, content.html, options);
+  if (content.kind === "html") {
+    const sanitize = viewPreparer(content.extended === true, options.images ?? undefined);
+    return insertHtml(article, content.html, { ...options, sanitize });
+  }
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
   article.replaceChildren(pre);
   return insertText(pre, content.text, { ...options, busy: article });
+}
+
+/** Whether the page shows its dark mode. */
+function darkPage(): boolean {
+  return document.documentElement.getAttribute("data-theme") !== "light";
+}
+
+/**
+ * The extras the page adds to a shown document once it is all in: the
+ * highlighted code of a second answer, put into the blocks in place, and the
+ * diagrams, drawn (and drawn again when the page changes between dark and light).
+ */
+function useExtras(
+  ref: { current: HTMLElement | null },
+  base: RenderedDocument | null,
+  content: RenderedDocument | null,
+  handle: ArticleHandle,
+): void {
+  useLayoutEffect(() => {
+    const article = ref.current;
+    if (!article || !content || content === base || !isHighlighted(content)) return undefined;
+    let live = true;
+    void handle.settled().then(() => {
+      if (live) applyHighlights(article, content.highlights);
+    });
+    return () => {
+      live = false;
+    };
+  }, [content, base, handle]);
+  useLayoutEffect(() => {
+    const article = ref.current;
+    if (!article || base?.kind !== "html" || !base.html.includes('class="mermaid"'))
+      return undefined;
+    let live = true;
+    void handle.settled().then(() => {
+      if (live) void drawDiagrams(article, darkPage());
+    });
+    const modes = new MutationObserver(() => {
+      if (live) void drawDiagrams(article, darkPage(), true);
+    });
+    modes.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
+    return () => {
+      live = false;
+      modes.disconnect();
+    };
+  }, [base, handle]);
 }
 
 /** Puts `el` on show through the handle while it is mounted, and `fill`s it in as it changes. */
@@ -91,7 +163,10 @@ function useShown(
   useLayoutEffect(() => {
     const shown = el.current;
     handle.attach(shown?.closest<HTMLElement>(".pane") ?? null, shown, kind);
-    return () => handle.attach(null, null, null);
+    return () => {
+      handle.leaving();
+      handle.attach(null, null, null);
+    };
   }, [handle, kind]);
 }
 
@@ -121,16 +196,26 @@ function DocArticle({
   handle,
   bar,
   onShownAsText,
+  images,
+  links,
 }: {
   content: RenderedDocument | null;
   handle: ArticleHandle;
   bar: Bar;
   onShownAsText: () => void;
+  images: ImagePolicy | null;
+  links: LinkContext;
 }) {
   const ref = useRef<HTMLElement>(null);
   const shownAsText = useRef(onShownAsText);
   shownAsText.current = onShownAsText;
   useShown(handle, "rendered", ref);
+  // New content goes in under the images' policy of its moment; a later
+  // policy (web images loaded) reaches the images already in.
+  const policy = useRef(images);
+  policy.current = images;
+  // A highlighted second answer fills nothing anew: its colours go into what is shown.
+  const base = isHighlighted(content) ? content.highlightOf : content;
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
@@ -138,14 +223,16 @@ function DocArticle({
     const pane = article.closest<HTMLElement>(".pane");
     const top = pane?.scrollTop ?? 0;
     const filling = inserting(handle, (onDone) =>
-      fill(article, content ?? NOTHING, {
+      fill(article, base ?? NOTHING, {
         onDone,
         onProgress: progress,
         onPlain: () => shownAsText.current(),
+        images: policy.current,
       }),
     );
-    if (!content) progress("pending");
+    if (!base) progress("pending");
     const stop = () => {
+      handle.leaving();
       filling();
       progress(null);
     };
@@ -159,8 +246,24 @@ function DocArticle({
       keep.disconnect();
       stop();
     };
-  }, [content, handle, bar]);
-  return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
+  }, [base, handle, bar]);
+  useExtras(ref, base, content, handle);
+  const placed = useRef(images);
+  useLayoutEffect(() => {
+    if (placed.current === images) return;
+    placed.current = images;
+    if (ref.current && images) loadHeldImages(ref.current, images);
+  }, [images]);
+  return (
+    <article
+      class="doc"
+      data-extended={base?.kind === "html" && base.extended ? "" : undefined}
+      ref={ref}
+      onClick={(event) => onDocumentClick(event, links)}
+      onSubmit={onDocumentSubmit}
+      onErrorCapture={onDocumentError}
+    />
+  );
 }
 
 /** The source as preformatted text; a long one goes in a block of lines at a time. */
@@ -173,6 +276,7 @@ function RawText({ text, handle, bar }: { text: string; handle: ArticleHandle; b
     const onProgress = (share: number) => showProgress(bar.current, share);
     const stop = inserting(handle, (onDone) => insertText(pre, text, { onDone, onProgress }));
     return () => {
+      handle.leaving();
       stop();
       showProgress(bar.current, null);
     };
@@ -218,12 +322,16 @@ function RenderedView({
   handle,
   bar,
   onShownAsText,
+  images,
+  links,
 }: {
   working: ThemeTokens | null;
   article: RenderedDocument | null;
   handle: ArticleHandle;
   bar: Bar;
   onShownAsText: () => void;
+  images: ImagePolicy | null;
+  links: LinkContext;
 }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
@@ -232,7 +340,14 @@ function RenderedView({
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <DocArticle content={article} handle={handle} bar={bar} onShownAsText={onShownAsText} />
+      <DocArticle
+        content={article}
+        handle={handle}
+        bar={bar}
+        onShownAsText={onShownAsText}
+        images={images}
+        links={links}
+      />
     </div>
   );
 }
@@ -242,6 +357,8 @@ export function DocumentView(props: DocumentViewProps) {
     props;
   const bar = useRef<HTMLDivElement>(null);
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
+  const images = props.images ?? null;
+  const links: LinkContext = { base: images?.base ?? null, onLink: props.onLink ?? null };
   let content: JSX.Element;
   if (!doc) {
     content = <EmptyState />;
@@ -253,6 +370,8 @@ export function DocumentView(props: DocumentViewProps) {
         handle={handle}
         bar={bar}
         onShownAsText={onShownAsText}
+        images={images}
+        links={links}
       />
     );
   } else if (editing) {

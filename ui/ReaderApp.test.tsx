@@ -704,14 +704,20 @@ describe("rendered view", () => {
       ),
     );
     await waitFor(() => expect(q("article.doc a")).not.toBeNull());
-    const scrolled = vi.fn();
-    q("#user-content-here")!.scrollIntoView = scrolled;
+    // The heading 300 px below the pane's top: the fragment brings it to the top.
+    const heading = q("#user-content-here")!;
+    vi.spyOn(heading, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 350, 100, 30));
+    vi.spyOn(q("main.pane")!, "getBoundingClientRect").mockReturnValue(
+      new DOMRect(0, 50, 800, 600),
+    );
     const links = [...document.querySelectorAll("article.doc a")];
     expect(fireEvent.click(links[0]!)).toBe(false);
     expect(opened).toHaveBeenCalledWith("https://example.com/x", "_blank", "noopener");
     expect(fireEvent.click(links[1]!)).toBe(false);
+    expect(q("main.pane")!.scrollTop).toBe(0);
     expect(fireEvent.click(links[2]!)).toBe(false);
-    expect(scrolled).toHaveBeenCalledTimes(1);
+    expect(q("main.pane")!.scrollTop).toBe(300);
+    expect(document.activeElement).toBe(heading);
     expect(opened).toHaveBeenCalledTimes(1);
   });
 });

@@ -8,22 +8,31 @@ import { activeThemeName } from "./appearance/themeStore";
 import { useThemes } from "./appearance/useThemes";
 import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel } from "./keys";
-import { readPrefs, THEME_KEY, writePref } from "./prefs";
+import { readExtended, readPrefs, THEME_KEY, writePref } from "./prefs";
 import { createReaderFlows } from "./reader/flows";
+import { Places } from "./reader/places";
+import { RemoteImagesBar } from "./reader/RemoteImagesBar";
 import { StatusBar } from "./reader/StatusBar";
 import { flag, Toolbar } from "./reader/Toolbar";
 import { useDiskWatch } from "./reader/useDiskWatch";
+import { useImagePolicy } from "./reader/useImagePolicy";
+import { useMenuToggles } from "./reader/useMenuToggles";
+import { usePlaces } from "./reader/usePlaces";
 import { useStore } from "./reader/useStore";
 import { useWindowInput } from "./reader/useWindowInput";
 import {
+  canGoBack,
+  canGoForward,
   initialReaderState,
   isDirty,
   isEditing,
   readerReducer,
+  remoteAllowed,
   shownText,
   type ReaderAction,
   type ReaderState,
 } from "./readerState";
+import { hasWebImages } from "./render/images";
 import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
 import type { StartDoc } from "./start/startDoc";
 import { useRendered } from "./render/useRendered";
@@ -70,7 +79,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
 
   // Seeded with the first document's render, so that its first paint shows it.
   const cache = useMemo(
-    () => new RenderCache<DocRef>(renderer, start?.rendered ?? null),
+    () => new RenderCache<DocRef>(renderer, readExtended(pageStorage()), start?.rendered ?? null),
     [renderer, start],
   );
   const rendered = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
@@ -78,6 +87,8 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   );
   const article = doc !== null && view === "rendered" ? rendered : null;
   const handle = useMemo(() => new ArticleHandle(), []);
+  const places = useMemo(() => new Places(), []);
+  const images = useImagePolicy(fs, doc, state.remote);
 
   const flows = useMemo(
     () =>
@@ -89,11 +100,17 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         themes: themes.current,
         confirm: (question) => window.confirm(question),
         storage: pageStorage(),
+        pane: handle,
+        places,
       }),
-    [fs, cache, current, dispatch, themes.current],
+    [fs, cache, current, dispatch, themes.current, handle, places],
   );
   useDiskWatch(fs, state, current, dispatch, flows);
   const onSplitterDown = useWindowInput(fs, flows, dispatch);
+  usePlaces(handle, places, doc, view, view === "rendered" ? article : shown);
+  useMenuToggles(flows, state.remote);
+  const webImagesBlocked =
+    article?.kind === "html" && hasWebImages(article.images) && !remoteAllowed(state.remote, doc);
 
   useEffect(() => {
     document.documentElement.setAttribute("data-theme", mode);
@@ -119,7 +136,15 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         panelOpen={state.panelOpen}
         themeName={activeThemeName(themes.customs, themes.selectedId, working)}
         saveKey={platform.saveKey}
+        history={
+          state.history.entries.length > 0
+            ? { back: canGoBack(state), forward: canGoForward(state) }
+            : undefined
+        }
       />
+      {webImagesBlocked && (
+        <RemoteImagesBar onLoad={images.canFetch ? flows.loadRemoteImages : null} />
+      )}
       <div class="body">
         {state.folder && (
           <TreePane
@@ -144,6 +169,8 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
           handle={handle}
           onInput={flows.input}
           onShownAsText={flows.shownAsText}
+          images={images.policy}
+          onLink={flows.followLink}
         />
         {state.panelOpen && doc && (
           <ThemePanel

@@ -49,3 +49,28 @@ export function shortcutOf(
       return null;
   }
 }
+
+/** A step through the reader's history. */
+export type HistoryStep = "back" | "forward";
+
+/**
+ * Alt+Left goes back and Alt+Right forward, with no other modifier; not in a
+ * text field, where they belong to the caret.
+ */
+export function historyKeyOf(
+  event: Pick<KeyboardEvent, "key" | "altKey" | "ctrlKey" | "metaKey" | "shiftKey" | "target">,
+): HistoryStep | null {
+  if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return null;
+  const target = event.target as { localName?: string } | null;
+  if (target?.localName === "textarea" || target?.localName === "input") return null;
+  if (event.key === "ArrowLeft") return "back";
+  if (event.key === "ArrowRight") return "forward";
+  return null;
+}
+
+/** The mouse's back (button 3) and forward (button 4) buttons, as the page sees them. */
+export function historyButtonOf(event: Pick<MouseEvent, "button">): HistoryStep | null {
+  if (event.button === 3) return "back";
+  if (event.button === 4) return "forward";
+  return null;
+}

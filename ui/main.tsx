@@ -5,7 +5,8 @@ import { mark, reportAfterPaint } from "./start/timeline";
 import { render } from "preact";
 import "./appearance/app.css";
 import { loadDoc } from "./outsideChanges";
-import { readPrefs } from "./prefs";
+import "./appearance/extras.css";
+import { readExtended, readPrefs } from "./prefs";
 import { ReaderApp } from "./ReaderApp";
 import { MarkdownRenderer } from "./render/renderAsync";
 import { makeRenderWorker } from "./render/workerFactory";
@@ -34,7 +35,11 @@ void launch.then(async ({ open, timeline }) => {
   mark("launch answered");
   // A document to reopen where none was named (the last one read, say) goes
   // in as `fallback`: it is then loaded and rendered before the first paint too.
-  const start = await prepareStart(open, { renderer, load: (doc) => loadDoc(fs, doc) });
+  const start = await prepareStart(open, {
+    renderer,
+    load: (doc) => loadDoc(fs, doc),
+    extended: readExtended(pageStorage()),
+  });
   const root = document.getElementById("root");
   if (root) render(<ReaderApp fs={fs} renderer={renderer} start={start} />, root);
   mark("inserted");

@@ -141,3 +141,25 @@ describe("folders shown in part", () => {
     expect(reduce(opened(), { type: "folderDropped", folder: whole }).status.text).toBe("/d/a.txt");
   });
 });
+
+describe("an export that left images as links", () => {
+  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
+  const reduce = readerReducer("Ctrl+S");
+  it.each([
+    [{ mode: "saved", path: "/d/a.html" }, 0, "HTML written — /d/a.html", "ok"],
+    [
+      { mode: "saved", path: "/d/a.html" },
+      1,
+      "HTML written — /d/a.html (1 image past the 25 MB embedding limit left as a link)",
+      "warn",
+    ],
+    [
+      { mode: "downloaded", name: "a.html" },
+      3,
+      "HTML downloaded as a.html (3 images past the 25 MB embedding limit left as links)",
+      "warn",
+    ],
+  ] as const)("%j with %i linked says %j", (outcome, linked, text, tone) => {
+    expect(reduce(start, { type: "exported", outcome, linked }).status).toEqual({ text, tone });
+  });
+});

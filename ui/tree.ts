@@ -33,3 +33,21 @@ export function isOpenEntry(entry: FileNode, path: string | null, ref: unknown):
   if (entry.path !== path) return false;
   return typeof entry.ref !== "string" || typeof ref !== "string" || entry.ref === ref;
 }
+
+/**
+ * The paths of the directories that hold the file at `path`, outermost first;
+ * null when no file of `tree` has that path.
+ */
+export function foldersAround(tree: readonly TreeNode[], path: string): string[] | null {
+  const stack: { node: TreeNode; dirs: string[] }[] = tree.map((node) => ({ node, dirs: [] }));
+  for (let item = stack.pop(); item; item = stack.pop()) {
+    const { node, dirs } = item;
+    if (node.kind === "file") {
+      if (node.path === path) return dirs;
+      continue;
+    }
+    const inside = [...dirs, node.path];
+    for (const child of node.children) stack.push({ node: child, dirs: inside });
+  }
+  return null;
+}

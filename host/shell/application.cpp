@@ -181,6 +181,7 @@ void on_activate(GtkApplication* app, gpointer data) {
   if (w.file_drop) install_drop_target(s, box);
   install_navigation_policy(s);
   install_context_menu_filter(s);
+  install_history_buttons(s);
   refuse_downloads(s);
   g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load_changed), &s);
   g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), &s);

@@ -2,7 +2,10 @@
 // permission grant holds its permission, and the events they subscribe to.
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "bridge.h"
+#include "commands/open_outside.h"
 #include "commands/path_ref.h"
 #include "shell_private.h"
 #include "timeline.h"
@@ -19,8 +22,9 @@ struct builtin {
   const char* permission;
   // Answers JSON text, or throws std::runtime_error with the refusal.
   std::string (*run)(shell_state& s, const json& args);
-  // Instead of `run`: takes the reply and answers it later.
-  void (*later)(shell_state& s, const json& args, std::unique_ptr<responder> reply) = nullptr;
+  // Instead of `run`, for a command that answers later: takes the responder,
+  // or throws std::runtime_error with the refusal before taking it.
+  void (*run_later)(shell_state& s, const json& args, std::unique_ptr<responder>& reply) = nullptr;
 };
 
 std::string app_name(shell_state& s, const json&) { return json(s.config->product_name).dump(); }
@@ -82,7 +86,7 @@ std::string window_set_theme(shell_state& s, const json& args) {
   return "null";
 }
 
-void launch_take(shell_state& s, const json&, std::unique_ptr<responder> reply) {
+void launch_take(shell_state& s, const json&, std::unique_ptr<responder>& reply) {
   take_launch(s, std::move(reply));
 }
 
@@ -92,6 +96,52 @@ std::string timeline_report(shell_state&, const json& args) {
     throw std::runtime_error("timeline.report needs marks");
   timeline::write(args["marks"].dump());
   return "null";
+}
+
+// A View menu toggle the page keeps as a preference, set to the stored value.
+std::string menu_set_toggle(shell_state& s, const json& args) {
+  if (!args.contains("item") || !args["item"].is_string() || !args.contains("on") ||
+      !args["on"].is_boolean())
+    throw std::runtime_error("menu.setToggle needs an item and a boolean");
+  if (!set_menu_toggle(s, args["item"].get<std::string>(), args["on"].get<bool>()))
+    throw std::runtime_error("no such toggle");
+  return "null";
+}
+
+struct desktop_open_job {
+  shell_state* s;
+  std::string path;
+  std::unique_ptr<responder> reply;
+  std::optional<result<std::string>> uri;
+};
+
+// A local file a document links to, handed to the desktop's default
+// application once it is checked (on a worker thread: the check reads it).
+void desktop_open(shell_state& s, const json& args, std::unique_ptr<responder>& reply) {
+  if (!args.contains("path") || !args["path"].is_string())
+    throw std::runtime_error("desktop.open needs a path");
+  auto* job = new desktop_open_job{&s, path_of_ref(args["path"].get<std::string>()),
+                                   std::move(reply), std::nullopt};
+  GTask* task = g_task_new(
+      nullptr, nullptr,
+      +[](GObject*, GAsyncResult* res, gpointer) {
+        auto* j = static_cast<desktop_open_job*>(g_task_get_task_data(G_TASK(res)));
+        if (*j->uri) {
+          open_external(*j->s, j->uri->value());
+          j->reply->resolve("null");
+        } else {
+          j->reply->reject(j->uri->message());
+        }
+      },
+      nullptr);
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<desktop_open_job*>(p); });
+  g_task_run_in_thread(
+      task, +[](GTask* t, gpointer, gpointer data, GCancellable*) {
+        auto* j = static_cast<desktop_open_job*>(data);
+        j->uri = outside_uri(j->path);
+        g_task_return_boolean(t, TRUE);
+      });
+  g_object_unref(task);
 }
 
 std::string unsupported(shell_state&, const json&) {
@@ -108,6 +158,8 @@ constexpr builtin k_builtins[] = {
     {"shell:watch.start", "watch:allow-start", watch_start_cmd},
     {"shell:watch.stop", "watch:allow-stop", watch_stop_cmd},
     {"shell:window.setTheme", "window:allow-set-theme", window_set_theme},
+    {"shell:menu.setToggle", "menu:allow-set-toggle", menu_set_toggle},
+    {"shell:desktop.open", "desktop:allow-open", nullptr, desktop_open},
     {"shell:launch.take", "launch:allow-take", nullptr, launch_take},
     {"shell:timeline.report", "timeline:allow-report", timeline_report},
     {"shell:window.create", "window:allow-create", unsupported},
@@ -134,8 +186,8 @@ bool handle_builtin(shell_state& s, const std::string& name, const std::string& 
   }
   try {
     json args = json::parse(args_json.empty() ? "{}" : args_json);
-    if (b->later)
-      b->later(s, args, std::move(reply));
+    if (b->run_later)
+      b->run_later(s, args, reply);
     else
       reply->resolve(b->run(s, args));
   } catch (const std::exception& e) {

@@ -52,6 +52,34 @@ void on_edit(GSimpleAction* action, GVariant*, gpointer data) {
   if (command && s.view) webkit_web_view_execute_editing_command(s.view, command);
 }
 
+// Items the page owns: the page hears the choice as a "menu-command" event.
+void on_page_command(GSimpleAction* action, GVariant*, gpointer data) {
+  std::string payload = "{\"command\":\"";
+  payload += g_action_get_name(G_ACTION(action));
+  payload += "\"}";
+  emit_event(state(data), "menu-command", payload);
+}
+
+// The View menu's toggles whose state the page keeps as preferences: the
+// page sets them at start and hears each change the user makes here as the
+// "menu-toggle" event.
+constexpr const char* k_page_toggles[] = {"remote-images", "http-images"};
+
+bool is_page_toggle(std::string_view item) {
+  for (const char* t : k_page_toggles)
+    if (item == t) return true;
+  return false;
+}
+
+void on_page_toggle(GSimpleAction* action, GVariant* value, gpointer data) {
+  auto& s = state(data);
+  std::string item = g_action_get_name(G_ACTION(action));
+  bool on = g_variant_get_boolean(value);
+  set_menu_toggle(s, item, on);
+  emit_event(s, "menu-toggle",
+             R"({"item":")" + item + R"(","on":)" + (on ? "true" : "false") + "}");
+}
+
 void add_item(GMenu* menu, const char* label, const char* action, const char* accel = nullptr) {
   GMenuItem* item = g_menu_item_new(label, action);
   if (accel) g_menu_item_set_attribute(item, "accel", "s", accel);
@@ -80,6 +108,9 @@ void install_menu(shell_state& s) {
       {"copy", on_edit, nullptr, nullptr, nullptr, {}},
       {"paste", on_edit, nullptr, nullptr, nullptr, {}},
       {"select-all", on_edit, nullptr, nullptr, nullptr, {}},
+      {"extended-markdown", on_page_command, nullptr, nullptr, nullptr, {}},
+      {"remote-images", nullptr, nullptr, "false", on_page_toggle, {}},
+      {"http-images", nullptr, nullptr, "false", on_page_toggle, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(s.app), k_actions, G_N_ELEMENTS(k_actions), &s);
 
@@ -113,6 +144,12 @@ void install_menu(shell_state& s) {
 
   GMenu* view = g_menu_new();
   add_item(view, "Toggle Full Screen", "app.fullscreen", "F11");
+  add_item(view, "Extended Markdown", "app.extended-markdown");
+  GMenu* images = g_menu_new();
+  add_item(images, "Always load remote images", "app.remote-images");
+  add_item(images, "Allow plain-HTTP images", "app.http-images");
+  g_menu_append_section(view, nullptr, G_MENU_MODEL(images));
+  g_object_unref(images);
   add_submenu(bar, "View", view);
 
   GMenu* window = g_menu_new();
@@ -125,6 +162,15 @@ void install_menu(shell_state& s) {
 
   gtk_application_set_menubar(s.app, G_MENU_MODEL(bar));
   g_object_unref(bar);
+}
+
+bool set_menu_toggle(shell_state& s, const std::string& item, bool on) {
+  if (!is_page_toggle(item) || !s.app) return false;
+  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(s.app), item.c_str());
+  if (!action) return false;
+  g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(on));
+  if (item == "http-images") s.http_images = on;
+  return true;
 }
 
 }  // namespace ivrel::shell

@@ -74,6 +74,9 @@ struct shell_state {
 
   bool close_confirmed = false;
   bool close_pending = false;
+
+  // Web images may come over plain http too (View menu; the page restores it).
+  bool http_images = false;
 };
 
 inline constexpr const char* k_scheme = "ivrel";
@@ -81,6 +84,10 @@ inline constexpr const char* k_origin = "ivrel://localhost";
 
 // asset_scheme.cpp: serves the packaged assets under ivrel://localhost/.
 void register_asset_scheme(shell_state& s, WebKitWebContext* context);
+
+// image_scheme.cpp: answers a request for the image space (ivrel://localhost/.image/)
+// from a worker thread; false, leaving it alone, for any other address.
+bool serve_image(shell_state& s, WebKitURISchemeRequest* request);
 
 // page_bridge.cpp: the injected page scripts and the command message handler.
 void install_page_bridge(shell_state& s, WebKitUserContentManager* content);
@@ -119,6 +126,8 @@ void watch_stop(shell_state& s);
 
 // navigation.cpp: the view never leaves its own page.
 void install_navigation_policy(shell_state& s);
+// Hands `uri` to the desktop's default application (or the test's hook).
+void open_external(shell_state& s, const std::string& uri);
 // The shell's own loads of the page: at start, and reloads it asks for.
 void load_page(shell_state& s);
 void reload_page(shell_state& s);
@@ -129,8 +138,15 @@ void install_context_menu_filter(shell_state& s);
 // downloads.cpp: every download the engine starts is cancelled.
 void refuse_downloads(shell_state& s);
 
+// history_buttons.cpp: the mouse's back and forward buttons, as the
+// "history-step" event ({"step": "back" | "forward"}).
+void install_history_buttons(shell_state& s);
+
 // menu.cpp: the application menu and its actions.
 void install_menu(shell_state& s);
+// Sets one of the View menu's toggles kept by the page ("remote-images",
+// "http-images") without telling the page; false for an unknown item.
+bool set_menu_toggle(shell_state& s, const std::string& item, bool on);
 
 // application.cpp: closing the window, asking first when edits are unsaved.
 void request_close(shell_state& s);

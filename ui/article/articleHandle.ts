@@ -2,6 +2,7 @@
 // its DOM: scrolling to a place, where the reader is, the text shown (to
 // search) and marks over ranges of it, and when a large document is all in.
 // The document view attaches what it shows; everything else asks the handle.
+import { fragmentTarget } from "../links";
 
 /** What the pane shows: the rendered article, the raw text, or the editor. */
 export type ShownKind = "rendered" | "raw" | "editor";
@@ -40,6 +41,7 @@ export class ArticleHandle {
   private waiting: (() => void)[] = [];
   private marked = new Set<string>();
   private readonly listeners = new Set<() => void>();
+  private readonly leaveListeners = new Set<() => void>();
 
   // --- For the document view -------------------------------------------------
 
@@ -54,6 +56,14 @@ export class ArticleHandle {
   /** Content is going in a piece at a time. */
   inserting(): void {
     this.busy = true;
+  }
+
+  /**
+   * What is on show is about to go (other content comes, or the view leaves):
+   * listeners of `onLeave` hear of it while it is still there.
+   */
+  leaving(): void {
+    for (const listener of this.leaveListeners) listener();
   }
 
   /** The last piece is in: waiters for `settled` go on, listeners hear of it. */
@@ -82,14 +92,40 @@ export class ArticleHandle {
     return () => this.listeners.delete(listener);
   }
 
-  /** The pane's scroll offset. */
-  scrollTop(): number {
-    return this.pane?.scrollTop ?? 0;
+  /** Calls `listener` each time what is on show is about to go; answers the unsubscribe. */
+  onLeave(listener: () => void): () => void {
+    this.leaveListeners.add(listener);
+    return () => this.leaveListeners.delete(listener);
   }
 
-  /** Scrolls the pane to an offset, or so that an element of the shown content is at its top. */
+  /** What scrolls: the raw text and the editor scroll themselves, the article the pane. */
+  private scroller(): HTMLElement | null {
+    return this.kind === "raw" || this.kind === "editor" ? this.shown : this.pane;
+  }
+
+  /** The scroll offset of what is shown. */
+  scrollTop(): number {
+    return this.scroller()?.scrollTop ?? 0;
+  }
+
+  /**
+   * Takes the reader to the place a fragment ("#install", "#user-content-install")
+   * names in the shown content: its element at the top of the pane, just
+   * below the toolbar, and keyboard focus on it. False when nothing has that name.
+   */
+  goTo(fragment: string): boolean {
+    const target =
+      this.shown && this.kind !== "editor" ? fragmentTarget(this.shown, fragment) : null;
+    if (!(target instanceof HTMLElement)) return false;
+    this.scrollTo(target);
+    if (!target.hasAttribute("tabindex")) target.setAttribute("tabindex", "-1");
+    target.focus({ preventScroll: true });
+    return true;
+  }
+
+  /** Scrolls to an offset, or so that an element of the shown content is at the top. */
   scrollTo(target: Element | number): void {
-    const pane = this.pane;
+    const pane = this.scroller();
     if (!pane) return;
     if (typeof target === "number") {
       pane.scrollTop = target;

@@ -1,5 +1,5 @@
-// The reader window's toolbar: opening, the UI mode, the view, editing,
-// export, the theme panel and closing.
+// The reader window's toolbar: Back and Forward, opening, the UI mode, the
+// view, editing, export, the theme panel and closing.
 import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import type { ViewMode } from "../readerState";
 import type { UiMode } from "../prefs";
@@ -22,6 +22,8 @@ export interface ToolbarProps {
   readonly themeName: string | null;
   /** The save shortcut as this platform writes it. */
   readonly saveKey: string;
+  /** Back and Forward: whether each has somewhere to go; absent before any document was open. */
+  readonly history?: { readonly back: boolean; readonly forward: boolean } | undefined;
 }
 
 /** A boolean view flag: the attribute is present only while true. */
@@ -34,6 +36,28 @@ export function Toolbar(props: ToolbarProps) {
   return (
     <header class="toolbar">
       <span class="brand">{`${BRAND_GLYPH} ${PRODUCT_NAME}`}</span>
+      {props.history && (
+        <div class="seg">
+          <button
+            type="button"
+            title="Back (Alt+Left)"
+            aria-label="Back"
+            disabled={!props.history.back}
+            onClick={flows.back}
+          >
+            ←
+          </button>
+          <button
+            type="button"
+            title="Forward (Alt+Right)"
+            aria-label="Forward"
+            disabled={!props.history.forward}
+            onClick={flows.forward}
+          >
+            →
+          </button>
+        </div>
+      )}
       <button type="button" onClick={flows.openFile}>
         Open file…
       </button>

@@ -1,9 +1,11 @@
 // What reaches the reader window from outside its controls: the keyboard
-// shortcuts, drops (the page's own and the host's), and the tree splitter's drag.
+// shortcuts, the mouse's back and forward buttons, drops (the page's own and
+// the host's), and the tree splitter's drag.
 import type { JSX } from "preact";
 import { useCallback, useEffect, useRef } from "preact/hooks";
-import { shortcutOf } from "../keys";
+import { historyButtonOf, historyKeyOf, shortcutOf } from "../keys";
 import { listenForPageDrops } from "../pageDrops";
+import { listenToHistoryButtons } from "../shell/historyButtons";
 import type { ReaderAction } from "../readerState";
 import type { DocSource } from "../sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "../splitterDrag";
@@ -18,6 +20,13 @@ export function useWindowInput(
   // One key listener for the whole window, so the shortcuts work in the editor too.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      const step = historyKeyOf(event);
+      if (step) {
+        event.preventDefault();
+        if (step === "back") flows.back();
+        else flows.forward();
+        return;
+      }
       const shortcut = shortcutOf(event);
       if (!shortcut) return;
       event.preventDefault();
@@ -26,6 +35,36 @@ export function useWindowInput(
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
+  }, [flows]);
+
+  // The mouse's back and forward buttons as the host reports them: one
+  // subscription for the page's life, reaching the flows of the moment.
+  const latest = useRef(flows);
+  latest.current = flows;
+  useEffect(() => {
+    const bridge = window.__IVREL__;
+    if (!bridge) return undefined;
+    return listenToHistoryButtons(bridge, (step) =>
+      step === "back" ? latest.current.back() : latest.current.forward(),
+    );
+  }, []);
+
+  // The same buttons as a browser delivers them; the press's default is kept from it too.
+  useEffect(() => {
+    const onButton = (event: MouseEvent) => {
+      const step = historyButtonOf(event);
+      if (!step) return;
+      event.preventDefault();
+      if (event.type !== "mouseup") return;
+      if (step === "back") flows.back();
+      else flows.forward();
+    };
+    window.addEventListener("mousedown", onButton);
+    window.addEventListener("mouseup", onButton);
+    return () => {
+      window.removeEventListener("mousedown", onButton);
+      window.removeEventListener("mouseup", onButton);
+    };
   }, [flows]);
 
   useEffect(
@@ -44,6 +83,7 @@ export function useWindowInput(
 
   useEffect(() => {
     fs.onNativeDrop?.((result) => flows.takeDrop(result, null));
+    fs.onMenuCommand?.("extended-markdown", () => flows.toggleExtended());
   }, [fs, flows]);
 
   const splitter = useRef<SplitterDrag | null>(null);

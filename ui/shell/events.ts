@@ -16,6 +16,11 @@ export interface FileDropPayload {
   readonly position: { readonly x: number; readonly y: number };
 }
 
+/** The payload of the host's "menu-command" event: which menu item was chosen. */
+export interface MenuCommandPayload {
+  readonly command: string;
+}
+
 /** The payload of the host's "doc-changed" event for the watched document. */
 export interface DocChangedPayload {
   /** The path the document is watched by (its `ref`). */

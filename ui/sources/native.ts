@@ -1,16 +1,33 @@
 // The document source under the desktop host: each operation is one host
 // command over the page-side bridge; failures pass on the host's message.
-import type { DocChangedPayload, FileDropPayload, ShellEvent } from "../shell/events";
+import type {
+  DocChangedPayload,
+  FileDropPayload,
+  MenuCommandPayload,
+  ShellEvent,
+} from "../shell/events";
 import { shownPath } from "./exactPath";
+import { fileUrlOf, refOfFileUrl } from "./fileUrl";
 import type {
   DiskChange,
+  DocImages,
   DocRef,
   DocSource,
   DropResult,
+  ExportPlace,
   FolderResult,
   HostBridge,
+  LinkTarget,
   SaveOutcome,
 } from "./types";
+
+/**
+ * The host's image space on the page's own origin: local images by path
+ * ("file" and the path, its bytes escaped as in a file: URL) and web images
+ * the host fetches ("web/" and the escaped address). The page's policy
+ * already allows its own origin, so it needs nothing more.
+ */
+export const IMAGE_SPACE = "/.image/";
 
 /** A document the host accepted from a drop. */
 interface DocResult {
@@ -149,10 +166,60 @@ export class NativeDocSource implements DocSource {
     watched.onChange({ kind: payload.kind, version: payload.version });
   }
 
-  async exportHtml(doc: DocRef, html: string): Promise<SaveOutcome> {
-    const answer = await this.bridge.invoke("export_html", { path: doc.ref, html });
+  async exportHtml(doc: DocRef, html: string, to?: ExportPlace): Promise<SaveOutcome> {
+    const args = to ? { path: doc.ref, html, to: to.ref } : { path: doc.ref, html };
+    const answer = await this.bridge.invoke("export_html", args);
     const path = expectStringOrNull(answer, "export_html");
     return path === null ? { mode: "cancelled" } : { mode: "saved", path };
+  }
+
+  /** The host's save dialog, before the export is composed: its links are written relative to it. */
+  async pickExport(doc: DocRef): Promise<ExportPlace | null> {
+    const ref = expectStringOrNull(
+      await this.bridge.invoke("pick_export", { path: doc.ref }),
+      "pick_export",
+    );
+    return ref === null ? null : { ref, url: fileUrlOf(ref) };
+  }
+
+  docBase(doc: DocRef): string | null {
+    return typeof doc.ref === "string" ? fileUrlOf(doc.ref) : null;
+  }
+
+  /** Images through the host's image space, where the host reads and checks each on a worker. */
+  imagesOf(_doc: DocRef): DocImages {
+    const local = (url: URL) => `${IMAGE_SPACE}file${url.pathname}`;
+    return {
+      local,
+      remote: (url) => `${IMAGE_SPACE}web/${encodeURIComponent(url.href)}`,
+      data: async (url) => {
+        try {
+          const response = await fetch(local(url));
+          return response.ok ? await response.blob() : null;
+        } catch {
+          return null;
+        }
+      },
+      dispose: () => {},
+    };
+  }
+
+  /** A document when the host finds one at the path; a folder or another kind of file is "other". */
+  async linkTarget(_from: DocRef, url: string): Promise<LinkTarget> {
+    const ref = refOfFileUrl(new URL(url));
+    const path = shownPath(ref);
+    const doc = docAt(basename(path), path, ref);
+    let version: string | null;
+    try {
+      version = await this.docVersion(doc);
+    } catch {
+      return { kind: "other" };
+    }
+    return version === null ? { kind: "missing", path } : { kind: "doc", doc };
+  }
+
+  async openOutside(url: string): Promise<void> {
+    await this.bridge.invoke("shell:desktop.open", { path: refOfFileUrl(new URL(url)) });
   }
 
   /** The host keeps drags for itself; a page drop event holds nothing here. */
@@ -164,6 +231,15 @@ export class NativeDocSource implements DocSource {
    * Subscribes to the host's drops. Each drop is classified by `ingest_paths`
    * and handed to `callback`; a failed subscription or classification is silent.
    */
+  onMenuCommand(command: string, callback: () => void): void {
+    const onCommand = (event: ShellEvent<MenuCommandPayload>) => {
+      if (event.payload.command === command) callback();
+    };
+    this.loadEvents()
+      .then((events) => events.listen<MenuCommandPayload>(this.bridge, "menu-command", onCommand))
+      .catch(() => {});
+  }
+
   onNativeDrop(callback: (drop: DropResult) => void): void {
     const onDrop = (event: ShellEvent<FileDropPayload>) => {
       this.bridge.invoke("ingest_paths", { paths: [...event.payload.paths] }).then(

@@ -31,6 +31,8 @@ export interface StartDeps {
    * Null (or absent) starts empty.
    */
   readonly fallback?: () => DocRef | null;
+  /** Renders as extended Markdown (the stored mode the window's cache starts in). */
+  readonly extended?: boolean;
 }
 
 /** A load already done elsewhere (by the host), or one still to do. */
@@ -56,13 +58,14 @@ async function opening(
   doc: DocRef,
   loaded: Loaded,
   renderer: MarkdownRenderService,
+  extended: boolean,
 ): Promise<StartDoc> {
   if (!loaded.ok)
     return { actions: [{ type: "readFailed", doc, reason: loaded.reason }], rendered: null };
   const { text, version } = loaded.doc;
   const actions: ReaderAction[] = [{ type: "opened", doc, text, version }];
   if (!isMarkdownName(doc.name)) return { actions, rendered: null };
-  const outcome = await renderer.render(text);
+  const outcome = await renderer.render(text, extended);
   mark("rendered");
   if (outcome.type === "superseded") return { actions, rendered: null };
   if (outcome.type === "stopped") {
@@ -83,7 +86,9 @@ async function opening(
 export async function prepareStart(launch: LaunchOpen | null, deps: StartDeps): Promise<StartDoc> {
   if (!launch) {
     const doc = deps.fallback?.() ?? null;
-    return doc ? opening(doc, await loadNow(deps.load, doc), deps.renderer) : EMPTY_START;
+    return doc
+      ? opening(doc, await loadNow(deps.load, doc), deps.renderer, deps.extended ?? false)
+      : EMPTY_START;
   }
   const plan = planDrop(launch.drop, null);
   const folder: ReaderAction[] = plan.folder
@@ -91,6 +96,6 @@ export async function prepareStart(launch: LaunchOpen | null, deps: StartDeps): 
     : [];
   if (!plan.open) return { actions: folder, rendered: null };
   const loaded = launch.read ? loadedOf(launch.read) : await loadNow(deps.load, plan.open);
-  const start = await opening(plan.open, loaded, deps.renderer);
+  const start = await opening(plan.open, loaded, deps.renderer, deps.extended ?? false);
   return { actions: [...folder, ...start.actions], rendered: start.rendered };
 }
