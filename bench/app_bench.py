@@ -1,60 +1,107 @@
 #!/usr/bin/env python3
 """The whole app as a person meets it: start-up, paint, settle, memory and CPU
 of `ivrel [DOC]` under its own X server, through the shared measure.sh, beside
-the peers' published figures.
+ghostwriter measured the same way in the same run.
 
 usage: app_bench.py MEASURE_SH IVREL DOCS_DIR WORK_DIR PEERS_OUT
 
 Prints rows (figure TAB ivrel TAB reference TAB ratio TAB target, see
 table.py) on standard output and writes the peers' comparison to PEERS_OUT.
+
+Besides measure.sh's figures it reports, for ivrel:
+- the start-up timeline, from the marks ivrel writes when IVREL_TIMELINE
+  names a file (host: process start, GTK ready, web process up, page loaded;
+  page: script running, first bridge call, rendered, inserted, painted);
+- the distinct screens shown while starting with a document, counted from a
+  `measure.sh --trace-dir` series: the first paint plus every different
+  screen the trace saved afterwards.
 """
+import glob
 import hashlib
 import json
 import os
+import shutil
+import statistics
 import subprocess
 import sys
 
 # Figures measured on this kind of machine with the same documents and the
-# same script, medians of 5 (given, not measured here).
+# same script, medians of 5 (given, not measured here). ghostwriter is
+# measured in every run instead (GHOSTWRITER below).
 PEERS = [
     # name, settled small, 1 MB, 10 MB, PSS small, PSS 1 MB
-    ("ghostwriter (Qt, C++, web preview)", "1.9 s", "8.7 s", "frozen > 60 s", "237 MB", "596 MB"),
     ("Apostrophe (GTK, WebKitGTK, pandoc)", "5.1 s", "35 s", "frozen > 60 s", "311 MB", "489 MB"),
     ("ReText (Qt rich text; no real GFM)", "1.8 s", "6.6 s", "> 60 s", "146 MB", "218 MB"),
     ("bare WebKitGTK 6.0 window, pre-rendered HTML", "3.1 s", "4.3 s", "16.7 s", "317 MB",
      "444 MB"),
 ]
-GHOSTWRITER = {"settled_small": 1.9, "settled_large": 8.7, "pss_small": 237.0, "pss_large": 596.0}
 
-# (label, document file or None, runs, warm-up runs, time-out in seconds, extra environment)
+# How long the screen must stay unchanged (with the app's processes quiet)
+# before a run counts as settled; measure.sh's 1 s mistakes a start starved
+# of CPU by other work on a busy machine for a settled one. The settled time
+# is still the last change, for ivrel and ghostwriter alike.
+CONFIRM_S = 3
+
+# ghostwriter as Debian installs it (scripts/setup.sh bench), with its preview.
+# Its Chromium refuses to start as root inside its own sandbox; measured
+# without that sandbox when the benchmark runs as root.
+GHOSTWRITER = "ghostwriter"
+GHOSTWRITER_ENV = ["QTWEBENGINE_DISABLE_SANDBOX=1"] if os.geteuid() == 0 else []
+
+# (key, label, document file or None, runs, warm-up runs, time-out in seconds,
+#  extra environment, trace screens)
 SERIES = [
-    ("empty window", None, 5, 1, 30, []),
-    ("small 5 kB", "small.md", 5, 1, 30, []),
-    ("large 1 MB", "large.md", 5, 1, 60, []),
-    ("huge 10 MB", "huge.md", 3, 0, 60, []),
+    ("empty", "empty window", None, 5, 1, 30, [], False),
+    ("small", "small 5 kB", "small.md", 5, 1, 30, [], False),
+    ("large", "large 1 MB", "large.md", 5, 1, 60, [], False),
+    ("huge", "huge 10 MB", "huge.md", 3, 0, 60, [], False),
+    # The screens of a start with a document; --trace-dir slows the sampling,
+    # so these runs give no other figure.
+    ("screens", "small 5 kB, traced", "small.md", 3, 1, 30, [], True),
     # What the web process sandbox costs at start; the app always runs with it.
-    ("empty window, sandbox off", None, 3, 1, 30,
-     ["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"]),
+    ("nosandbox", "empty window, sandbox off", None, 3, 1, 30,
+     ["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"], False),
 ]
+# ghostwriter's series, each measured right after ivrel's with the same document.
+PEER_SERIES = {"small": 5, "large": 3}
+
+# The timeline's steps: (label, side, mark).
+TIMELINE = [
+    ("GTK ready", "host", "gtk ready"),
+    ("web process up", "host", "web process up"),
+    ("page loaded", "host", "page loaded"),
+    ("script running", "page", "script running"),
+    ("first bridge call answered", "page", "launch answered"),
+    ("rendered", "page", "rendered"),
+    ("inserted", "page", "inserted"),
+    ("painted", "page", "painted"),
+]
+
+# Targets on ratios against ghostwriter measured in the same run.
+TARGET_SETTLED = {"small": "<= 0.5", "large": "<= 0.2"}
+TARGET_PSS = {"small": "<= 0.75", "large": "<= 0.5"}
 
 
 def log(text):
     print("bench: " + text, file=sys.stderr, flush=True)
 
 
-def measure(measure_sh, ivrel, doc, runs, warmup, timeout, env, work, label):
+def measure(measure_sh, command, doc, runs, warmup, timeout, env, work, label, trace=None):
     """Runs one series; answers (summary, runs) parsed from measure.sh's JSON lines."""
     slug = "".join(c if c.isalnum() else "-" for c in label)
     out = os.path.join(work, slug + ".jsonl")
-    cmd = [measure_sh, "-l", "ivrel-" + slug, "-n", str(runs), "-w", str(warmup), "--timeout",
-           str(timeout), "--keep-going", "--profile", os.path.join(work, "profile"), "--shots",
-           os.path.join(work, "shots"), "--log", os.path.join(work, "logs")]
+    cmd = [measure_sh, "-l", slug, "-n", str(runs), "-w", str(warmup), "--timeout",
+           str(timeout), "--keep-going", "--profile", os.path.join(work, "profile-" + slug.split("-")[0]),
+           "--shots", os.path.join(work, "shots"), "--log", os.path.join(work, "logs"),
+           "--confirm", str(CONFIRM_S)]
+    if trace:
+        cmd += ["--trace-dir", trace]
     for kv in env:
         cmd += ["--env", kv]
     if doc:
-        cmd += ["-f", doc, "--", ivrel, "{file}"]
+        cmd += ["-f", doc, "--", command, "{file}"]
     else:
-        cmd += ["--", ivrel]
+        cmd += ["--", command]
     with open(out, "w") as f:
         subprocess.run(cmd, stdout=f, stderr=subprocess.DEVNULL, check=False, cwd=work)
     lines = [json.loads(line) for line in open(out) if line.startswith("{")]
@@ -77,11 +124,14 @@ def settled_median(runs):
     return None if m == float("inf") else m
 
 
-def shot_digest(run):
-    path = run.get("shot")
+def digest(path):
     if not path or not os.path.exists(path):
         return None
     return hashlib.sha256(open(path, "rb").read()).hexdigest()
+
+
+def shot_digest(run):
+    return digest(run.get("shot"))
 
 
 def row(figure, ivrel, reference="-", ratio=None, target=""):
@@ -97,71 +147,154 @@ def megs(v):
     return "%.0f MB" % v if v is not None else "not measured"
 
 
+def timeline_steps(path, skip):
+    """Median seconds from process start to each step, over the lines of
+    `path` after the first `skip` (the warm-up runs)."""
+    if not os.path.exists(path):
+        return {}
+    lines = [json.loads(line) for line in open(path) if line.startswith("{")][skip:]
+    times = {label: [] for label, _, _ in TIMELINE}
+    for t in lines:
+        start = t["start_us"] / 1e6
+        host = {name: us / 1e6 for name, us in t["host"]}
+        page = {name: ms / 1e3 for name, ms in (t.get("page") or [])}
+        for label, side, name in TIMELINE:
+            at = (host if side == "host" else page).get(name)
+            if at is not None:
+                times[label].append(at - start)
+    return {label: statistics.median(v) for label, v in times.items() if v}
+
+
+def timeline_rows(tag, steps):
+    """One row per step: time since process start and the step's own share;
+    answers the largest step as (label, seconds)."""
+    previous, largest = 0.0, None
+    for label, _, _ in TIMELINE:
+        if label not in steps:
+            continue
+        at = steps[label]
+        step = at - previous
+        if largest is None or step > largest[1]:
+            largest = (label, step)
+        previous = at
+    for label, _, _ in TIMELINE:
+        if label not in steps:
+            continue
+        at = steps[label]
+        mark = "  <- largest step" if largest and label == largest[0] else ""
+        row("%s: timeline, %s" % (tag, label), "%.3f s" % at, "-", None, "")
+        if mark:
+            row("%s: timeline, largest step: %s (from the step before)" % (tag, label),
+                "%.3f s" % largest[1], "-", None, "")
+    return largest
+
+
+def screens(trace_dir, run):
+    """Distinct screens of one traced run: its first paint, then each
+    different screen saved after it (a screen shown again counts once)."""
+    label = "%s-%s-run%d-" % (run["label"], run["doc"], run["run"])
+    shots = sorted(glob.glob(os.path.join(trace_dir, label + "t*.png")))
+    if run.get("first_paint_s") is None:
+        return 0
+    return 1 + len({digest(p) for p in shots})
+
+
 def main():
     measure_sh, ivrel, docs, work, peers_out = sys.argv[1:6]
     os.makedirs(work, exist_ok=True)
-    results = {}
+    results, peers = {}, {}
     empty_shot = None
-    for label, name, runs, warmup, timeout, env in SERIES:
+    have_peer = shutil.which(GHOSTWRITER) is not None
+    if not have_peer:
+        log("%s is not installed (scripts/setup.sh bench installs it): no ratios" % GHOSTWRITER)
+    for key, label, name, runs, warmup, timeout, env, trace in SERIES:
         doc = os.path.join(docs, name) if name else None
-        if name and label != "small 5 kB" and results.get("small 5 kB", {}).get("not_shown"):
-            results[label] = {"skipped": "the small document did not open from the command line"}
+        if name and key != "small" and results.get("small", {}).get("not_shown"):
+            results[key] = {"skipped": "the small document did not open from the command line"}
             continue
-        log("measure.sh: %s (%d runs)" % (label, runs))
-        summary, measured = measure(measure_sh, ivrel, doc, runs, warmup, timeout, env, work,
-                                    label)
-        res = {"summary": summary, "runs": measured}
+        log("measure.sh: ivrel, %s (%d runs)" % (label, runs))
+        timeline = os.path.join(work, "timeline-%s.jsonl" % key)
+        if os.path.exists(timeline):
+            os.remove(timeline)
+        trace_dir = os.path.join(work, "trace") if trace else None
+        if trace_dir:
+            # Screens of an earlier run would count as this one's.
+            shutil.rmtree(trace_dir, ignore_errors=True)
+        summary, measured = measure(measure_sh, ivrel, doc, runs, warmup, timeout,
+                                    env + ["IVREL_TIMELINE=" + timeline], work, "ivrel " + label,
+                                    trace_dir)
+        res = {"summary": summary, "runs": measured, "label": label, "name": name,
+               "timeout": timeout, "timeline": timeline_steps(timeline, warmup)}
         if summary is None or not measured:
             res["skipped"] = "measure.sh gave no result"
-        elif name is None and not env:
+        elif key == "empty":
             empty_shot = shot_digest(measured[0])
-        elif empty_shot and all(shot_digest(r) == empty_shot for r in measured):
+        elif name and empty_shot and all(shot_digest(r) == empty_shot for r in measured):
             # The settled screen is the empty window's: the document never opened.
             res["not_shown"] = True
-        results[label] = res
+        if trace and "skipped" not in res:
+            res["screens"] = [screens(trace_dir, r) for r in measured
+                              if not (empty_shot and shot_digest(r) == empty_shot)]
+        results[key] = res
+        if have_peer and key in PEER_SERIES:
+            log("measure.sh: %s, %s (%d runs)" % (GHOSTWRITER, label, PEER_SERIES[key]))
+            ps, pr = measure(measure_sh, GHOSTWRITER, doc, PEER_SERIES[key], 1, timeout,
+                             GHOSTWRITER_ENV, work, GHOSTWRITER + " " + label)
+            peers[key] = {"summary": ps, "runs": pr} if ps and pr else None
 
-    peer_rows = []
-    for label, name, _runs, _warmup, timeout, _env in SERIES:
-        res = results[label]
+    for key, label, name, _runs, _warmup, timeout, env, trace in SERIES:
+        res = results[key]
         if "skipped" in res:
             row("app, %s: %s" % (label, res["skipped"]), "not measured")
             continue
         s = res["summary"]
-        shown = "" if name is None or not res.get("not_shown") else " (document NOT shown)"
-        n = s["runs"]
+        shown = " (document NOT shown)" if res.get("not_shown") else ""
         unsettled = sum(1 for r in res["runs"] if r.get("settled_s") is None)
         note = " (%d did not settle within %d s)" % (unsettled, timeout) if unsettled else ""
-        tag = "app, %s%s, median of %d%s" % (label, shown, n, note)
+        tag = "app, %s%s, median of %d%s" % (label, shown, s["runs"], note)
+        if trace:
+            counts = res.get("screens") or []
+            worst = max(counts) if counts else None
+            row("app, %s: distinct screens while starting (most of %d runs; %s)"
+                % (label, len(counts), " ".join(str(c) for c in counts) or "none shown"),
+                "%d" % worst if worst is not None else "not measured", "-", None, "ivrel <= 2")
+            continue
         row(tag + ": window mapped", secs(med(s, "mapped_s")))
         row(tag + ": first paint", secs(med(s, "first_paint_s")))
         settled = settled_median(res["runs"])
         pss = med(s, "pss_settled_mb")
-        if label == "small 5 kB":
-            g = GHOSTWRITER["settled_small"]
-            row(tag + ": settled vs ghostwriter (given)", secs(settled, "did not settle"), secs(g),
-                settled / g if settled else None, "")
-        elif label == "large 1 MB":
-            g = GHOSTWRITER["settled_large"]
-            row(tag + ": settled vs ghostwriter (given)", secs(settled, "did not settle"), secs(g),
-                settled / g if settled else None, "<= 0.4")
-        elif label == "huge 10 MB":
-            row(tag + ": settled (every peer freezes or takes > 16 s)", secs(settled, "did not settle"),
-                "frozen > 60 s", None, "ivrel < 10")
-        elif label == "empty window, sandbox off":
-            base = results.get("empty window", {}).get("summary")
+        peer = peers.get(key)
+        largest = None
+        if res["timeline"] and not env:
+            largest = timeline_rows("app, " + label, res["timeline"])
+            painted = res["timeline"].get("painted")
+            if name and settled and painted and settled > painted:
+                # What still changes on screen after the first painted document:
+                # the rest of a large document coming in, or anything else moving.
+                row("app, %s: from the page's first painted document to settled" % label,
+                    "%.3f s" % (settled - painted), "-", None, "")
+        if peer:
+            g = settled_median(peer["runs"])
+            ratio = settled / g if settled and g else None
+            target = TARGET_SETTLED.get(key, "")
+            row(tag + ": settled vs ghostwriter (same run)", secs(settled, "did not settle"),
+                secs(g, "did not settle"), ratio, target)
+            if target and largest and (ratio is None or ratio > float(target.split()[-1])):
+                row("app, %s: settled held back most by the step to %s" % (label, largest[0]),
+                    "%.3f s" % largest[1], "-", None, "")
+        elif key == "huge":
+            row(tag + ": settled", secs(settled, "did not settle"), "-", None, "ivrel < 5")
+        elif key == "nosandbox":
+            base = results.get("empty", {}).get("summary")
             b = med(base, "settled_s") if base else None
             row(tag + ": settled vs with the sandbox", secs(settled, "did not settle"), secs(b),
                 settled / b if settled and b else None, "")
         else:
             row(tag + ": settled", secs(settled, "did not settle"))
-        if label == "small 5 kB":
-            g = GHOSTWRITER["pss_small"]
-            row(tag + ": PSS settled vs ghostwriter (given)", megs(pss), megs(g),
-                pss / g if pss else None, "<= 0.8")
-        elif label == "large 1 MB":
-            g = GHOSTWRITER["pss_large"]
-            row(tag + ": PSS settled vs ghostwriter (given)", megs(pss), megs(g),
-                pss / g if pss else None, "<= 0.5")
+        if peer:
+            gp = med(peer["summary"], "pss_settled_mb")
+            row(tag + ": PSS settled vs ghostwriter (same run)", megs(pss), megs(gp),
+                pss / gp if pss and gp else None, TARGET_PSS.get(key, ""))
         else:
             row(tag + ": PSS settled", megs(pss))
         row(tag + ": PSS peak", megs(med(s, "pss_peak_mb")))
@@ -169,26 +302,37 @@ def main():
         row(tag + ": CPU until settled", secs(med(s, "cpu_settled_s")))
         other = sorted(r.get("other_cpu_cores") or 0 for r in res["runs"])
         row(tag + ": other load on the machine meanwhile (cores)", "%.2f" % other[len(other) // 2])
-        peer_rows.append((label, settled, pss, bool(shown)))
+        if peer:
+            other = sorted(r.get("other_cpu_cores") or 0 for r in peer["runs"])
+            row("app, %s: other load while ghostwriter ran (cores)" % label,
+                "%.2f" % other[len(other) // 2])
 
     with open(peers_out, "w") as f:
-        f.write("Peers (figures given in the issue, not measured here) beside this run's ivrel:\n")
+        f.write("Peers beside this run's ivrel (ghostwriter measured in this run; the others\n"
+                "are given figures, not measured here):\n")
         head = ("", "settled small", "settled 1 MB", "settled 10 MB", "PSS small", "PSS 1 MB")
-        table = [head] + PEERS
-        got = {label: (settled, pss, hidden) for label, settled, pss, hidden in peer_rows}
 
-        def cell(label, index):
-            if label not in got:
+        def cell(res, index, hidden=False):
+            if not res or "skipped" in res or not res.get("runs"):
                 return "n/a"
-            value, hidden = got[label][index], got[label][2]
+            value = (settled_median(res["runs"]) if index == 0
+                     else med(res["summary"], "pss_settled_mb"))
             if value is None:
                 text = "did not settle" if index == 0 else "n/a"
             else:
                 text = "%.1f s" % value if index == 0 else "%.0f MB" % value
             return text + (" (no doc)" if hidden else "")
 
-        table.append(("ivrel (this run)", cell("small 5 kB", 0), cell("large 1 MB", 0),
-                      cell("huge 10 MB", 0), cell("small 5 kB", 1), cell("large 1 MB", 1)))
+        gw = (GHOSTWRITER + " (Qt, C++, web preview; this run)", cell(peers.get("small"), 0),
+              cell(peers.get("large"), 0), "not measured (freezes)", cell(peers.get("small"), 1),
+              cell(peers.get("large"), 1))
+
+        def mine(key, index):
+            res = results.get(key)
+            return cell(res, index, bool(res and res.get("not_shown")))
+
+        table = [head, gw] + PEERS + [("ivrel (this run)", mine("small", 0), mine("large", 0),
+                                       mine("huge", 0), mine("small", 1), mine("large", 1))]
         widths = [max(len(r[i]) for r in table) for i in range(len(head))]
         for r in table:
             f.write("  " + " | ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip() + "\n")

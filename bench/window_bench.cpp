@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -100,38 +101,43 @@ void note(const std::string& text) {
   std::fflush(stderr);
 }
 
-// PSS of this process and every process under it (the web and network
-// processes, through the sandbox's helpers), in KiB.
-long tree_pss_kib() {
-  std::vector<std::pair<int, int>> parent_of;  // (pid, ppid)
+// PSS in KiB of this process and its descendants, by process name (the
+// web process, the network process, their sandbox helpers and this one).
+std::map<std::string, long> tree_pss_kib() {
+  struct proc {
+    int pid, ppid;
+    std::string name;
+  };
+  std::vector<proc> procs;
   for (const auto& e : fs::directory_iterator("/proc")) {
     const std::string name = e.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(e.path() / "stat");
     std::string line;
     if (!std::getline(stat, line)) continue;
+    auto open = line.find('(');
     auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
+    if (open == std::string::npos || close == std::string::npos) continue;
     int ppid = 0;
     char state = 0;
     if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
-    parent_of.emplace_back(std::stoi(name), ppid);
+    procs.push_back({std::stoi(name), ppid, line.substr(open + 1, close - open - 1)});
   }
-  std::vector<int> tree = {getpid()};
+  std::vector<std::pair<int, std::string>> tree = {{getpid(), "this process"}};
   for (std::size_t i = 0; i < tree.size(); ++i)
-    for (auto [pid, ppid] : parent_of)
-      if (ppid == tree[i]) tree.push_back(pid);
-  long total = 0;
-  for (int pid : tree) {
+    for (const auto& p : procs)
+      if (p.ppid == tree[i].first) tree.emplace_back(p.pid, p.name);
+  std::map<std::string, long> by_name;
+  for (const auto& [pid, name] : tree) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string line;
     while (std::getline(rollup, line))
       if (line.starts_with("Pss:")) {
-        total += std::stol(line.substr(4));
+        by_name[name] += std::stol(line.substr(4));
         break;
       }
   }
-  return total;
+  return by_name;
 }
 
 // About `size` bytes of Markdown that uses none of the extras.
@@ -373,13 +379,12 @@ open_timing open_and_paint(const std::string& path, double limit_s) {
           r["longest"].get<double>() / 1e3};
 }
 
-// Opens `path` `runs` times and reports the medians. `peer_pss_mb` is
-// ghostwriter's PSS with a document of this size (given figures, not measured
-// here), 0 for none.
-void opening(const std::string& path, const std::string& label, int runs, double limit_s,
-             double peer_pss_mb, const std::string& pss_target) {
+// Opens `path` `runs` times and reports the medians, and the memory of the
+// process tree by process after the first (ghostwriter's is measured in the
+// whole-app section).
+void opening(const std::string& path, const std::string& label, int runs, double limit_s) {
   std::vector<double> total, after, longest;
-  long pss = 0;
+  std::map<std::string, long> pss;
   for (int i = 0; i < runs; ++i) {
     // Each open in a fresh page, as the first document after a start.
     app().reload();
@@ -398,13 +403,12 @@ void opening(const std::string& path, const std::string& label, int runs, double
   row("open " + label + ": read answer to inserted and painted" + n, ms(median(after)), "-", 0, "");
   row("open " + label + ": longest frame of the page meanwhile" + n, ms(median(longest)), "-", 0,
       "");
-  if (peer_pss_mb > 0)
-    row("window PSS with " + label + " open (harness, process tree) vs ghostwriter (given)",
-        mb(static_cast<double>(pss)), mb(peer_pss_mb * 1024), pss / 1024.0 / peer_pss_mb,
-        pss_target);
-  else
-    row("window PSS with " + label + " open (harness, process tree)", mb(static_cast<double>(pss)),
-        "-", 0, "");
+  long sum = 0;
+  for (const auto& [name, kib] : pss) sum += kib;
+  row("window PSS with " + label + " open (harness, process tree)", mb(static_cast<double>(sum)),
+      "-", 0, "");
+  for (const auto& [name, kib] : pss)
+    row("window PSS with " + label + " open: " + name, mb(static_cast<double>(kib)), "-", 0, "");
 }
 
 // Words on one line, no line feed, `size` bytes.
@@ -497,8 +501,9 @@ int main(int argc, char** argv) {
         "");
     reset_window();
     app().pump_for(1.0);
-    row("window PSS, empty (harness, process tree)", mb(static_cast<double>(tree_pss_kib())), "-",
-        0, "");
+    long empty = 0;
+    for (const auto& [name, kib] : tree_pss_kib()) empty += kib;
+    row("window PSS, empty (harness, process tree)", mb(static_cast<double>(empty)), "-", 0, "");
 
     note("bridge");
     attempt("bridge round trip", [&] { bridge_round_trip(tiny); });
@@ -519,9 +524,9 @@ int main(int argc, char** argv) {
             [&] { extended_rendering(extras, "1 MB using every extra", "<= 1.3"); });
 
     note("opening documents in the window");
-    attempt("open 5 kB", [&] { opening(small, "5 kB", 5, 30, 237, "<= 0.8"); });
-    attempt("open 1 MB", [&] { opening(large, "1 MB", 5, 60, 596, "<= 0.5"); });
-    attempt("open 10 MB", [&] { opening(huge, "10 MB", 3, 60, 0, ""); });
+    attempt("open 5 kB", [&] { opening(small, "5 kB", 5, 30); });
+    attempt("open 1 MB", [&] { opening(large, "1 MB", 5, 60); });
+    attempt("open 10 MB", [&] { opening(huge, "10 MB", 3, 60); });
 
     note("documents hard to lay out (a few minutes)");
     const struct {

@@ -53,8 +53,9 @@ app_config build_config() {
   // The shell's default set: application information, events, read-only
   // window queries, watching the open document, the menu's toggles kept by
   // the page, and handing a checked local file to the desktop; the page also
-  // names the open document in the title, says what the menu can do and
-  // learns whether the launch named paths. Creating or closing windows, and
+  // names the open document in the title, says what the menu can do, learns
+  // whether the launch named paths, takes the documents the process was
+  // started with and reports start-up marks. Creating or closing windows, and
   // titles of the page's own choosing, are not part of it.
   c.grant.window = "main";
   c.grant.permissions = {
@@ -62,7 +63,8 @@ app_config build_config() {
       "event:allow-subscribe",   "event:allow-unsubscribe", "window:allow-title",
       "window:allow-inner-size", "window:allow-set-theme",  "window:allow-set-document-title",
       "menu:allow-update",       "menu:allow-set-toggle",   "watch:allow-start",
-      "watch:allow-stop",        "desktop:allow-open"};
+      "watch:allow-stop",        "desktop:allow-open",      "launch:allow-take",
+      "timeline:allow-report"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

@@ -1,5 +1,6 @@
-// Start-up: the configuration is built on a thread with an 8 MiB stack, then
-// the shell runs the window with the command bridge as its command handler.
+// Start-up: the documents named on the command line are read on a worker
+// thread at once, the configuration is built on a thread with an 8 MiB stack,
+// then the shell runs the window with the command bridge as its command handler.
 #include "run.h"
 
 #include <gtk/gtk.h>
@@ -17,6 +18,8 @@
 #include "cli.h"
 #include "config.h"
 #include "shell/shell.h"
+#include "timeline.h"
+#include "ui_mode.h"
 
 namespace ivrel {
 namespace {
@@ -28,6 +31,21 @@ struct config_job {
   std::optional<app_config> config;
   std::string error;
 };
+
+// The paths as the window's own instance opens them: relative ones resolved
+// against the working directory, as GApplication resolves them.
+std::vector<std::string> absolute_paths(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const auto& p : paths) {
+    GFile* file = g_file_new_for_commandline_arg(p.c_str());
+    if (char* path = g_file_get_path(file)) {
+      out.emplace_back(path);
+      g_free(path);
+    }
+    g_object_unref(file);
+  }
+  return out;
+}
 
 void* build_config_thread(void* data) {
   auto* job = static_cast<config_job*>(data);
@@ -56,6 +74,11 @@ int run(int argc, char** argv) {
     case command_line::action::run:
       break;
   }
+  timeline::mark("arguments read");
+  // Read while the toolkit and the web engine start. A second launch that
+  // hands the paths to a running window drops what was read.
+  std::shared_ptr<shell::launch_read> launch;
+  if (!cli.paths.empty()) launch = shell::read_ahead(absolute_paths(cli.paths));
 
   config_job job;
   pthread_attr_t attr;
@@ -84,8 +107,15 @@ int run(int argc, char** argv) {
     return k_fatal;
   }
 
+  timeline::mark("gtk ready");
+
   shell::shell_options options;
   options.unique = true;
+  options.launch = std::move(launch);
+  // A copy of the page's mode, kept where the host can read it before the
+  // page runs (the page's own copy lives in the web view's storage).
+  options.mode_file = ui_mode_file(g_get_user_state_dir());
+  options.mode = read_ui_mode(options.mode_file);
   shell::app_shell shell(*job.config, std::move(options));
   command_bridge bridge(host_commands(shell.dialogs()));
   shell.set_command_handler(&bridge);

@@ -1,7 +1,11 @@
-import { fireEvent, screen, waitFor } from "@testing-library/preact";
+import { fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { THEME_NOT_SAVED } from "./appearance/useThemes";
 import { EXPORT_CSP } from "./export/buildExportHtml";
+import { ReaderApp } from "./ReaderApp";
+import { describeHtml } from "./render/document";
+import type { StartDoc } from "./start/startDoc";
+import { renderMarkdown } from "./text/markdown";
 import type { HostBridge } from "./sources/types";
 import { deferred, FakeSource, syncRenderer } from "./testing/fakeSource";
 import { PACKAGE_VERSION } from "./testing/packageVersion";
@@ -44,6 +48,29 @@ describe("start", () => {
     expect(q(".empty p")?.innerHTML).toBe(
       "Drop a <code>.md</code> or <code>.txt</code> file anywhere in the window,<br>or use <b>Open file…</b> above.",
     );
+  });
+
+  it("shows the document it starts with in its first render, rendered before", () => {
+    const fs = new FakeSource();
+    const renderer = syncRenderer();
+    const doc = fs.add("/d/a.md", "# A\n\nbody");
+    const text = "# A\n\nbody";
+    const start: StartDoc = {
+      actions: [{ type: "opened", doc, text, version: "v1" }],
+      rendered: {
+        doc,
+        text,
+        document: describeHtml(renderMarkdown(text)),
+        stopped: null,
+      },
+    };
+    render(<ReaderApp fs={fs} renderer={renderer} start={start} />);
+    expect(q(".empty")).toBeNull();
+    expect(status()).toEqual(["/d/a.md", "info"]);
+    expect(q("article.doc")).not.toBeNull();
+    // The start's render is the one shown: nothing is rendered again or read.
+    expect(renderer.texts).toEqual([]);
+    expect(fs.calls).toEqual([]);
   });
 
   it.each([
@@ -606,7 +633,9 @@ describe("rendered view", () => {
   it("falls back to plain text with a warning when rendering is stopped", async () => {
     const fs = new FakeSource();
     setup(fs, syncRenderer(["> > > hostile"]));
-    await open(fs, fs.add("/d/h.md", "> > > hostile"));
+    // Rendered before it shows, so the warning replaces the start message at once.
+    fs.picks.push(fs.add("/d/h.md", "> > > hostile"));
+    fireEvent.click(button("Open file…"));
     await waitFor(() =>
       expect(status()).toEqual([
         "Rendering stopped — this document is shown as plain text.",

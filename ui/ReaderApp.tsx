@@ -49,6 +49,7 @@ import {
 } from "./readerState";
 import { hasWebImages } from "./render/images";
 import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
+import type { StartDoc } from "./start/startDoc";
 import { useRendered } from "./render/useRendered";
 import { menuUpdate, type MenuPayload } from "./shell/menu";
 import { followUiMode, showDocumentTitle } from "./shell/window";
@@ -62,9 +63,11 @@ export interface ReaderAppProps {
   /** The document source, chosen once when the page starts. */
   readonly fs: DocSource;
   readonly renderer: MarkdownRenderService;
+  /** What the window shows first (see start/startDoc.ts); empty when absent. */
+  readonly start?: StartDoc;
 }
 
-export function ReaderApp({ fs, renderer }: ReaderAppProps) {
+export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const platform = useMemo(() => {
     const mac = isMacPlatform(navigator);
     return {
@@ -75,7 +78,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   }, [fs]);
   const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
   const [state, dispatch, current] = useStore<ReaderState, ReaderAction>(reducer, () =>
-    initialReaderState(readPrefs(pageStorage())),
+    (start?.actions ?? []).reduce(reducer, initialReaderState(readPrefs(pageStorage()))),
   );
   const say = useCallback(
     (text: string, tone: Tone = "info") => dispatch({ type: "say", status: { text, tone } }),
@@ -91,9 +94,10 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   const shown = shownText(state);
   const markdown = doc !== null && isMarkdownName(doc.name);
 
+  // Seeded with the first document's render, so that its first paint shows it.
   const cache = useMemo(
-    () => new RenderCache<DocRef>(renderer, readExtended(pageStorage())),
-    [renderer],
+    () => new RenderCache<DocRef>(renderer, readExtended(pageStorage()), start?.rendered ?? null),
+    [renderer, start],
   );
   const rendered = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
     dispatch({ type: "say", status: messages.renderStopped() }),

@@ -1,24 +1,47 @@
-// Entry point: chooses the document source once, starts the render worker and
-// mounts the reader into #root.
+// Entry point: chooses the document source once, starts the render worker,
+// takes what the window was started with and mounts the reader into #root
+// with it, so that the page's first paint is the document.
+import { mark, reportAfterPaint } from "./start/timeline";
 import { render } from "preact";
 import "./appearance/app.css";
+import { loadDoc } from "./outsideChanges";
 import "./appearance/extras.css";
-import { readPrefs } from "./prefs";
+import { readExtended, readPrefs } from "./prefs";
 import { ReaderApp } from "./ReaderApp";
 import { MarkdownRenderer } from "./render/renderAsync";
 import { makeRenderWorker } from "./render/workerFactory";
+import { NO_LAUNCH, takeLaunch } from "./shell/launch";
 import { BrowserDocSource } from "./sources/browser";
 import { NativeDocSource } from "./sources/native";
 import type { DocSource } from "./sources/types";
+import { prepareStart } from "./start/startDoc";
 import { pageStorage } from "./storage";
 
+mark("script running");
 // The stored mode before the first paint, so the page never shows the other one first.
 document.documentElement.setAttribute("data-theme", readPrefs(pageStorage()).theme);
 
 const bridge = window.__IVREL__;
+// The first call: the host has been reading the command line's documents
+// while the page loaded.
+mark("first call");
+const launch = bridge ? takeLaunch(bridge) : Promise.resolve(NO_LAUNCH);
 const fs: DocSource = bridge ? new NativeDocSource(bridge) : new BrowserDocSource();
+// The worker loads while the launch answer is on its way.
 const renderer = new MarkdownRenderer({ makeWorker: makeRenderWorker });
 renderer.warm();
 
-const root = document.getElementById("root");
-if (root) render(<ReaderApp fs={fs} renderer={renderer} />, root);
+void launch.then(async ({ open, timeline }) => {
+  mark("launch answered");
+  // A document to reopen where none was named (the last one read, say) goes
+  // in as `fallback`: it is then loaded and rendered before the first paint too.
+  const start = await prepareStart(open, {
+    renderer,
+    load: (doc) => loadDoc(fs, doc),
+    extended: readExtended(pageStorage()),
+  });
+  const root = document.getElementById("root");
+  if (root) render(<ReaderApp fs={fs} renderer={renderer} start={start} />, root);
+  mark("inserted");
+  if (timeline && bridge) reportAfterPaint(bridge);
+});

@@ -1,8 +1,11 @@
 // The GTK application and its one main window holding the web view.
 #include <cstdio>
+#include <string>
 
 #include "dialogs.h"
 #include "shell_private.h"
+#include "timeline.h"
+#include "x11_background.h"
 
 namespace ivrel::shell {
 namespace {
@@ -10,8 +13,35 @@ namespace {
 constexpr int k_close_check_timeout_ms = 1500;
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  // A new page keeps none of the old page's subscriptions.
-  if (event == WEBKIT_LOAD_COMMITTED) reset_subscriptions(*static_cast<shell_state*>(data));
+  if (event == WEBKIT_LOAD_STARTED) timeline::mark("web process up");
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    timeline::mark("page loaded");
+    // A new page keeps none of the old page's subscriptions.
+    reset_subscriptions(*static_cast<shell_state*>(data));
+  }
+}
+
+// The window and the view show the page's background from their first frame,
+// so that the page's first paint changes nothing but what it draws on it.
+void paint_background(shell_state& s) {
+  const std::string colour(background_of(s.mode));
+  if (!s.colours) {
+    s.colours = gtk_css_provider_new();
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(),
+                                               GTK_STYLE_PROVIDER(s.colours),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  const std::string css = "window.ivrel-main { background-color: " + colour + "; }";
+  gtk_css_provider_load_from_data(s.colours, css.c_str(), static_cast<gssize>(css.size()));
+  GdkRGBA rgba;
+  if (s.view && gdk_rgba_parse(&rgba, colour.c_str()))
+    webkit_web_view_set_background_color(s.view, &rgba);
+}
+
+// Between its mapping and the toolkit's first frame an X server shows the
+// window's own fill: the page's colour rather than black.
+void on_window_realize(GtkWidget* window, gpointer data) {
+  set_x11_background(window, background_of(static_cast<shell_state*>(data)->mode));
 }
 
 // The window closes for good; Quit and Close Window end up here too.
@@ -130,6 +160,7 @@ void on_activate(GtkApplication* app, gpointer data) {
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(context);
+  paint_background(s);
   gtk_widget_set_size_request(GTK_WIDGET(s.view), w.min_width, w.min_height);
   gtk_widget_set_hexpand(GTK_WIDGET(s.view), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(s.view), TRUE);
@@ -137,6 +168,8 @@ void on_activate(GtkApplication* app, gpointer data) {
   GtkWidget* window = gtk_application_window_new(app);
   s.window = GTK_WINDOW(window);
   gtk_widget_set_name(window, w.label.c_str());
+  gtk_widget_add_css_class(window, "ivrel-main");
+  g_signal_connect_after(window, "realize", G_CALLBACK(on_window_realize), &s);
   gtk_window_set_title(s.window, w.title.c_str());
   gtk_window_set_default_size(s.window, w.width, w.height);
   gtk_window_set_icon_name(s.window, s.config->identifier.c_str());
@@ -157,14 +190,19 @@ void on_activate(GtkApplication* app, gpointer data) {
 
   load_page(s);
   gtk_window_present(s.window);
+  timeline::mark("window shown");
   if (s.options.on_window_created) s.options.on_window_created();
 }
 
 void on_startup(GtkApplication*, gpointer data) {
+  auto& s = *static_cast<shell_state*>(data);
+  // The menu bar and dialogs start in the page's mode too.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+               s.mode == ui_mode::dark, nullptr);
   // The icon is built into the binary (see the icons resource).
   gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
                                    "/app/ivrel/Ivrel/icons");
-  install_menu(*static_cast<shell_state*>(data));
+  install_menu(s);
 }
 
 // A launch with paths, here or handed over from a second launch.
@@ -202,6 +240,15 @@ void prepare_toolkit() {
   }
 }
 
+void show_mode(shell_state& s, ui_mode mode) {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+               mode == ui_mode::dark, nullptr);
+  if (mode == s.mode) return;
+  s.mode = mode;
+  paint_background(s);
+  if (!s.options.mode_file.empty()) write_ui_mode(s.options.mode_file, mode);
+}
+
 void request_close(shell_state& s) {
   if (s.native_dialogs) s.native_dialogs->cancel_all();
   if (s.window)
@@ -215,6 +262,7 @@ app_shell::app_shell(const app_config& config, shell_options options)
   auto& s = *state_;
   s.config = &config;
   s.options = std::move(options);
+  s.mode = s.options.mode;
   s.page_uri = std::string(k_origin) + "/" + config.windows.front().page;
   if (s.options.dialogs) {
     s.dialogs = s.options.dialogs;
@@ -233,6 +281,7 @@ app_shell::app_shell(const app_config& config, shell_options options)
 app_shell::~app_shell() {
   if (state_->native_dialogs) state_->native_dialogs->cancel_all(true);
   if (state_->window) gtk_window_destroy(state_->window);
+  if (state_->colours) g_object_unref(state_->colours);
   g_object_unref(state_->app);
   if (state_->print_settings) g_object_unref(state_->print_settings);
 }
@@ -243,8 +292,14 @@ void app_shell::set_command_handler(command_bridge* bridge) { state_->bridge = b
 int app_shell::run(const std::vector<std::string>& paths) {
   // GApplication resolves relative paths against this process's working
   // directory and, when another instance owns the name, hands them to it.
+  // The instance that runs the window has its own paths read ahead already:
+  // its page takes them with its first call rather than as a drop. (A failed
+  // registration is left to g_application_run, which reports it.)
+  auto* app = G_APPLICATION(state_->app);
+  const bool own_paths = state_->options.launch && g_application_register(app, nullptr, nullptr) &&
+                         !g_application_get_is_remote(app);
   std::vector<std::string> args = {"ivrel", "--"};
-  args.insert(args.end(), paths.begin(), paths.end());
+  if (!own_paths) args.insert(args.end(), paths.begin(), paths.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

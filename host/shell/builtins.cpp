@@ -8,6 +8,7 @@
 #include "commands/open_outside.h"
 #include "commands/path_ref.h"
 #include "shell_private.h"
+#include "timeline.h"
 #include "window_text.h"
 
 namespace ivrel::shell {
@@ -77,12 +78,24 @@ std::string watch_stop_cmd(shell_state& s, const json&) {
   return "null";
 }
 
-// The window's own parts (menu bar, dialogs) follow the page's dark or light mode.
-std::string window_set_theme(shell_state&, const json& args) {
+// The window's own parts (menu bar, dialogs, the background shown before
+// the page paints) follow the page's dark or light mode, kept for the next start.
+std::string window_set_theme(shell_state& s, const json& args) {
   if (!args.contains("theme") || !args["theme"].is_string())
     throw std::runtime_error("window.setTheme needs a theme");
-  bool dark = args["theme"].get<std::string>() == "dark";
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+  show_mode(s, ui_mode_named(args["theme"].get<std::string>()));
+  return "null";
+}
+
+void launch_take(shell_state& s, const json&, std::unique_ptr<responder>& reply) {
+  take_launch(s, std::move(reply));
+}
+
+// The page's start-up marks, written beside the host's (timeline.h).
+std::string timeline_report(shell_state&, const json& args) {
+  if (!args.contains("marks") || !args["marks"].is_array())
+    throw std::runtime_error("timeline.report needs marks");
+  timeline::write(args["marks"].dump());
   return "null";
 }
 
@@ -177,6 +190,8 @@ constexpr builtin k_builtins[] = {
     {"shell:window.setDocumentTitle", "window:allow-set-document-title", window_set_document_title},
     {"shell:app.openedWithPaths", "app:allow-opened-with-paths", app_opened_with_paths},
     {"shell:menu.update", "menu:allow-update", menu_update},
+    {"shell:launch.take", "launch:allow-take", nullptr, launch_take},
+    {"shell:timeline.report", "timeline:allow-report", timeline_report},
     {"shell:window.create", "window:allow-create", unsupported},
     {"shell:window.close", "window:allow-close", unsupported},
     {"shell:window.setTitle", "window:allow-set-title", unsupported},
@@ -206,7 +221,7 @@ bool handle_builtin(shell_state& s, const std::string& name, const std::string& 
     else
       reply->resolve(b->run(s, args));
   } catch (const std::exception& e) {
-    reply->reject(name + ": " + e.what());
+    if (reply) reply->reject(name + ": " + e.what());
   }
   return true;
 }

@@ -92,6 +92,13 @@ void install_page_bridge(shell_state& s, WebKitUserContentManager* content) {
     webkit_user_content_manager_add_script(content, us);
     webkit_user_script_unref(us);
   }
+  if (!s.options.start_script.empty()) {
+    WebKitUserScript* us =
+        webkit_user_script_new(s.options.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, us);
+    webkit_user_script_unref(us);
+  }
   webkit_user_content_manager_register_script_message_handler_with_reply(content, k_handler,
                                                                          nullptr);
   g_signal_connect(content, "script-message-with-reply-received::ivrel", G_CALLBACK(on_message),

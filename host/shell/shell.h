@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config.h"
+#include "ui_mode.h"
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
@@ -20,6 +21,13 @@ class dialog_service;
 namespace shell {
 
 struct shell_state;
+
+// The documents the process was started with, read on a worker thread while
+// the window starts (launch.cpp); the page takes them with its first call.
+class launch_read;
+
+// Starts reading `paths` (absolute file-system bytes) at once. Main thread.
+std::shared_ptr<launch_read> read_ahead(std::vector<std::string> paths);
 
 // Process-wide choices made before GTK starts: the cairo renderer, which
 // draws a document reader as well as GL does and costs far less memory on
@@ -37,6 +45,17 @@ struct shell_options {
   // One instance per session: a second launch hands its paths to the first
   // over D-Bus (when there is a session bus) and ends.
   bool unique = false;
+  // The paths this process was started with, read ahead; the first page
+  // takes them instead of a drop when this process runs the window. Null
+  // when none were given.
+  std::shared_ptr<launch_read> launch;
+  // The mode the window starts in, before the page says which it shows.
+  ui_mode mode = ui_mode::dark;
+  // Where the page's mode is kept for the next start; empty keeps it nowhere.
+  std::string mode_file;
+  // JavaScript run in the page at document start, before the page's own
+  // scripts (tests watch the page's first frames with it); empty for none.
+  std::string start_script;
 };
 
 // Owns the GTK application and its one window. Main thread only.

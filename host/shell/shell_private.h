@@ -79,6 +79,9 @@ struct shell_state {
   std::string document_name;
   // Prints go to this PDF file without the dialog; empty shows the dialog.
   std::string print_to;
+  // The mode the window's own colours show now.
+  ui_mode mode = ui_mode::dark;
+  GtkCssProvider* colours = nullptr;
 
   bool close_confirmed = false;
   bool close_pending = false;
@@ -108,6 +111,14 @@ bool handle_builtin(shell_state& s, const std::string& name, const std::string& 
 void emit_event(shell_state& s, const std::string& event, const std::string& payload);
 // Forgets every subscription (a new page has loaded).
 void reset_subscriptions(shell_state& s);
+
+// launch.cpp: answers the page's first call with the documents the process
+// was started with (taken once; null after that or when none were named).
+void take_launch(shell_state& s, std::unique_ptr<responder> reply);
+
+// application.cpp: the window's and the view's background, the toolkit's dark
+// preference and the stored mode follow `mode`.
+void show_mode(shell_state& s, ui_mode mode);
 
 // drops.cpp: the window takes every drag over the view and turns drops into
 // the file-drop event.

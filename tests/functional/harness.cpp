@@ -21,10 +21,17 @@ namespace fs = std::filesystem;
 namespace {
 bool native_dialogs = false;
 bool unique_instance = false;
+std::function<void(shell::shell_options&)>& configured() {
+  static std::function<void(shell::shell_options&)> change;
+  return change;
+}
 }  // namespace
 
 void window_app::use_native_dialogs() { native_dialogs = true; }
 void window_app::use_unique_instance() { unique_instance = true; }
+void window_app::configure(std::function<void(shell::shell_options&)> change) {
+  configured() = std::move(change);
+}
 
 window_app& window_app::get() {
   static window_app* app = new window_app();  // lives until the process ends
@@ -38,6 +45,7 @@ window_app::window_app() : config_(build_config()) {
   if (!native_dialogs) options.dialogs = &dialogs_;
   options.unique = unique_instance;
   options.open_uri = [this](const std::string& uri) { opened_.push_back(uri); };
+  if (configured()) configured()(options);
   shell_ = std::make_unique<shell::app_shell>(config_, std::move(options));
   bridge_ = std::make_unique<command_bridge>(host_commands(shell_->dialogs()));
   shell_->set_command_handler(bridge_.get());

@@ -33,6 +33,10 @@ class window_app {
   // to which later launches of the app hand their paths over D-Bus.
   static void use_unique_instance();
 
+  // Call before the first get(): `change` adjusts the shell's options (the
+  // paths the window starts with, a script at document start, ...).
+  static void configure(std::function<void(shell::shell_options&)> change);
+
   shell::app_shell& shell() { return *shell_; }
   scripted_dialogs& dialogs() { return dialogs_; }
   // External links the page asked the desktop to open.

@@ -33,11 +33,18 @@ export class RenderCache<D> {
   /** The mode `last` was rendered in. */
   private lastMode = false;
 
+  /**
+   * `first`: a result rendered in the mode `extended` before the cache was
+   * made (the window's first document).
+   */
   constructor(
     private readonly renderer: MarkdownRenderService,
     extended = false,
+    first: Rendered<D> | null = null,
   ) {
     this.mode = extended;
+    this.last = first;
+    this.lastMode = extended;
   }
 
   /** Whether texts render as extended Markdown. */

@@ -40,7 +40,7 @@ interface DocResult {
 }
 
 /** The host's answer to `ingest_paths`. */
-interface IngestResult {
+export interface IngestResult {
   readonly docs: readonly DocResult[];
   readonly folder: FolderResult | null;
 }

@@ -1,0 +1,101 @@
+// What the window shows first: the documents it was started with (or, where
+// nothing was named, whatever `fallback` names), loaded and rendered before
+// the page paints, so that the first screen the page draws is the document.
+import type { LaunchOpen } from "../shell/launch";
+import { planDrop } from "../pageDrops";
+import type { ReaderAction } from "../readerState";
+import type { MarkdownRenderService, Rendered } from "../render/renderCache";
+import type { DocRef } from "../sources/types";
+import { messages } from "../status";
+import { isMarkdownName } from "../text/names";
+import type { LoadedDoc } from "../outsideChanges";
+import { mark } from "./timeline";
+
+/** The reader window's start: its state as these actions leave it, and the document's render. */
+export interface StartDoc {
+  /** Applied to the initial state in order, through the window's reducer. */
+  readonly actions: readonly ReaderAction[];
+  /** The opened Markdown document's render; null for plain text, a failed read or nothing. */
+  readonly rendered: Rendered<DocRef> | null;
+}
+
+export const EMPTY_START: StartDoc = { actions: [], rendered: null };
+
+export interface StartDeps {
+  readonly renderer: MarkdownRenderService;
+  /** Loads a document as opening it does: version first, then the text. */
+  readonly load: (doc: DocRef) => Promise<LoadedDoc>;
+  /**
+   * Where nothing was named at start: a document to open all the same (the
+   * last one read, say), loaded and rendered before the first paint as well.
+   * Null (or absent) starts empty.
+   */
+  readonly fallback?: () => DocRef | null;
+  /** Renders as extended Markdown (the stored mode the window's cache starts in). */
+  readonly extended?: boolean;
+}
+
+/** A load already done elsewhere (by the host), or one still to do. */
+type Loaded =
+  { readonly ok: true; readonly doc: LoadedDoc } | { readonly ok: false; reason: unknown };
+
+async function loadNow(load: StartDeps["load"], doc: DocRef): Promise<Loaded> {
+  try {
+    return { ok: true, doc: await load(doc) };
+  } catch (reason) {
+    return { ok: false, reason };
+  }
+}
+
+function loadedOf(read: NonNullable<LaunchOpen["read"]>): Loaded {
+  return "error" in read
+    ? { ok: false, reason: read.error }
+    : { ok: true, doc: { text: read.text, version: read.version } };
+}
+
+/** The actions and render of opening `doc` as `loaded`. */
+async function opening(
+  doc: DocRef,
+  loaded: Loaded,
+  renderer: MarkdownRenderService,
+  extended: boolean,
+): Promise<StartDoc> {
+  if (!loaded.ok)
+    return { actions: [{ type: "readFailed", doc, reason: loaded.reason }], rendered: null };
+  const { text, version } = loaded.doc;
+  const actions: ReaderAction[] = [{ type: "opened", doc, text, version }];
+  if (!isMarkdownName(doc.name)) return { actions, rendered: null };
+  const outcome = await renderer.render(text, extended);
+  mark("rendered");
+  if (outcome.type === "superseded") return { actions, rendered: null };
+  if (outcome.type === "stopped") {
+    actions.push({ type: "say", status: messages.renderStopped() });
+    return {
+      actions,
+      rendered: { doc, text, document: { kind: "plain", text }, stopped: outcome.reason },
+    };
+  }
+  return { actions, rendered: { doc, text, document: outcome.doc, stopped: null } };
+}
+
+/**
+ * The start for `launch`: as a drop of the host (the folder first, then the
+ * first document, no warning for a drop that yields nothing), with the read
+ * the host already made. Never fails: a failed read is the read's warning.
+ */
+export async function prepareStart(launch: LaunchOpen | null, deps: StartDeps): Promise<StartDoc> {
+  if (!launch) {
+    const doc = deps.fallback?.() ?? null;
+    return doc
+      ? opening(doc, await loadNow(deps.load, doc), deps.renderer, deps.extended ?? false)
+      : EMPTY_START;
+  }
+  const plan = planDrop(launch.drop, null);
+  const folder: ReaderAction[] = plan.folder
+    ? [{ type: "folderDropped", folder: plan.folder }]
+    : [];
+  if (!plan.open) return { actions: folder, rendered: null };
+  const loaded = launch.read ? loadedOf(launch.read) : await loadNow(deps.load, plan.open);
+  const start = await opening(plan.open, loaded, deps.renderer, deps.extended ?? false);
+  return { actions: [...folder, ...start.actions], rendered: start.rendered };
+}
