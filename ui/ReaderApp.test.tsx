@@ -377,27 +377,44 @@ describe("unsaved changes guard", () => {
     expect(q(".seg button[data-on]")?.textContent).toBe("Rendered");
   });
 
-  it("tells the host whether edits are unsaved", async () => {
-    let check: (() => boolean) | null = null;
+  it("answers the host's close requests, asking in its dialog over unsaved edits", async () => {
+    let request: (() => "close" | "asking") | null = null;
+    const invoked: string[] = [];
     const bridge: HostBridge = {
-      invoke: () => Promise.reject("unused"),
+      invoke: (name) => {
+        invoked.push(name);
+        return Promise.resolve(null);
+      },
       transformCallback: () => 0,
       unregisterCallback: () => {},
-      setUnsavedCheck: (fn) => {
-        check = fn;
+      setCloseHandler: (fn) => {
+        request = fn;
       },
     };
     window.__IVREL__ = bridge;
     try {
       const { fs } = setup();
-      expect(check!()).toBe(false);
+      expect(request!()).toBe("close");
       await open(fs, fs.add("/d/a.txt", "one"));
       fireEvent.click(button("Edit"));
-      expect(check!()).toBe(false);
+      expect(request!()).toBe("close");
       fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
-      expect(check!()).toBe(true);
+      expect(request!()).toBe("asking");
+      await settle();
+      const dialog = screen.getByRole("dialog", { name: "Save changes to a.txt?" });
+      expect(dialog.getAttribute("aria-modal")).toBe("true");
+      expect(dialog.textContent).toContain(
+        "Closing the window loses the edits that are not saved.",
+      );
       fireEvent.click(button("Cancel"));
-      expect(check!()).toBe(false);
+      await settle();
+      expect(screen.queryByRole("dialog")).toBeNull();
+      expect(invoked).not.toContain("shell:window.close");
+      expect(request!()).toBe("asking");
+      await settle();
+      fireEvent.click(button("Discard"));
+      await settle();
+      expect(invoked).toContain("shell:window.close");
     } finally {
       delete window.__IVREL__;
     }
@@ -590,7 +607,7 @@ describe("zoom and mode", () => {
       },
       transformCallback: () => 0,
       unregisterCallback: () => {},
-      setUnsavedCheck: () => {},
+      setCloseHandler: () => {},
     };
     try {
       localStorage.setItem("ivrel:theme", "light");

@@ -6,6 +6,8 @@ import { ArticleHandle } from "./article/articleHandle";
 import { ThemePanel } from "./appearance/ThemePanel";
 import { activeThemeName } from "./appearance/themeStore";
 import { useThemes } from "./appearance/useThemes";
+import { QuestionDialog } from "./dialog/QuestionDialog";
+import { QuestionQueue } from "./dialog/questions";
 import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel } from "./keys";
 import { readPrefs, THEME_KEY, writePref } from "./prefs";
@@ -26,10 +28,11 @@ import {
 } from "./readerState";
 import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
 import { useRendered } from "./render/useRendered";
-import { followUiMode } from "./shell/window";
+import { closeWindow, followUiMode, handleCloseRequests } from "./shell/window";
 import type { DocRef, DocSource } from "./sources/types";
 import { messages, type Tone } from "./status";
 import { pageStorage } from "./storage";
+import { Tooltips } from "./tooltip/Tooltips";
 import { TreePane } from "./TreePane";
 import { isMarkdownName } from "./text/names";
 
@@ -71,6 +74,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   );
   const article = doc !== null && view === "rendered" ? rendered : null;
   const handle = useMemo(() => new ArticleHandle(), []);
+  const questions = useMemo(() => new QuestionQueue(), []);
 
   const flows = useMemo(
     () =>
@@ -80,13 +84,15 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         current,
         dispatch,
         themes: themes.current,
-        confirm: (question) => window.confirm(question),
+        ask: questions.ask,
+        closeWindow: () => closeWindow(window.__IVREL__),
         storage: pageStorage(),
       }),
-    [fs, cache, current, dispatch, themes.current],
+    [fs, cache, current, dispatch, themes.current, questions],
   );
   useDiskWatch(fs, state, current, dispatch, flows);
-  const onSplitterDown = useWindowInput(fs, flows, dispatch);
+  const selectAll = useCallback(() => void handle.selectAll(), [handle]);
+  const onSplitterDown = useWindowInput(fs, flows, dispatch, selectAll);
 
   useEffect(() => {
     document.documentElement.setAttribute("data-theme", mode);
@@ -94,9 +100,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     followUiMode(window.__IVREL__, mode);
   }, [mode]);
 
-  useEffect(() => {
-    window.__IVREL__?.setUnsavedCheck(() => isDirty(current()));
-  }, []);
+  useEffect(() => handleCloseRequests(window.__IVREL__, flows.closeRequested), [flows]);
 
   return (
     <div class="app" data-dragging={flag(state.dragging)}>
@@ -158,6 +162,8 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         saveKey={platform.saveKey}
         platform={platform.name}
       />
+      <QuestionDialog queue={questions} />
+      <Tooltips />
     </div>
   );
 }

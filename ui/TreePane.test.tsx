@@ -54,7 +54,7 @@ const row = (name: string) => {
 
 /** A button of the tree's header, by its tooltip. */
 const treeOp = (title: "Expand all" | "Collapse all" | "Close folder") =>
-  q<HTMLButtonElement>(`.tree-ops button[title="${title}"]`)!;
+  q<HTMLButtonElement>(`.tree-ops button[data-tip="${title}"]`)!;
 
 const EXPANDED = [
   "▾docs",
@@ -82,13 +82,24 @@ describe("tree pane", () => {
     expect(status()).toEqual(["Folder: notes", "info"]);
     expect(rows()).toEqual(EXPANDED);
     const head = q(".tree-head > span:first-child")!;
-    expect([head.textContent, head.title]).toEqual(["notes", "notes"]);
-    expect(qa(".tree-ops button").map((b) => [b.textContent, b.title])).toEqual([
+    expect([head.textContent, head.dataset.tip]).toEqual(["notes", "notes"]);
+    expect(qa(".tree-ops button").map((b) => [b.textContent, b.dataset.tip])).toEqual([
       ["＋", "Expand all"],
       ["－", "Collapse all"],
       ["✕", "Close folder"],
     ]);
-    expect(qa(".tree-row").filter((r) => r.hasAttribute("title"))).toEqual([]);
+    // Each row's tooltip is its whole path, for names cut short by the pane's width.
+    expect(qa(".tree-row").map((r) => r.dataset.tip)).toEqual([
+      "/n/docs",
+      "/n/docs/guide",
+      "/n/docs/guide/deep",
+      "/n/docs/guide/deep/z.md",
+      "/n/docs/guide.md",
+      "/n/todo",
+      "/n/todo/list.txt",
+      "/n/README",
+      "/n/a.md",
+    ]);
     expect(qa(".tree-row.dir")).toHaveLength(4);
     expect(qa(".tree-row.file")).toHaveLength(5);
     expect(q(".tree-row.dir .chev")?.textContent).toBe("▾");

@@ -30,9 +30,14 @@ export function TreeList(props: TreeListProps) {
         <li key={node.path}>
           {node.kind === "dir" ? (
             <>
-              <button type="button" class="tree-row dir" onClick={() => onToggle(node.path)}>
+              <button
+                type="button"
+                class="tree-row dir"
+                data-tip={node.path}
+                onClick={() => onToggle(node.path)}
+              >
                 <span class="chev">{collapsed.has(node.path) ? "▸" : "▾"}</span>
-                {node.name}
+                <span class="tree-name">{node.name}</span>
               </button>
               {!collapsed.has(node.path) && node.children.length > 0 && (
                 <TreeList {...props} nodes={node.children} />
@@ -43,9 +48,10 @@ export function TreeList(props: TreeListProps) {
               type="button"
               class="tree-row file"
               data-active={isOpenEntry(node, activePath, activeRef) ? "true" : undefined}
+              data-tip={node.path}
               onClick={() => onOpen(node)}
             >
-              {node.name}
+              <span class="tree-name">{node.name}</span>
             </button>
           )}
         </li>
@@ -81,19 +87,30 @@ export function TreePane(props: TreePaneProps) {
     <>
       <aside class="tree" style={{ width: `${treeW}px` }}>
         <div class="tree-head">
-          <span title={folder.root}>{folder.root}</span>
+          <span data-tip={folder.root}>{folder.root}</span>
           <span class="tree-ops">
-            <button type="button" title="Expand all" onClick={() => setCollapsed(NO_DIRS)}>
+            <button
+              type="button"
+              data-tip="Expand all"
+              aria-label="Expand all"
+              onClick={() => setCollapsed(NO_DIRS)}
+            >
               ＋
             </button>
             <button
               type="button"
-              title="Collapse all"
+              data-tip="Collapse all"
+              aria-label="Collapse all"
               onClick={() => setCollapsed(new Set(allDirs))}
             >
               －
             </button>
-            <button type="button" title="Close folder" onClick={props.closeFolder}>
+            <button
+              type="button"
+              data-tip="Close folder"
+              aria-label="Close folder"
+              onClick={props.closeFolder}
+            >
               ✕
             </button>
           </span>

@@ -18,7 +18,11 @@ describe("shortcutOf", () => {
     ["S", { ctrl: true }, null],
     ["s", {}, null],
     ["=", {}, null],
-    ["a", { ctrl: true }, null],
+    ["a", { ctrl: true }, "selectAll"],
+    ["a", { meta: true }, "selectAll"],
+    ["A", { ctrl: true }, null],
+    ["a", {}, null],
+    ["z", { ctrl: true }, null],
     ["Enter", { meta: true }, null],
   ])("%j with %j is %s", (key, mods, shortcut) => {
     expect(shortcutOf(press(key, mods))).toBe(shortcut);

@@ -24,7 +24,7 @@ export function saveKeyLabel(mac: boolean): string {
   return mac ? "⌘S" : "Ctrl+S";
 }
 
-export type Shortcut = "save" | "zoomIn" | "zoomOut" | "zoomReset";
+export type Shortcut = "save" | "zoomIn" | "zoomOut" | "zoomReset" | "selectAll";
 
 /**
  * The shortcut a key press stands for, or null. Meta or Control must be held;
@@ -45,6 +45,8 @@ export function shortcutOf(
       return "zoomOut";
     case "0":
       return "zoomReset";
+    case "a":
+      return "selectAll";
     default:
       return null;
   }

@@ -2,7 +2,7 @@
 // flows of ReaderApp start the source's operations and report their outcomes here.
 import type { Prefs, UiMode } from "./prefs";
 import type { DiskChange, DocRef, FolderResult, SaveOutcome } from "./sources/types";
-import { messages, type StatusMessage } from "./status";
+import { isSavedMessage, messages, type StatusMessage } from "./status";
 import { withLineEndingsOf } from "./text/lineEndings";
 import { isMarkdownName } from "./text/names";
 
@@ -68,20 +68,23 @@ export function initialReaderState(prefs: Prefs): ReaderState {
 }
 
 export type ReaderAction =
-  /** A read completed: show the document unless that would drop unsaved edits. */
+  /**
+   * A read completed: show the document unless that would drop unsaved edits
+   * other than `discarding`, the ones the user agreed to let go.
+   */
   | {
       readonly type: "opened";
       readonly doc: DocRef;
       readonly text: string;
       readonly version: string | null;
+      readonly discarding?: string | undefined;
     }
   | { readonly type: "readFailed"; readonly doc: DocRef; readonly reason: unknown }
-  /** Opening another document was asked for while dirty. */
-  | { readonly type: "refuseOpen" }
   | { readonly type: "folderOpened"; readonly folder: FolderResult }
   /** A dropped folder replaces the tree without a message, unless it is shown in part. */
   | { readonly type: "folderDropped"; readonly folder: FolderResult }
-  | { readonly type: "closeFile" }
+  /** Closes the document, unless that would drop unsaved edits other than `discarding`. */
+  | { readonly type: "closeFile"; readonly discarding?: string | undefined }
   | { readonly type: "closeFolder" }
   | { readonly type: "edit" }
   | { readonly type: "input"; readonly text: string }
@@ -132,7 +135,8 @@ export function readerReducer(saveKey: string) {
     switch (a.type) {
       case "opened":
         // A read that completes while edits are unsaved must not drop them.
-        if (isDirty(s)) return { ...s, status: messages.unsavedOpen(saveKey) };
+        if (isDirty(s) && s.buffer !== a.discarding)
+          return { ...s, status: messages.unsavedOpen(saveKey) };
         return {
           ...s,
           doc: a.doc,
@@ -145,8 +149,6 @@ export function readerReducer(saveKey: string) {
         };
       case "readFailed":
         return { ...s, status: messages.readFailed(a.doc.name, a.reason) };
-      case "refuseOpen":
-        return { ...s, status: messages.unsavedOpen(saveKey) };
       case "folderOpened":
         return {
           ...s,
@@ -163,7 +165,8 @@ export function readerReducer(saveKey: string) {
         };
       case "closeFile":
         if (!s.doc) return s;
-        if (isDirty(s)) return { ...s, status: messages.unsavedClose(saveKey) };
+        if (isDirty(s) && s.buffer !== a.discarding)
+          return { ...s, status: messages.unsavedClose(saveKey) };
         return {
           ...s,
           doc: null,
@@ -182,10 +185,17 @@ export function readerReducer(saveKey: string) {
           status: s.doc ? messages.opened(s.doc.path) : messages.start(),
         };
       case "edit":
+        // The editor shows in the Raw view, so Edit from the Rendered view goes there.
         if (!s.doc || s.buffer !== null) return s;
-        return { ...s, buffer: s.text };
-      case "input":
-        return s.buffer === null ? s : { ...s, buffer: withLineEndingsOf(s.text, a.text) };
+        return { ...s, buffer: s.text, view: "raw" };
+      case "input": {
+        if (s.buffer === null || !s.doc) return s;
+        const next = { ...s, buffer: withLineEndingsOf(s.text, a.text) };
+        // A save's "Saved" never stands over edits made after it.
+        return isSavedMessage(s.status) && isDirty(next)
+          ? { ...next, status: messages.edited(s.doc.path) }
+          : next;
+      }
       case "cancel":
         if (s.buffer === null) return s;
         return { ...s, buffer: null, status: messages.editCancelled() };

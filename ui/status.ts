@@ -32,6 +32,13 @@ const CUT_REASONS: Readonly<Record<ScanCut, string>> = {
   time: "listing stopped after a few seconds",
 };
 
+const SAVED = "Saved — ";
+
+/** Whether `status` is a save's report (which edits made after it make untrue). */
+export function isSavedMessage(status: StatusMessage): boolean {
+  return status.tone === "ok" && status.text.startsWith(SAVED);
+}
+
 export const messages = {
   start: () => info("Open a file, a folder, or drop one anywhere."),
   opened: (path: string) => info(path),
@@ -49,7 +56,8 @@ export const messages = {
     warn(`Unsaved changes — Save (${saveKey}) or Cancel the edit before closing.`),
   unsavedOpen: (saveKey: string) =>
     warn(`Unsaved changes — Save (${saveKey}) or Cancel the edit before opening another document.`),
-  saved: (path: string) => ok(`Saved — ${path}`),
+  saved: (path: string) => ok(`${SAVED}${path}`),
+  edited: (path: string) => info(`Edited since the last save — ${path}`),
   savedAsDownload: (name: string) =>
     warn(
       `This browser can't write the file in place — downloaded the edited copy as ${name}. The original is untouched.`,

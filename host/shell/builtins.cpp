@@ -80,6 +80,12 @@ std::string window_set_theme(shell_state&, const json& args) {
   return "null";
 }
 
+// The page closes the window once it has settled its unsaved edits with the user.
+std::string window_close(shell_state& s, const json&) {
+  g_idle_add_once(+[](gpointer data) { close_window_now(*static_cast<shell_state*>(data)); }, &s);
+  return "null";
+}
+
 std::string unsupported(shell_state&, const json&) {
   throw std::runtime_error("not supported by this shell");
 }
@@ -95,7 +101,7 @@ constexpr builtin k_builtins[] = {
     {"shell:watch.stop", "watch:allow-stop", watch_stop_cmd},
     {"shell:window.setTheme", "window:allow-set-theme", window_set_theme},
     {"shell:window.create", "window:allow-create", unsupported},
-    {"shell:window.close", "window:allow-close", unsupported},
+    {"shell:window.close", "window:allow-close", window_close},
     {"shell:window.setTitle", "window:allow-set-title", unsupported},
 };
 

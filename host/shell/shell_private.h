@@ -118,7 +118,9 @@ void refuse_downloads(shell_state& s);
 // menu.cpp: the application menu and its actions.
 void install_menu(shell_state& s);
 
-// application.cpp: closing the window, asking first when edits are unsaved.
+// application.cpp: closing the window; the page is asked first and may ask
+// the user about unsaved edits, then close it with close_window_now.
 void request_close(shell_state& s);
+void close_window_now(shell_state& s);
 
 }  // namespace ivrel::shell

@@ -182,7 +182,11 @@ TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
     t.dispatchEvent(new Event("input", { bubbles: true }));)");
   EXPECT_EQ(app().js("return document.querySelector('.badge').textContent;"),
             "editable — Ctrl+S saves");
-  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.unsaved();)"), true);
+  // Unsaved: a close request is answered by asking.
+  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.closeRequested();)"), "asking");
+  ASSERT_TRUE(app().wait_for("document.querySelector('[role=dialog]')"));
+  click_in(".dialog", "Cancel");
+  ASSERT_TRUE(app().wait_for("!document.querySelector('[role=dialog]')"));
   app().screenshot("reader-editor");
 
   auto kept_default = app().js(R"(
@@ -194,7 +198,7 @@ TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
   EXPECT_EQ(dir.read("todo.txt"), "first line\r\nedited ✓\r\n");
   EXPECT_EQ(app().js("return document.querySelector('pre.raw').textContent;"),
             "first line\r\nedited ✓\r\n");
-  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.unsaved();)"), false);
+  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.closeRequested();)"), "close");
 }
 
 TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {

@@ -88,7 +88,7 @@ describe("ThemePanel layout", () => {
     expect(container.querySelector(".tp-head strong")?.textContent).toBe("Document theme");
     const close = container.querySelector(".tp-close") as HTMLButtonElement;
     expect(close.textContent).toBe("✕");
-    expect(close.title).toBe("Close");
+    expect(close.dataset.tip).toBe("Close");
     fireEvent.click(close);
     expect(onClose).toHaveBeenCalledTimes(1);
 
@@ -101,7 +101,7 @@ describe("ThemePanel layout", () => {
       "Blueprint",
     ]);
     const def = container.querySelector(".tp-swatch.tp-default") as HTMLButtonElement;
-    expect(def.title).toBe("Standard output — no theme");
+    expect(def.dataset.tip).toBe("Standard output — no theme");
     expect(selectedSwatches(container)).toEqual(["Default"]);
     expect(container.querySelectorAll(".tp-del")).toHaveLength(0);
     expect(container.querySelector(".tp-hint")?.textContent).toBe(HINT);
@@ -126,7 +126,7 @@ describe("ThemePanel layout", () => {
   it("gives custom themes a delete button and presets none", () => {
     const { container } = setup({ customs: [custom("A"), custom("B")] });
     const dels = [...container.querySelectorAll<HTMLButtonElement>(".tp-del")];
-    expect(dels.map((d) => [d.title, d.textContent])).toEqual([
+    expect(dels.map((d) => [d.dataset.tip, d.textContent])).toEqual([
       ['Remove "A"', "✕"],
       ['Remove "B"', "✕"],
     ]);

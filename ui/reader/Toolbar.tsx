@@ -1,9 +1,17 @@
-// The reader window's toolbar: opening, the UI mode, the view, editing,
-// export, the theme panel and closing.
+// The reader window's toolbar, in groups that keep their places whatever the
+// view: opening, (history), the view, editing, the document, then the window.
+//
+// Placing a button: put it in its group below (a new kind of action gets a new
+// group between the others). A button that applies only sometimes stays in its
+// place, disabled, rather than coming and going, so nothing beside it moves.
+// Give it an icon and a label: below the wide layout's width the label hides
+// (app.css, "compact") and shows as the button's tooltip.
+import type { ComponentChildren } from "preact";
 import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import type { ViewMode } from "../readerState";
 import type { UiMode } from "../prefs";
 import type { ReaderFlows } from "./flows";
+import { Icon, type IconName } from "./icons";
 
 export interface ToolbarProps {
   readonly flows: ReaderFlows;
@@ -29,76 +37,145 @@ export function flag(on: boolean): "true" | undefined {
   return on ? "true" : undefined;
 }
 
+interface ToolButtonProps {
+  readonly icon: IconName;
+  /** The button's text, hidden where the toolbar is narrow. */
+  readonly label: string;
+  /** The tooltip; the label where none is given. */
+  readonly tip?: string;
+  readonly onClick: () => void;
+  readonly disabled?: boolean;
+  readonly on?: boolean;
+  readonly primary?: boolean;
+}
+
+/** A toolbar button: an icon, then its label, with the label or `tip` as its tooltip. */
+export function ToolButton(props: ToolButtonProps) {
+  return (
+    <button
+      type="button"
+      class={props.primary ? "primary" : undefined}
+      aria-label={props.label}
+      data-tip={props.tip ?? props.label}
+      data-on={flag(props.on ?? false)}
+      disabled={props.disabled}
+      onClick={props.onClick}
+    >
+      <Icon name={props.icon} />
+      <span class="tb-label">{props.label}</span>
+    </button>
+  );
+}
+
+function Group({ name, children }: { name: string; children: ComponentChildren }) {
+  return (
+    <div class="tb-group" role="group" aria-label={name} data-group={name}>
+      {children}
+    </div>
+  );
+}
+
 export function Toolbar(props: ToolbarProps) {
   const { flows, mode, hasDoc, view, editing, dirty, themeName } = props;
   return (
     <header class="toolbar">
-      <span class="brand">{`${BRAND_GLYPH} ${PRODUCT_NAME}`}</span>
-      <button type="button" onClick={flows.openFile}>
-        Open file…
-      </button>
-      {props.canOpenFolder && (
-        <button type="button" onClick={flows.openFolder}>
-          Open folder…
-        </button>
+      <span class="brand" aria-label={PRODUCT_NAME}>
+        {BRAND_GLYPH}
+        <span class="tb-label">{` ${PRODUCT_NAME}`}</span>
+      </span>
+      <Group name="open">
+        <ToolButton icon="openFile" label="Open file…" onClick={flows.openFile} />
+        {props.canOpenFolder && (
+          <ToolButton icon="openFolder" label="Open folder…" onClick={flows.openFolder} />
+        )}
+      </Group>
+      {hasDoc && (
+        <Group name="view">
+          <div class="seg">
+            <button
+              type="button"
+              data-on={flag(view === "rendered")}
+              onClick={() => flows.setView("rendered")}
+            >
+              Rendered
+            </button>
+            <button
+              type="button"
+              data-on={flag(view === "raw")}
+              onClick={() => flows.setView("raw")}
+            >
+              Raw
+            </button>
+          </div>
+        </Group>
+      )}
+      {hasDoc && (
+        <Group name="edit">
+          <ToolButton
+            icon="edit"
+            label="Edit"
+            tip={editing ? "Editing" : "Edit the text"}
+            on={editing}
+            disabled={editing}
+            onClick={flows.edit}
+          />
+          <ToolButton
+            icon="save"
+            label={`Save ${props.saveKey}`}
+            primary
+            disabled={!editing || !dirty}
+            onClick={() => void flows.save()}
+          />
+          <ToolButton
+            icon="cancel"
+            label="Cancel"
+            tip="Cancel the edit"
+            disabled={!editing}
+            onClick={() => void flows.cancel()}
+          />
+        </Group>
+      )}
+      {hasDoc && (
+        <Group name="document">
+          <ToolButton
+            icon="exportHtml"
+            label="Generate HTML"
+            onClick={() => void flows.exportHtml()}
+          />
+          <ToolButton
+            icon="theme"
+            label={themeName === null ? "Theme" : `Theme · ${themeName}`}
+            on={props.panelOpen}
+            onClick={flows.togglePanel}
+          />
+        </Group>
       )}
       <span class="spacer" />
-      <button
-        type="button"
-        title={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
-        onClick={flows.flipMode}
-      >
-        {mode === "dark" ? "☀️" : "🌙"}
-      </button>
-      {hasDoc && (
-        <div class="seg">
-          <button
-            type="button"
-            data-on={flag(view === "rendered")}
-            onClick={() => flows.setView("rendered")}
-          >
-            Rendered
-          </button>
-          <button type="button" data-on={flag(view === "raw")} onClick={() => flows.setView("raw")}>
-            Raw
-          </button>
-        </div>
-      )}
-      {hasDoc && view === "raw" && !editing && (
-        <button type="button" onClick={flows.edit}>
-          Edit
+      <Group name="window">
+        <button
+          type="button"
+          data-tip={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
+          onClick={flows.flipMode}
+        >
+          {mode === "dark" ? "☀️" : "🌙"}
         </button>
-      )}
-      {editing && (
-        <button type="button" class="primary" disabled={!dirty} onClick={() => void flows.save()}>
-          {`Save ${props.saveKey}`}
-        </button>
-      )}
-      {editing && (
-        <button type="button" onClick={flows.cancel}>
-          Cancel
-        </button>
-      )}
-      {hasDoc && (
-        <button type="button" onClick={() => void flows.exportHtml()}>
-          Generate HTML
-        </button>
-      )}
-      {hasDoc && (
-        <button type="button" data-on={flag(props.panelOpen)} onClick={flows.togglePanel}>
-          {themeName === null ? "Theme" : `Theme · ${themeName}`}
-        </button>
-      )}
-      {hasDoc && (
-        <button type="button" title="Close this document" onClick={flows.closeFile}>
-          Close file
-        </button>
-      )}
-      {props.hasFolder && !hasDoc && (
-        <button type="button" title="Close the folder tree" onClick={flows.closeFolder}>
-          Close folder
-        </button>
-      )}
+        {hasDoc && (
+          <ToolButton
+            icon="close"
+            label="Close file"
+            tip="Close this document"
+            onClick={() => void flows.closeFile()}
+          />
+        )}
+        {props.hasFolder && !hasDoc && (
+          <ToolButton
+            icon="close"
+            label="Close folder"
+            tip="Close the folder tree"
+            onClick={flows.closeFolder}
+          />
+        )}
+      </Group>
     </header>
   );
 }

@@ -2,6 +2,7 @@
 // view's switches — as a plain factory over the document source, the store
 // and the render cache, so they run and are tested without a page.
 import type { ThemeState } from "../appearance/themeStore";
+import type { Ask } from "../dialog/questions";
 import { activeThemeName } from "../appearance/themeStore";
 import { buildExportHtml } from "../export/buildExportHtml";
 import { composeExport, exportBody } from "../export/composeExport";
@@ -21,6 +22,7 @@ import type { DiskChange, DocRef, DocSource, DropResult } from "../sources/types
 import { messages } from "../status";
 import type { KeyStorage } from "../storage";
 import { isMarkdownName } from "../text/names";
+import { discardEdits, type Leaving, saveFirst, saveQuestion } from "./questions";
 
 export interface FlowDeps {
   readonly fs: DocSource;
@@ -30,8 +32,10 @@ export interface FlowDeps {
   readonly dispatch: (action: ReaderAction) => void;
   /** The theme state as it is now. */
   readonly themes: () => ThemeState;
-  /** Asks the user a yes/no question. */
-  readonly confirm: (question: string) => boolean;
+  /** Asks the user a question in the window's dialog. */
+  readonly ask: Ask;
+  /** Closes the window for good (after its close request was answered here). */
+  readonly closeWindow: () => void;
   /** Where preferences are stored; null where the page has no storage. */
   readonly storage: KeyStorage | null;
 }
@@ -44,36 +48,56 @@ export function createReaderFlows({
   current,
   dispatch,
   themes,
-  confirm,
+  ask,
+  closeWindow,
   storage,
 }: FlowDeps) {
-  const openDoc = (ref: DocRef) => {
-    if (isDirty(current())) {
-      dispatch({ type: "refuseOpen" });
-      return;
+  /**
+   * Runs `go` once unsaved edits would no longer be lost: at once when there
+   * are none; else after asking Save, Discard or Cancel — after the save on
+   * Save, with `discarding` (the edits the user let go) on Discard, never on
+   * Cancel or when the save did not make the document clean.
+   */
+  const afterEdits = (leaving: Leaving, go: (discarding?: string) => void): Promise<void> => {
+    const s = current();
+    if (!isDirty(s) || !s.doc || s.buffer === null) {
+      go();
+      return Promise.resolve();
     }
-    loadDoc(fs, ref).then(
-      ({ text, version }) => dispatch({ type: "opened", doc: ref, text, version }),
-      (reason: unknown) => dispatch({ type: "readFailed", doc: ref, reason }),
-    );
+    const edits = s.buffer;
+    return ask(saveFirst(s.doc.name, leaving)).then(async (answer) => {
+      if (answer === "discard") return go(edits);
+      if (answer !== "save") return;
+      await save();
+      // A save that failed, was declined or only downloaded leaves the edits unsaved.
+      if (!isDirty(current())) go();
+    });
+  };
+
+  const openDoc = (ref: DocRef): Promise<void> => {
+    let read: Promise<void> = Promise.resolve();
+    const asked = afterEdits({ kind: "open", other: ref.name }, (discarding) => {
+      read = loadDoc(fs, ref).then(
+        ({ text, version }) => dispatch({ type: "opened", doc: ref, text, version, discarding }),
+        (reason: unknown) => dispatch({ type: "readFailed", doc: ref, reason }),
+      );
+    });
+    return asked.then(() => read);
   };
 
   /** Folder first, then the first document; `items` is null for the host's drops. */
   const takeDrop = (result: DropResult, items: number | null) => {
     const plan = planDrop(result, items);
     if (plan.folder) dispatch({ type: "folderDropped", folder: plan.folder });
-    if (plan.open) openDoc(plan.open);
+    if (plan.open) void openDoc(plan.open);
     else if (plan.warn) dispatch({ type: "say", status: messages.nothingDroppable() });
   };
 
+  // The file is chosen first: a dismissed dialog asks nothing about the edits.
   const openFile = () => {
-    if (isDirty(current())) {
-      dispatch({ type: "refuseOpen" });
-      return;
-    }
     fs.openFile().then(
       (ref) => {
-        if (ref) openDoc(ref);
+        if (ref) void openDoc(ref);
       },
       () => {},
     );
@@ -88,6 +112,8 @@ export function createReaderFlows({
     );
   };
 
+  let closing: Promise<void> | null = null;
+
   // One save at a time: each starts from the version the one before it wrote.
   let saves: Promise<void> = Promise.resolve();
   const save = (): Promise<void> => {
@@ -100,6 +126,8 @@ export function createReaderFlows({
       // A save queued behind another for the same document starts from what that one wrote.
       const known = now.doc === saving.doc ? now.version : s.version;
       try {
+        const confirm = (question: string) =>
+          ask(saveQuestion(question, saving.doc.name)).then((answer) => answer === "yes");
         const done = await saveGuarded(fs, saving.doc, saving.text, known, confirm);
         if (done.type === "declined") dispatch({ type: "saveDeclined" });
         else dispatch({ type: "saved", ...saving, outcome: done.outcome, version: done.version });
@@ -155,8 +183,34 @@ export function createReaderFlows({
     diskChanged: (doc: DocRef, change: DiskChange) =>
       dispatch({ type: "diskChanged", doc, change }),
     edit: () => dispatch({ type: "edit" }),
-    cancel: () => dispatch({ type: "cancel" }),
-    closeFile: () => dispatch({ type: "closeFile" }),
+    /** Ends editing; edits are dropped only once the user agrees. */
+    cancel: (): Promise<void> => {
+      const s = current();
+      if (!s.doc || !isDirty(s)) {
+        dispatch({ type: "cancel" });
+        return Promise.resolve();
+      }
+      return ask(discardEdits(s.doc.name)).then((answer) => {
+        if (answer === "discard") dispatch({ type: "cancel" });
+      });
+    },
+    closeFile: (): Promise<void> =>
+      current().doc
+        ? afterEdits({ kind: "close" }, (discarding) => dispatch({ type: "closeFile", discarding }))
+        : Promise.resolve(),
+    /**
+     * The window is asked to close: "close" at once when nothing would be
+     * lost, else "asking" while the question shows; the window closes once
+     * the edits are saved or discarded. A request while asking asks nothing more.
+     */
+    closeRequested: (): "close" | "asking" => {
+      if (closing) return "asking";
+      if (!isDirty(current())) return "close";
+      closing = afterEdits({ kind: "window" }, closeWindow).finally(() => {
+        closing = null;
+      });
+      return "asking";
+    },
     closeFolder: () => dispatch({ type: "closeFolder" }),
     setCollapsed: (collapsed: ReadonlySet<string>) => dispatch({ type: "collapsed", collapsed }),
     setTreeW: (treeW: number) => {

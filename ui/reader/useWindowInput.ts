@@ -10,23 +10,37 @@ import { listenForSplitterDrag, type SplitterDrag } from "../splitterDrag";
 import type { ReaderFlows } from "./flows";
 
 /** Listens while mounted; answers the splitter's press handler. */
+/** Whether `target` edits text of its own (where Select All selects that text). */
+function isTextField(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  return target.matches("input, textarea, select") || target.isContentEditable;
+}
+
+/**
+ * Listens while mounted; answers the splitter's press handler. `selectAll`
+ * selects the document shown (Select All outside text fields).
+ */
 export function useWindowInput(
   fs: DocSource,
   flows: ReaderFlows,
   dispatch: (action: ReaderAction) => void,
+  selectAll: () => void,
 ): (event: JSX.TargetedMouseEvent<HTMLDivElement>) => void {
   // One key listener for the whole window, so the shortcuts work in the editor too.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const shortcut = shortcutOf(event);
       if (!shortcut) return;
+      // Select All in a text field is the field's own.
+      if (shortcut === "selectAll" && isTextField(event.target)) return;
       event.preventDefault();
       if (shortcut === "save") void flows.save();
+      else if (shortcut === "selectAll") selectAll();
       else flows.zoomBy(shortcut === "zoomIn" ? "in" : shortcut === "zoomOut" ? "out" : "reset");
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [flows]);
+  }, [flows, selectAll]);
 
   useEffect(
     () =>

@@ -119,8 +119,12 @@ export interface HostBridge {
   /** Registers a page callback the host can call; answers its id. */
   transformCallback(fn: (message: unknown) => void, once?: boolean): number;
   unregisterCallback(id: number): void;
-  /** The host asks this when the window is closed; true makes it confirm first. */
-  setUnsavedCheck(fn: () => boolean): void;
+  /**
+   * The host asks this when the window is to close: "close" closes it;
+   * "asking" leaves it open while the page asks the user, who may close it
+   * later with the built-in command "shell:window.close".
+   */
+  setCloseHandler(fn: () => "close" | "asking"): void;
 }
 
 declare global {
