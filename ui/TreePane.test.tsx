@@ -1,4 +1,4 @@
-import { fireEvent, render, waitFor } from "@testing-library/preact";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
 import { describe, expect, it, vi } from "vitest";
 import { MAX_TREE_DEPTH, type FolderResult, type TreeNode } from "./sources/types";
 import { FakeSource } from "./testing/fakeSource";
@@ -208,17 +208,16 @@ describe("tree pane", () => {
     expect(ancestors(row("x.md"), "ul.tree-list")).toBe(MAX_TREE_DEPTH + 1);
   });
 
-  it("refuses to open a file from the tree over unsaved edits", async () => {
+  it("asks before opening a file from the tree over unsaved edits; Cancel keeps them", async () => {
     const fs = new FakeSource();
     await withFolder(notes, fs);
     await open(fs, fs.add("/d/draft.txt", "one"));
     editTo("two");
     fs.add("/n/a.md", "# A");
     fireEvent.click(row("a.md"));
-    expect(status()).toEqual([
-      "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
-      "warn",
-    ]);
+    await settle();
+    const question = screen.getByRole("dialog", { name: "Save changes to draft.txt?" });
+    fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
     await settle();
     expect(fs.calls.filter((c) => c[0] === "readDoc")).toEqual([["readDoc", "/d/draft.txt"]]);
     expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");

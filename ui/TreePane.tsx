@@ -92,7 +92,7 @@ export function TreePane(props: TreePaneProps) {
             <button
               type="button"
               data-tip="Expand all"
-              aria-label="Expand all"
+
               onClick={() => setCollapsed(NO_DIRS)}
             >
               ＋
@@ -100,7 +100,6 @@ export function TreePane(props: TreePaneProps) {
             <button
               type="button"
               data-tip="Collapse all"
-              aria-label="Collapse all"
               onClick={() => setCollapsed(new Set(allDirs))}
             >
               －
@@ -108,7 +107,7 @@ export function TreePane(props: TreePaneProps) {
             <button
               type="button"
               data-tip="Close folder"
-              aria-label="Close folder"
+
               onClick={props.closeFolder}
             >
               ✕

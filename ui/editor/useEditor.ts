@@ -18,7 +18,10 @@ export function areaForm(text: string): string {
  */
 export function replaceText(area: HTMLTextAreaElement, from: number, to: number, text: string) {
   area.setSelectionRange(from, to);
-  const typed = document.activeElement === area && document.execCommand("insertText", false, text);
+  const typed =
+    document.activeElement === area &&
+    typeof document.execCommand === "function" &&
+    document.execCommand("insertText", false, text);
   if (!typed) {
     area.setRangeText(text, from, to, "end");
     area.dispatchEvent(new Event("input", { bubbles: true }));
