@@ -57,7 +57,7 @@ app_config build_config() {
   c.grant.permissions = {"app:allow-name",          "app:allow-version",  "event:allow-subscribe",
                          "event:allow-unsubscribe", "window:allow-title", "window:allow-inner-size",
                          "window:allow-set-theme",  "watch:allow-start",  "watch:allow-stop",
-                         "window:allow-close"};
+                         "window:allow-close",      "watch:allow-folder"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

@@ -15,6 +15,7 @@ import { createReaderFlows } from "./reader/flows";
 import { StatusBar } from "./reader/StatusBar";
 import { flag, Toolbar } from "./reader/Toolbar";
 import { useDiskWatch } from "./reader/useDiskWatch";
+import { useFolderWatch } from "./reader/useFolderWatch";
 import { useStore } from "./reader/useStore";
 import { useWindowInput } from "./reader/useWindowInput";
 import {
@@ -91,6 +92,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     [fs, cache, current, dispatch, themes.current, questions],
   );
   useDiskWatch(fs, state, current, dispatch, flows);
+  useFolderWatch(fs, state.folder, flows);
   const selectAll = useCallback(() => void handle.selectAll(), [handle]);
   const onSplitterDown = useWindowInput(fs, flows, dispatch, selectAll);
 

@@ -185,7 +185,7 @@ describe("host drops", () => {
     setup(fs);
     expect(fs.nativeDrops).toHaveLength(1);
     const [a, b] = docs(fs, "/abs/a.txt", "/abs/b.md");
-    fs.nativeDrops[0]!({ docs: [a!, b!], folder });
+    fs.nativeDrops[0]!({ docs: [a!, b!], folder }, null);
     await waitFor(() => expect(status()).toEqual(["/abs/a.txt", "info"]));
     expect(q(".tree-head span")?.textContent).toBe("drop");
     await settle();
@@ -195,15 +195,27 @@ describe("host drops", () => {
   it("says nothing for a host drop that yielded nothing", async () => {
     const fs = new FakeSource();
     setup(fs);
-    fs.nativeDrops[0]!({ docs: [] });
+    fs.nativeDrops[0]!({ docs: [] }, null);
     await settle();
     expect(status()).toEqual([START, "info"]);
+  });
+
+  it("warns about paths from a command line that yielded nothing, naming them", async () => {
+    const fs = new FakeSource();
+    setup(fs);
+    fs.nativeDrops[0]!({ docs: [] }, ["/abs/image.png", "/abs/notes.pdf"]);
+    await waitFor(() =>
+      expect(status()).toEqual([
+        "Nothing to open in image.png, notes.pdf — Ivrel reads .md and .txt files and folders.",
+        "warn",
+      ]),
+    );
   });
 
   it("reports a dropped document that cannot be read", async () => {
     const fs = new FakeSource();
     setup(fs);
-    fs.nativeDrops[0]!({ docs: [docRef("/abs/missing.md")] });
+    fs.nativeDrops[0]!({ docs: [docRef("/abs/missing.md")] }, null);
     await waitFor(() =>
       expect(status()).toEqual(["missing.md: No such file or directory (os error 2)", "warn"]),
     );
@@ -215,7 +227,7 @@ describe("host drops", () => {
     await open(fs, fs.add("/d/draft.txt", "one"));
     editTo("two");
     const [a] = docs(fs, "/abs/a.md");
-    fs.nativeDrops[0]!({ docs: [a!] });
+    fs.nativeDrops[0]!({ docs: [a!] }, null);
     await settle();
     const question = screen.getByRole("dialog", { name: "Save changes to draft.txt?" });
     fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));

@@ -1,7 +1,8 @@
 // The reader window's state and every change to it, as one pure reducer: the
 // flows of ReaderApp start the source's operations and report their outcomes here.
 import type { Prefs, UiMode } from "./prefs";
-import type { DiskChange, DocRef, FolderResult, SaveOutcome } from "./sources/types";
+import type { DiskChange, DocRef, FolderChanges, FolderResult, SaveOutcome } from "./sources/types";
+import { renamedCollapsed, withTreeChanges } from "./treeChanges";
 import { isSavedMessage, messages, type StatusMessage } from "./status";
 import { withLineEndingsOf } from "./text/lineEndings";
 import { isMarkdownName } from "./text/names";
@@ -86,6 +87,10 @@ export type ReaderAction =
   /** Closes the document, unless that would drop unsaved edits other than `discarding`. */
   | { readonly type: "closeFile"; readonly discarding?: string | undefined }
   | { readonly type: "closeFolder" }
+  /** The folder watched as `path` changed on disk. */
+  | { readonly type: "folderChanged"; readonly path: string; readonly changes: FolderChanges }
+  /** The open document `doc` was renamed on disk to `to`; its text and edits stay. */
+  | { readonly type: "docRenamed"; readonly doc: DocRef; readonly to: DocRef }
   | { readonly type: "edit" }
   | { readonly type: "input"; readonly text: string }
   | { readonly type: "cancel" }
@@ -184,6 +189,15 @@ export function readerReducer(saveKey: string) {
           collapsed: new Set(),
           status: s.doc ? messages.opened(s.doc.path) : messages.start(),
         };
+      case "folderChanged": {
+        if (!s.folder || s.folder.path !== a.path) return s;
+        const folder = withTreeChanges(s.folder, a.changes.changes);
+        const collapsed = renamedCollapsed(s.collapsed, a.changes.renamed);
+        return folder === s.folder && collapsed === s.collapsed ? s : { ...s, folder, collapsed };
+      }
+      case "docRenamed":
+        if (s.doc !== a.doc) return s;
+        return { ...s, doc: a.to, status: messages.renamed(a.doc.name, a.to.path) };
       case "edit":
         // The editor shows in the Raw view, so Edit from the Rendered view goes there.
         if (!s.doc || s.buffer !== null) return s;

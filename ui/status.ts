@@ -69,6 +69,10 @@ export const messages = {
   exportFailed: (reason: unknown) => warn(`Export failed — ${reasonText(reason)}`),
   editCancelled: () => info("Edit cancelled — nothing written."),
   nothingDroppable: () => warn("Nothing droppable — Ivrel reads .md and .txt files."),
+  /** Paths from a command line or a launch of which none could be opened. */
+  cannotOpen: (names: readonly string[]) =>
+    warn(`Nothing to open in ${names.join(", ")} — Ivrel reads .md and .txt files and folders.`),
+  renamed: (name: string, path: string) => info(`${name} was renamed on disk — now ${path}`),
   renderStopped: () => warn("Rendering stopped — this document is shown as plain text."),
   reloaded: (path: string) => info(`Reloaded — ${path} changed on disk.`),
   editsKept: (name: string) =>

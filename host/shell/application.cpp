@@ -240,6 +240,8 @@ app_shell::app_shell(const app_config& config, shell_options options)
 }
 
 app_shell::~app_shell() {
+  folder_watch_stop(*state_);
+  watch_stop(*state_);
   if (state_->native_dialogs) state_->native_dialogs->cancel_all(true);
   if (state_->window) gtk_window_destroy(state_->window);
   g_object_unref(state_->app);

@@ -29,8 +29,37 @@ void report(shell_state& s) {
   emit_event(s, "doc-changed", payload);
 }
 
-void on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer data) {
+// The document renamed in its folder: the page follows it to its new name,
+// edits and all, and watches it there.
+void report_rename(shell_state& s, GFile* to) {
+  auto& w = s.watch;
+  char* bytes = g_file_get_path(to);
+  if (!bytes) return;
+  std::string path(bytes);
+  g_free(bytes);
+  std::string payload = "{\"path\":";
+  append_json_string(payload, path_ref(w.path));
+  payload += ",\"kind\":\"renamed\",\"version\":";
+  auto v = doc_version(path);
+  if (v && v.value())
+    append_json_string(payload, *v.value());
+  else
+    payload += "null";
+  payload += ",\"to\":";
+  append_json_string(payload, path_ref(path));
+  payload += "}";
+  watch_stop(s);  // the page watches the new name
+  emit_event(s, "doc-changed", payload);
+}
+
+void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {
   auto& s = *static_cast<shell_state*>(data);
+  if (event == G_FILE_MONITOR_EVENT_RENAMED && other) {
+    char* from = g_file_get_path(file);
+    bool away = from && s.watch.real == from;
+    g_free(from);
+    if (away) return report_rename(s, other);
+  }
   if (s.watch.settle) g_source_remove(s.watch.settle);
   s.watch.settle = g_timeout_add_once(
       k_settle_ms, +[](gpointer d) { report(*static_cast<shell_state*>(d)); }, &s);
@@ -50,7 +79,8 @@ std::string real_path(const std::string& path) {
 
 bool watch_start(shell_state& s, const std::string& path, std::string& error) {
   watch_stop(s);
-  GFile* file = g_file_new_for_path(real_path(path).c_str());
+  std::string real = real_path(path);
+  GFile* file = g_file_new_for_path(real.c_str());
   GError* err = nullptr;
   GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &err);
   g_object_unref(file);
@@ -63,6 +93,8 @@ bool watch_start(shell_state& s, const std::string& path, std::string& error) {
   g_signal_connect(monitor, "changed", G_CALLBACK(on_changed), &s);
   s.watch.monitor = monitor;
   s.watch.path = path;
+  // A rename is followed only where the document is not reached through a link.
+  s.watch.real = real == path ? real : std::string();
   auto v = doc_version(path);
   s.watch.last = v ? v.value() : std::nullopt;
   return true;
@@ -78,6 +110,7 @@ void watch_stop(shell_state& s) {
   }
   w.monitor = nullptr;
   w.path.clear();
+  w.real.clear();
   w.last.reset();
 }
 

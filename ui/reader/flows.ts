@@ -18,11 +18,14 @@ import {
 } from "../readerState";
 import type { RenderedDocument } from "../render/document";
 import type { RenderCache } from "../render/renderCache";
-import type { DiskChange, DocRef, DocSource, DropResult } from "../sources/types";
+import type { DiskChange, DocRef, DocSource, DropResult, FolderChanges } from "../sources/types";
 import { messages } from "../status";
 import type { KeyStorage } from "../storage";
 import { isMarkdownName } from "../text/names";
 import { discardEdits, type Leaving, saveFirst, saveQuestion } from "./questions";
+
+/** The part of `path` after its last "/". */
+const basename = (path: string) => path.slice(path.lastIndexOf("/") + 1);
 
 export interface FlowDeps {
   readonly fs: DocSource;
@@ -85,12 +88,22 @@ export function createReaderFlows({
     return asked.then(() => read);
   };
 
-  /** Folder first, then the first document; `items` is null for the host's drops. */
-  const takeDrop = (result: DropResult, items: number | null) => {
+  /**
+   * Folder first, then the first document; `items` is null for the host's
+   * drops. `launched` holds the paths given on a command line or a launch,
+   * which are reported when none of them could be opened.
+   */
+  const takeDrop = (
+    result: DropResult,
+    items: number | null,
+    launched: readonly string[] | null = null,
+  ) => {
     const plan = planDrop(result, items);
     if (plan.folder) dispatch({ type: "folderDropped", folder: plan.folder });
     if (plan.open) void openDoc(plan.open);
     else if (plan.warn) dispatch({ type: "say", status: messages.nothingDroppable() });
+    else if (launched?.length && !plan.folder)
+      dispatch({ type: "say", status: messages.cannotOpen(launched.map(basename)) });
   };
 
   // The file is chosen first: a dismissed dialog asks nothing about the edits.
@@ -181,7 +194,13 @@ export function createReaderFlows({
     exportHtml,
     zoomBy,
     diskChanged: (doc: DocRef, change: DiskChange) =>
-      dispatch({ type: "diskChanged", doc, change }),
+      dispatch(
+        change.kind === "renamed"
+          ? { type: "docRenamed", doc, to: change.to }
+          : { type: "diskChanged", doc, change },
+      ),
+    folderChanged: (path: string, changes: FolderChanges) =>
+      dispatch({ type: "folderChanged", path, changes }),
     edit: () => dispatch({ type: "edit" }),
     /** Ends editing; edits are dropped only once the user agrees. */
     cancel: (): Promise<void> => {

@@ -57,7 +57,7 @@ export function useWindowInput(
   );
 
   useEffect(() => {
-    fs.onNativeDrop?.((result) => flows.takeDrop(result, null));
+    fs.onNativeDrop?.((result, launched) => flows.takeDrop(result, null, launched));
   }, [fs, flows]);
 
   const splitter = useRef<SplitterDrag | null>(null);

@@ -39,6 +39,8 @@ export type ScanCut = "entries" | "depth" | "size" | "time";
 /** A scanned folder: its display name (not its path) and its entries. */
 export interface FolderResult {
   readonly root: string;
+  /** Where the source can name the folder again (to watch it): its path, opaque to the window. */
+  readonly path?: string;
   readonly tree: TreeNode[];
   /** Present only when the scan stopped short, with every reason that applied. */
   readonly cut?: readonly ScanCut[];
@@ -50,11 +52,27 @@ export interface DropResult {
   readonly folder?: FolderResult;
 }
 
-/** Another program changed or removed the watched document. */
-export interface DiskChange {
-  readonly kind: "changed" | "removed";
-  /** The document's version now; null once it is gone. */
-  readonly version: string | null;
+/** Another program changed, removed or renamed the watched document. */
+export type DiskChange =
+  | {
+      readonly kind: "changed" | "removed";
+      /** The document's version now; null once it is gone. */
+      readonly version: string | null;
+    }
+  /** Renamed in its folder: the same document, now reached as `to`. */
+  | { readonly kind: "renamed"; readonly version: string | null; readonly to: DocRef };
+
+/** One folder of a watched tree whose entries changed: its path ("" for the top) and its new entries. */
+export interface TreeChange {
+  readonly path: string;
+  readonly children: TreeNode[];
+}
+
+/** What changed in a watched folder since the last report. */
+export interface FolderChanges {
+  readonly changes: readonly TreeChange[];
+  /** Entries renamed in place, as [old path, new path]. */
+  readonly renamed: readonly (readonly [string, string])[];
 }
 
 /** A save given `expect` fails with exactly this when the document is no longer that version. */
@@ -97,8 +115,14 @@ export interface DocSource {
   exportHtml(doc: DocRef, html: string): Promise<SaveOutcome>;
   /** Turns a drop the page received into documents and at most one folder. */
   handleDrop(event: DragEvent): Promise<DropResult>;
-  /** Subscribes to drops the host delivers; called once at start where present. */
-  readonly onNativeDrop?: (callback: (drop: DropResult) => void) => void;
+  /**
+   * Subscribes to drops the host delivers; called once at start where present.
+   * `launched` holds the shown paths when they came from a command line or a
+   * launch rather than a drop; null for a drop.
+   */
+  readonly onNativeDrop?: (
+    callback: (drop: DropResult, launched: readonly string[] | null) => void,
+  ) => void;
   /**
    * Optional: the document's version on disk now, a token that changes
    * whenever the file is rewritten or replaced; null when it is missing.
@@ -110,6 +134,15 @@ export interface DocSource {
    * watch is in place.
    */
   readonly watchDoc?: (doc: DocRef | null, onChange: (change: DiskChange) => void) => Promise<void>;
+  /**
+   * Optional: watches `folder` (one at a time; null stops watching) and calls
+   * `onChange` with the listings that changed on disk. Resolves once the
+   * watch is being set up.
+   */
+  readonly watchFolder?: (
+    folder: FolderResult | null,
+    onChange: (changes: FolderChanges) => void,
+  ) => Promise<void>;
 }
 
 /** The page-side object the desktop host injects before the page's scripts. */
