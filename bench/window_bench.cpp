@@ -1,6 +1,7 @@
 // Timings in the real window under Xvfb: the command bridge from the page,
 // Markdown rendering in the page's render worker against cmark-gfm, opening
-// a document until it is painted, and the memory of the window's processes.
+// a document until it is painted, documents hard to lay out (long lines, huge
+// tables) until all in, and the memory of the window's processes.
 //
 //   ivrel_window_bench SMALL.md LARGE.md HUGE.md
 //
@@ -227,7 +228,7 @@ void rendering(const std::string& path, const std::string& label, const std::str
     const render = (worker, t) =>
       new Promise((resolve, reject) => {
         worker.onmessage = (e) =>
-          e.data.type === "rendered" ? resolve(e.data.html) : reject(new Error(e.data.message));
+          e.data.type === "rendered" ? resolve(e.data.doc.html) : reject(new Error(e.data.message));
         worker.onerror = (e) => reject(new Error(String(e.message)));
         worker.postMessage({ type: "render", id: ++id, text: t });
       });
@@ -335,6 +336,64 @@ void opening(const std::string& path, const std::string& label, int runs, double
         "-", 0, "");
 }
 
+// Words on one line, no line feed, `size` bytes.
+std::string one_line(std::size_t size) {
+  static const std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
+  std::string text;
+  text.reserve(size + words.size());
+  while (text.size() < size) text += words;
+  text.resize(size);
+  return text;
+}
+
+// A GFM table of a header and `rows` rows of `cols` short cells.
+std::string table_md(int rows, int cols) {
+  std::string md;
+  auto line = [&](const std::function<std::string(int)>& cell) {
+    for (int c = 0; c < cols; ++c) md += "| " + cell(c) + " ";
+    md += "|\n";
+  };
+  line([](int c) { return "h" + std::to_string(c); });
+  line([](int) { return std::string("---"); });
+  for (int r = 0; r < rows; ++r)
+    line([r](int c) { return "r" + std::to_string(r) + "c" + std::to_string(c); });
+  return md;
+}
+
+// Opens a document that is hard to lay out, in a fresh page, and follows it
+// frame by frame until all of it is in (the raw view of a text, the article of
+// Markdown): rows for the time to all in and the longest frame meanwhile (the
+// longest the page's thread was held), with what the status said.
+void large_document(const ivrel::testing::scratch& dir, const std::string& label,
+                    const std::string& name, const std::string& text, double limit_s) {
+  const std::string path = dir.file(name, text);
+  app().reload();
+  app().pump_for(1.0);
+  app().dialogs().answer(path);
+  auto r = page_js(R"(
+    const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    const open = [...document.querySelectorAll("button")].find((e) => e.textContent === "Open file…");
+    const t0 = performance.now();
+    open.click();
+    let last = t0, longest = 0;
+    for (;;) {
+      const now = await frame();
+      longest = Math.max(longest, now - last);
+      last = now;
+      const shown = document.querySelector("article.doc, pre.raw");
+      if (shown && shown.firstChild && !document.querySelector("[aria-busy]")) break;
+      if (now - t0 > args.limit * 1000) throw new Error(`not in within ${args.limit} s`);
+    }
+    return { total: last - t0, longest, status: document.querySelector(".status-text").textContent };)",
+                   {{"limit", limit_s}}, limit_s + 30);
+  const std::string status = r["status"].get<std::string>();
+  const std::string how = status == path ? "" : " (" + status + ")";
+  row("large document " + label + ": open to all in" + how, ms(r["total"].get<double>() / 1e3), "-",
+      0, "");
+  row("large document " + label + ": longest frame meanwhile", ms(r["longest"].get<double>() / 1e3),
+      "-", 0, "ivrel < 500");
+}
+
 // Runs one group of figures; a failure becomes a row saying so and the
 // benchmarks go on with the next group.
 void attempt(const std::string& what, const std::function<void()>& f) {
@@ -356,7 +415,7 @@ int main(int argc, char** argv) {
   const std::string small = fs::absolute(argv[1]), large = fs::absolute(argv[2]),
                     huge = fs::absolute(argv[3]);
   try {
-    ivrel::testing::temp_dir dir;
+    ivrel::testing::scratch dir;
     const std::string tiny = dir.file("tiny.md", "# Hi\n");
 
     note("starting the window");
@@ -380,6 +439,23 @@ int main(int argc, char** argv) {
     attempt("open 5 kB", [&] { opening(small, "5 kB", 5, 30, 237, "<= 0.8"); });
     attempt("open 1 MB", [&] { opening(large, "1 MB", 5, 60, 596, "<= 0.5"); });
     attempt("open 10 MB", [&] { opening(huge, "10 MB", 3, 60, 0, ""); });
+
+    note("documents hard to lay out (a few minutes)");
+    const struct {
+      const char* label;
+      const char* name;
+      std::function<std::string()> make;
+    } hard[] = {
+        {"1 MB on one line (.txt)", "line-1mb.txt", [] { return one_line(1'000'000); }},
+        {"10 MB on one line (.txt)", "line-10mb.txt", [] { return one_line(10'000'000); }},
+        {"20,000-column table", "columns.md", [] { return table_md(1, 20'000); }},
+        {"10k-row table", "rows.md", [] { return table_md(10'000, 4); }},
+        {"1 MB on one line (.md)", "line-1mb.md", [] { return one_line(1'000'000); }},
+        {"10 MB on one line (.md)", "line-10mb.md", [] { return one_line(10'000'000); }},
+    };
+    for (const auto& h : hard)
+      attempt(std::string("large document ") + h.label,
+              [&] { large_document(dir, h.label, h.name, h.make(), 300); });
   } catch (const std::exception& e) {
     note(e.what());
     return 1;

@@ -5,8 +5,8 @@
 #include "commands/documents.h"
 #include "commands/export.h"
 #include "commands/ingest.h"
+#include "commands/json_string.h"
 #include "commands/refusals.h"
-#include "commands/text.h"
 #include "commands/tree.h"
 
 namespace ivrel {

@@ -17,6 +17,7 @@ function props(over: Partial<DocumentViewProps>): DocumentViewProps {
     article: describeHtml("<h1>A</h1>\n"),
     onInput: () => {},
     handle: new ArticleHandle(),
+    onShownAsText: () => {},
     ...over,
   };
 }

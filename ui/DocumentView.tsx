@@ -1,14 +1,16 @@
 // The document pane: the empty state, the rendered view, the raw view and the
 // editor, as the reader window's state says. It holds no state of its own.
 import type { JSX } from "preact";
-import { useLayoutEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef, type MutableRef } from "preact/hooks";
 import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
 import { useEditor } from "./editor/useEditor";
 import { fragmentTarget, linkAction } from "./links";
-import { insertHtml, insertText } from "./render/insertHtml";
+import { showProgress, type Progress } from "./paneProgress";
+import { copyExactText } from "./render/copyText";
+import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
 import type { ViewMode } from "./readerState";
 import type { RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
@@ -28,7 +30,12 @@ export interface DocumentViewProps {
   readonly onInput: (text: string) => void;
   /** The pane's handle for the rest of the page; the view attaches what it shows. */
   readonly handle: ArticleHandle;
+  /** Told when a part of the rendered document too large to lay out is shown as plain text. */
+  readonly onShownAsText: () => void;
 }
+
+/** The pane's progress bar (see paneProgress). */
+type Bar = MutableRef<HTMLDivElement | null>;
 
 /** Keeps link clicks inside the page: outside links open elsewhere, fragments scroll. */
 function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>): void {
@@ -63,13 +70,17 @@ function EmptyState() {
   );
 }
 
+interface FillOptions extends TextOptions {
+  readonly onPlain: () => void;
+}
+
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
-function fill(article: HTMLElement, content: RenderedDocument, onDone: () => void): () => void {
-  if (content.kind === "html") return insertHtml(article, content.html, { onDone });
+function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
+  if (content.kind === "html") return insertHtml(article, content.html, options);
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
   article.replaceChildren(pre);
-  return insertText(pre, content.text, { busy: article, onDone });
+  return insertText(pre, content.text, { ...options, busy: article });
 }
 
 /** Puts `el` on show through the handle while it is mounted, and `fill`s it in as it changes. */
@@ -101,19 +112,44 @@ function inserting(handle: ArticleHandle, insert: (onDone: () => void) => () => 
 }
 
 /**
- * The document article. New content for the same article (a document read
- * again) keeps the pane's scroll offset, also while a large document goes in
- * a slice at a time.
+ * The document article; empty, with the pane's bar pending, while there is no
+ * content yet. New content for the same article (a document read again) keeps
+ * the pane's scroll offset, also while a large document goes in a slice at a
+ * time, with the bar showing how much is in.
  */
-function DocArticle({ content, handle }: { content: RenderedDocument; handle: ArticleHandle }) {
+function DocArticle({
+  content,
+  handle,
+  bar,
+  onShownAsText,
+}: {
+  content: RenderedDocument | null;
+  handle: ArticleHandle;
+  bar: Bar;
+  onShownAsText: () => void;
+}) {
   const ref = useRef<HTMLElement>(null);
+  const shownAsText = useRef(onShownAsText);
+  shownAsText.current = onShownAsText;
   useShown(handle, "rendered", ref);
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
+    const progress = (p: Progress) => showProgress(bar.current, p);
     const pane = article.closest<HTMLElement>(".pane");
     const top = pane?.scrollTop ?? 0;
-    const stop = inserting(handle, (onDone) => fill(article, content, onDone));
+    const filling = inserting(handle, (onDone) =>
+      fill(article, content ?? NOTHING, {
+        onDone,
+        onProgress: progress,
+        onPlain: () => shownAsText.current(),
+      }),
+    );
+    if (!content) progress("pending");
+    const stop = () => {
+      filling();
+      progress(null);
+    };
     if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return stop;
     const keep = new MutationObserver(() => {
       pane.scrollTop = top;
@@ -124,18 +160,24 @@ function DocArticle({ content, handle }: { content: RenderedDocument; handle: Ar
       keep.disconnect();
       stop();
     };
-  }, [content, handle]);
+  }, [content, handle, bar]);
   return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
 }
 
 /** The source as preformatted text; a long one goes in a block of lines at a time. */
-function RawText({ text, handle }: { text: string; handle: ArticleHandle }) {
+function RawText({ text, handle, bar }: { text: string; handle: ArticleHandle; bar: Bar }) {
   const ref = useRef<HTMLPreElement>(null);
   useShown(handle, "raw", ref);
   useLayoutEffect(() => {
     const pre = ref.current;
-    return pre ? inserting(handle, (onDone) => insertText(pre, text, { onDone })) : undefined;
-  }, [text, handle]);
+    if (!pre) return undefined;
+    const onProgress = (share: number) => showProgress(bar.current, share);
+    const stop = inserting(handle, (onDone) => insertText(pre, text, { onDone, onProgress }));
+    return () => {
+      stop();
+      showProgress(bar.current, null);
+    };
+  }, [text, handle, bar]);
   return <pre class="raw" ref={ref} />;
 }
 
@@ -177,10 +219,14 @@ function RenderedView({
   working,
   article,
   handle,
+  bar,
+  onShownAsText,
 }: {
   working: ThemeTokens | null;
   article: RenderedDocument | null;
   handle: ArticleHandle;
+  bar: Bar;
+  onShownAsText: () => void;
 }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
@@ -189,26 +235,46 @@ function RenderedView({
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <DocArticle content={article ?? NOTHING} handle={handle} />
+      <DocArticle content={article} handle={handle} bar={bar} onShownAsText={onShownAsText} />
     </div>
   );
 }
 
 export function DocumentView(props: DocumentViewProps) {
-  const { doc, shown, editing, view, zoom, working, article, onInput, handle } = props;
+  const { doc, shown, editing, view, zoom, working, article, onInput, handle, onShownAsText } =
+    props;
+  const bar = useRef<HTMLDivElement>(null);
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
   let content: JSX.Element;
   if (!doc) {
     content = <EmptyState />;
   } else if (view === "rendered") {
-    content = <RenderedView working={working} article={article} handle={handle} />;
+    content = (
+      <RenderedView
+        working={working}
+        article={article}
+        handle={handle}
+        bar={bar}
+        onShownAsText={onShownAsText}
+      />
+    );
   } else if (editing) {
     content = <Editor text={shown} onInput={onInput} handle={handle} />;
   } else {
-    content = <RawText text={shown} handle={handle} />;
+    content = <RawText text={shown} handle={handle} bar={bar} />;
   }
   return (
-    <main class="pane" style={paneStyle}>
+    <main class="pane" style={paneStyle} onCopy={copyExactText}>
+      <div
+        class="pane-progress"
+        ref={bar}
+        role="progressbar"
+        aria-label="Document coming in"
+        aria-valuemin={0}
+        aria-valuemax={100}
+      >
+        <div class="pane-progress-fill" />
+      </div>
       {content}
     </main>
   );

@@ -1,28 +1,23 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
+import { fireEvent, screen, waitFor, within } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { THEME_NOT_SAVED } from "./appearance/useThemes";
-import { ReaderApp } from "./ReaderApp";
 import { EXPORT_CSP } from "./export/buildExportHtml";
-import type { DocRef, HostBridge } from "./sources/types";
+import type { HostBridge } from "./sources/types";
 import { deferred, FakeSource, syncRenderer } from "./testing/fakeSource";
 import { PACKAGE_VERSION } from "./testing/packageVersion";
+import {
+  button,
+  maybeButton,
+  open,
+  q,
+  settle,
+  setup,
+  START,
+  status,
+} from "./testing/readerHarness";
 
-const START = "Open a file, a folder, or drop one anywhere.";
 const NOT_UTF8 = ": not valid UTF-8 text — refusing to open it rather than garble it.";
 
-function setup(fs = new FakeSource(), renderer = syncRenderer()) {
-  render(<ReaderApp fs={fs} renderer={renderer} />);
-  return { fs, renderer };
-}
-
-const q = <E extends Element = HTMLElement>(selector: string) =>
-  document.querySelector<E>(selector);
-const button = (name: string) => screen.getByRole<HTMLButtonElement>("button", { name });
-const maybeButton = (name: string) => screen.queryByRole<HTMLButtonElement>("button", { name });
-const status = () => [
-  q(".status-text")?.textContent,
-  q("footer.status")?.getAttribute("data-tone"),
-];
 const badges = () => [...document.querySelectorAll(".status .badge")].map((b) => b.textContent);
 /** The toolbar's brand and buttons, in order. */
 const toolbar = () =>
@@ -37,18 +32,6 @@ const answer = async (label: string) => {
 /** Dispatches a key press on the window; answers whether its default action survived. */
 const press = (key: string, mods: { ctrl?: boolean; meta?: boolean } = { ctrl: true }) =>
   fireEvent.keyDown(window, { key, ctrlKey: mods.ctrl ?? false, metaKey: mods.meta ?? false });
-
-async function open(fs: FakeSource, doc: DocRef) {
-  fs.picks.push(doc);
-  fireEvent.click(button("Open file…"));
-  await waitFor(() => expect(q(".status-text")?.textContent).toBe(doc.path));
-}
-
-async function settle() {
-  await act(async () => {
-    await new Promise((r) => setTimeout(r, 0));
-  });
-}
 
 afterEach(() => {
   vi.restoreAllMocks();

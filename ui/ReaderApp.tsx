@@ -142,6 +142,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
+          onShownAsText={flows.shownAsText}
         />
         {state.panelOpen && doc && (
           <ThemePanel

@@ -92,7 +92,7 @@ export function TreePane(props: TreePaneProps) {
             <button
               type="button"
               data-tip="Expand all"
-
+              data-glyph="+"
               onClick={() => setCollapsed(NO_DIRS)}
             >
               ＋
@@ -100,6 +100,7 @@ export function TreePane(props: TreePaneProps) {
             <button
               type="button"
               data-tip="Collapse all"
+              data-glyph="−"
               onClick={() => setCollapsed(new Set(allDirs))}
             >
               －

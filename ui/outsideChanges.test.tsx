@@ -266,7 +266,8 @@ const editor = () => q<HTMLTextAreaElement>("textarea.editor")?.value;
 describe("watching the open document", () => {
   it("watches the document that opens and stops with Close file", async () => {
     const { fs } = await watching();
-    expect(calls(fs, "docVersion").length).toBeGreaterThanOrEqual(1);
+    // One look before the read; the watch answers the version it starts at.
+    expect(calls(fs, "docVersion")).toHaveLength(1);
     expect(fs.calls.findIndex((c) => c[0] === "docVersion")).toBeLessThan(
       fs.calls.findIndex((c) => c[0] === "readDoc"),
     );
@@ -284,6 +285,22 @@ describe("watching the open document", () => {
     expect(raw()).toBe("# Two\n");
     fireEvent.click(button("Rendered"));
     await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("Two"));
+  });
+
+  it("reads the document again once when the watch reports the change twice", async () => {
+    const { fs, doc } = await watching("/d/a.txt", "one");
+    const reading = deferred<string>();
+    act(() => {
+      const version = fs.writeOutside(doc, "two");
+      fs.files.set(doc.ref as string, reading);
+      fs.tell(doc, { kind: "changed", version });
+    });
+    await settle();
+    reading.resolve("two");
+    await waitFor(() => expect(status()).toEqual(["Reloaded — /d/a.txt changed on disk.", "info"]));
+    await settle();
+    expect(calls(fs, "readDoc")).toHaveLength(2);
+    expect(raw()).toBe("two");
   });
 
   it("keeps the old rendering on show, in the same article, until the new one is in", async () => {
@@ -399,21 +416,37 @@ describe("watching the open document", () => {
     expect(raw()).toBe("theirs");
   });
 
-  it("catches a change made between the read and the start of the watch", async () => {
-    const fs = new VersionedFakeSource();
-    setup(fs);
-    const doc = fs.add("/d/a.txt", "one");
-    const read = fs.readDoc.bind(fs);
-    fs.readDoc = async (d: DocRef) => {
-      const text = await read(d);
-      fs.writeOutside(doc, "two", true);
-      return text;
-    };
-    fs.picks.push(doc);
-    fireEvent.click(button("Open file…"));
-    await waitFor(() => expect(status()[0]).toBe("Reloaded — /d/a.txt changed on disk."));
-    expect(raw()).toBe("two");
-  });
+  it.each([
+    [
+      "rewritten: read again",
+      (fs: VersionedFakeSource, doc: DocRef) => void fs.writeOutside(doc, "two", true),
+      ["Reloaded — /d/a.txt changed on disk.", "info"],
+      "two",
+    ],
+    [
+      "removed: warn and keep the text",
+      (fs: VersionedFakeSource, doc: DocRef) => void fs.versions.set(doc.ref as string, null),
+      [removed("a.txt"), "warn"],
+      "one",
+    ],
+  ])(
+    "catches a document %s between the read and the start of the watch",
+    async (_, meanwhile, message, shown) => {
+      const fs = new VersionedFakeSource();
+      setup(fs);
+      const doc = fs.add("/d/a.txt", "one");
+      const read = fs.readDoc.bind(fs);
+      fs.readDoc = async (d: DocRef) => {
+        const text = await read(d);
+        meanwhile(fs, doc);
+        return text;
+      };
+      fs.picks.push(doc);
+      fireEvent.click(button("Open file…"));
+      await waitFor(() => expect(status()).toEqual(message));
+      expect(raw()).toBe(shown);
+    },
+  );
 
   it("ignores changes to a document that is no longer open", async () => {
     const { fs, doc } = await watching("/d/a.txt", "one");

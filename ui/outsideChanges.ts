@@ -1,7 +1,7 @@
 // Reading and saving with the document's version, so that no change another
 // program made is shown stale or overwritten without asking.
 import type { DocRef, DocSource, SaveOutcome } from "./sources/types";
-import { CHANGED_ON_DISK, READ_ONLY } from "./sources/types";
+import { CHANGED_ON_DISK, READ_ONLY } from "./sources/wireMessages";
 import { reasonText } from "./status";
 
 export const OVERWRITE_QUESTION = "Overwrite the changes on disk?";

@@ -2,7 +2,7 @@
 // flows of ReaderApp start the source's operations and report their outcomes here.
 import type { Prefs, UiMode } from "./prefs";
 import type { DiskChange, DocRef, FolderChanges, FolderResult, SaveOutcome } from "./sources/types";
-import { renamedCollapsed, withTreeChanges } from "./treeChanges";
+import { fileAt, renamedCollapsed, renamedPath, withTreeChanges } from "./treeChanges";
 import { isSavedMessage, messages, type StatusMessage } from "./status";
 import { withLineEndingsOf } from "./text/lineEndings";
 import { isMarkdownName } from "./text/names";
@@ -193,7 +193,15 @@ export function readerReducer(saveKey: string) {
         if (!s.folder || s.folder.path !== a.path) return s;
         const folder = withTreeChanges(s.folder, a.changes.changes);
         const collapsed = renamedCollapsed(s.collapsed, a.changes.renamed);
-        return folder === s.folder && collapsed === s.collapsed ? s : { ...s, folder, collapsed };
+        const next =
+          folder === s.folder && collapsed === s.collapsed ? s : { ...s, folder, collapsed };
+        // The open document follows a rename of itself or of a folder above it
+        // to its entry in the tree, edits and all.
+        const moved = s.doc && renamedPath(s.doc.path, a.changes.renamed);
+        const entry = moved ? fileAt(folder.tree, moved) : undefined;
+        if (!s.doc || entry?.kind !== "file") return next;
+        const doc = { name: entry.name, path: entry.path, ref: entry.ref };
+        return { ...next, doc, status: messages.renamed(s.doc.name, doc.path) };
       }
       case "docRenamed":
         if (s.doc !== a.doc) return s;
@@ -316,13 +324,15 @@ function releaseHeld(s: ReaderState): ReaderState {
 
 /**
  * An outside change to `doc`. A change to the version the text already holds
- * (a look that found nothing new, the app's own save seen by the watch) is none. A removal and a change
+ * (a look that found nothing new, the app's own save seen by the watch) is none,
+ * and so is another report of the change already in `disk`. A removal and a change
  * under unsaved edits are reported and keep everything; any other change is
  * left in `disk` for the window to read the document again.
  */
 function takeChange(s: ReaderState, doc: DocRef, change: DiskChange): ReaderState {
   if (s.doc !== doc) return s;
   if (change.version === s.version) return s.disk ? { ...s, disk: null } : s;
+  if (s.disk && change.version === s.disk.version) return s;
   // Only the version a save answers tells its own write from another program's.
   if (s.saving > 0) return { ...s, held: { doc, change } };
   if (change.kind === "removed") return { ...s, disk: change, status: messages.removed(doc.name) };

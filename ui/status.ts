@@ -1,6 +1,6 @@
 // The status line's record and every message the reader window shows.
 import type { ScanCut } from "./sources/types";
-import { NOT_VALID_UTF8 } from "./text/decodeUtf8Strict";
+import { NOT_VALID_UTF8 } from "./sources/wireMessages";
 
 export type Tone = "info" | "ok" | "warn";
 
@@ -74,6 +74,7 @@ export const messages = {
     warn(`Nothing to open in ${names.join(", ")} — Ivrel reads .md and .txt files and folders.`),
   renamed: (name: string, path: string) => info(`${name} was renamed on disk — now ${path}`),
   renderStopped: () => warn("Rendering stopped — this document is shown as plain text."),
+  shownAsText: () => warn("Too large to lay out — parts of this document are shown as plain text."),
   reloaded: (path: string) => info(`Reloaded — ${path} changed on disk.`),
   editsKept: (name: string) =>
     warn(`${name} changed on disk — your edits are kept; Save will ask before overwriting.`),

@@ -69,3 +69,25 @@ export function renamedCollapsed(
   }
   return changed ? out : collapsed;
 }
+
+/** Where `path` is after `renamed` (in turn), or null when none of them moved it. */
+export function renamedPath(
+  path: string,
+  renamed: readonly (readonly [string, string])[],
+): string | null {
+  let at = path;
+  for (const [from, to] of renamed)
+    if (at === from || at.startsWith(`${from}/`)) at = to + at.slice(from.length);
+  return at === path ? null : at;
+}
+
+/** The file entry at `path` in `tree`, walking down only the folders that lead there. */
+export function fileAt(tree: readonly TreeNode[], path: string): TreeNode | undefined {
+  let list = tree;
+  for (;;) {
+    const node = list.find((n) => n.path === path || path.startsWith(`${n.path}/`));
+    if (!node || node.path === path) return node?.kind === "file" ? node : undefined;
+    if (node.kind !== "dir") return undefined;
+    list = node.children;
+  }
+}

@@ -2,20 +2,24 @@
 #include "commands/documents.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "commands/buffers.h"
+#include "commands/paths.h"
 #include "commands/refusals.h"
 #include "commands/save_hooks.h"
 #include "commands/save_private.h"
-#include "commands/text.h"
+#include "commands/utf8.h"
+#include "commands/wire_messages.h"
 
 namespace ivrel {
 namespace {
@@ -103,6 +107,29 @@ class path_lock {
   std::map<std::string, entry>::iterator it_;
 };
 
+// Orders saves into one folder across processes of this program: the look
+// at the version and the exchange that follows must not interleave with
+// another process's, or one's undo can throw away the other's new text.
+// Where the file system has no such locks, or a holder does not let go
+// within a few seconds, the save goes on without it.
+class folder_lock {
+ public:
+  explicit folder_lock(const std::string& dir)
+      : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (!fd_) return;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > give_up)
+        return;
+      usleep(1000);
+    }
+  }
+
+ private:
+  // Closing the folder lets the lock go.
+  detail::unique_fd fd_;
+};
+
 // The mode denies this user writing, or denies everyone (root included,
 // whom the system would let write anyway).
 bool is_read_only(const struct stat& st, const std::string& path) {
@@ -160,9 +187,9 @@ result<std::string> read_doc(const std::string& path, std::uint64_t limit) {
     text.append(slice.get(), static_cast<std::size_t>(got));
     checked += utf8_valid_prefix(std::string_view(text).substr(checked));
     // More than 3 unchecked bytes cannot be a sequence cut by the slice.
-    if (text.size() - checked > 3) return fail("not valid UTF-8");
+    if (text.size() - checked > 3) return fail(std::string(k_not_valid_utf8));
   }
-  if (checked != text.size()) return fail("not valid UTF-8");
+  if (checked != text.size()) return fail(std::string(k_not_valid_utf8));
   return text;
 }
 
@@ -194,6 +221,7 @@ result<std::string> atomic_write(const std::string& path, std::string_view bytes
   if (!dir) return fail("no parent directory");
 
   path_lock lock(target);
+  folder_lock across_processes(*dir);
   struct stat old;
   bool exists = lstat(target.c_str(), &old) == 0;
   // A missing folder or a file standing for one is reported by the write.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/wire_messages.h"
 #include "result.h"
 
 namespace ivrel {
@@ -23,12 +24,9 @@ inline constexpr std::size_t k_answer_limit = std::size_t{512} << 20;
 
 // The whole regular file at `path` as text. Refuses other kinds of file
 // (refusals.h), files over `limit` bytes (too_large_message), text that is
-// not valid UTF-8 ("not valid UTF-8"); the I/O error text otherwise. Never
+// not valid UTF-8 (k_not_valid_utf8); the I/O error text otherwise. Never
 // waits on a pipe or device.
 result<std::string> read_doc(const std::string& path, std::uint64_t limit = k_read_limit);
-
-inline constexpr std::string_view k_changed_on_disk = "changed on disk since it was opened";
-inline constexpr std::string_view k_read_only = "the file is read-only";
 
 struct save_options {
   // The version the page last read: the write refuses with

@@ -2,7 +2,8 @@
 #include "commands/export.h"
 
 #include "commands/documents.h"
-#include "commands/text.h"
+#include "commands/paths.h"
+#include "commands/utf8.h"
 
 namespace ivrel {
 

@@ -16,10 +16,11 @@
 #include <memory>
 
 #include "commands/documents.h"
+#include "commands/paths.h"
 #include "commands/refusals.h"
 #include "commands/save_hooks.h"
 #include "commands/save_private.h"
-#include "commands/text.h"
+#include "commands/utf8.h"
 
 namespace ivrel::detail {
 namespace {

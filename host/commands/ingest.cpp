@@ -3,8 +3,10 @@
 
 #include <sys/stat.h>
 
+#include "commands/json_string.h"
 #include "commands/path_ref.h"
-#include "commands/text.h"
+#include "commands/paths.h"
+#include "commands/utf8.h"
 
 namespace ivrel {
 namespace {

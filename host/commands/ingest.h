@@ -9,12 +9,14 @@
 
 namespace ivrel {
 
+// CamelCase as on the page: its JSON members are the wire format the page reads.
 struct DocResult {
   std::string name;
   std::string path;      // as text
   std::string ref = {};  // the exact form; set only when it differs from `path`
 };
 
+// CamelCase as on the page: its JSON members are the wire format the page reads.
 struct IngestResult {
   std::vector<DocResult> docs;
   std::optional<FolderResult> folder;

@@ -1,7 +1,7 @@
 // Exact forms of paths whose bytes are not valid UTF-8, and back.
 #include "commands/path_ref.h"
 
-#include "commands/text.h"
+#include "commands/utf8.h"
 
 namespace ivrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "commands/text.h"
+#include "commands/paths.h"
 
 namespace ivrel {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "commands/documents.h"
+#include "commands/paths.h"
 #include "commands/save_hooks.h"
 #include "commands/save_private.h"
-#include "commands/text.h"
 
 namespace ivrel::detail {
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "commands/paths.h"
 #include "commands/save_private.h"
-#include "commands/text.h"
 
 namespace ivrel::detail {
 namespace {

@@ -8,18 +8,29 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 
+#include "commands/json_string.h"
 #include "commands/kernel_fs.h"
 #include "commands/path_ref.h"
-#include "commands/text.h"
+#include "commands/paths.h"
+#include "commands/utf8.h"
+#include "text_extensions.h"
 
 namespace ivrel {
 namespace {
 
-constexpr std::array<std::string_view, 5> k_text_extensions = {"md", "txt", "text", "mdown",
-                                                               "markdown"};
+// The longest extension: a longer one is no document's, whatever its case.
+constexpr std::size_t k_longest_extension = [] {
+  std::size_t n = 0;
+  for (const auto& e : k_text_extensions) n = std::max(n, e.name.size());
+  return n;
+}();
+
+bool is_text_extension(std::string_view lower_ext) {
+  return std::any_of(k_text_extensions.begin(), k_text_extensions.end(),
+                     [&](const text_extension& e) { return e.name == lower_ext; });
+}
 
 bool is_ascii(std::string_view s) {
   for (char c : s)
@@ -274,19 +285,15 @@ bool is_text_name(std::string_view name) {
   if (dot == std::string_view::npos) return true;
   std::string_view ext = name.substr(dot + 1);
   if (is_ascii(ext)) {
-    if (ext.empty() || ext.size() > 8) return false;
-    char buf[8];
+    if (ext.empty() || ext.size() > k_longest_extension) return false;
+    char buf[k_longest_extension];
     for (std::size_t i = 0; i < ext.size(); ++i) buf[i] = ascii_lower(ext[i]);
-    std::string_view low(buf, ext.size());
-    return std::find(k_text_extensions.begin(), k_text_extensions.end(), low) !=
-           k_text_extensions.end();
+    return is_text_extension(std::string_view(buf, ext.size()));
   }
   // Some letters outside ASCII lower-case into it (KELVIN SIGN is "k"). Bytes
   // that are not UTF-8 would read as U+FFFD, which no extension holds.
   if (!is_valid_utf8(ext)) return false;
-  std::string low = lower(ext);
-  return std::find(k_text_extensions.begin(), k_text_extensions.end(), low) !=
-         k_text_extensions.end();
+  return is_text_extension(lower(ext));
 }
 
 std::vector<TreeNode> build_tree(const std::string& folder, scan_cuts& cuts,

@@ -9,6 +9,7 @@
 
 namespace ivrel {
 
+// CamelCase as on the page: its JSON members are the wire format the page reads.
 struct TreeNode {
   std::string name;
   std::string path;
@@ -38,6 +39,7 @@ struct scan_cuts {
   bool any() const { return entries || depth || size || time; }
 };
 
+// CamelCase as on the page: its JSON members are the wire format the page reads.
 struct FolderResult {
   std::string root;
   std::vector<TreeNode> tree;

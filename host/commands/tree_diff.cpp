@@ -2,7 +2,7 @@
 // recursion per level.
 #include "commands/tree_diff.h"
 
-#include "commands/text.h"
+#include "commands/json_string.h"
 
 namespace ivrel {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "commands/buffers.h"
-#include "commands/text.h"
+#include "commands/json_string.h"
 #include "commands/tree.h"
 
 namespace ivrel {

@@ -30,7 +30,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   std::string mime(a->mime);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (mime == "text/html") {
+  // A worker takes the policy of its own script's response, not its page's:
+  // scripts carry the page's policy too, so the render worker cannot eval either.
+  if (mime == "text/html" || mime == "text/javascript") {
     std::string csp =
         complete_csp(s.config->content_security_policy, injected_scripts(), make_nonce());
     soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());

@@ -60,10 +60,9 @@ std::string window_inner_size(shell_state& s, const json&) {
 std::string watch_start_cmd(shell_state& s, const json& args) {
   if (!args.contains("path") || !args["path"].is_string())
     throw std::runtime_error("watch.start needs a path");
-  std::string error;
-  if (!watch_start(s, path_of_ref(args["path"].get<std::string>()), error))
-    throw std::runtime_error(error);
-  return "null";
+  auto version = watch_start(s, path_of_ref(args["path"].get<std::string>()));
+  if (!version) throw std::runtime_error(version.message());
+  return version.value() ? json(*version.value()).dump() : "null";
 }
 
 std::string watch_stop_cmd(shell_state& s, const json&) {

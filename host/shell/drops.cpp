@@ -1,7 +1,7 @@
 // Drops on the window: the shell takes every drag over the view (the page
 // sees no drag events) and sends dropped files to the page as "file-drop".
+#include "commands/json_string.h"
 #include "commands/path_ref.h"
-#include "commands/text.h"
 #include "shell_private.h"
 
 namespace ivrel::shell {

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "commands/json_string.h"
 #include "commands/path_ref.h"
-#include "commands/text.h"
 #include "commands/tree_diff.h"
+#include "commands/utf8.h"
 #include "shell_private.h"
 
 namespace ivrel::shell {

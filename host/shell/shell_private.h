@@ -15,6 +15,7 @@
 #include "commands/tree.h"
 #include "config.h"
 #include "navigation_rules.h"
+#include "result.h"
 #include "shell.h"
 
 namespace ivrel {
@@ -36,8 +37,7 @@ struct subscription {
 struct doc_watch {
   GFileMonitor* monitor = nullptr;
   std::string path;
-  std::string real;                 // the path when it is no link; empty otherwise
-  std::optional<std::string> last;  // the version last seen, none when missing
+  std::string real;  // the path when it is no link; empty otherwise
   guint settle = 0;
 };
 
@@ -119,8 +119,10 @@ void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double 
 void open_paths(shell_state& s, const std::vector<std::string>& paths);
 void flush_pending_open(shell_state& s);
 
-// watch.cpp: one watched document at a time; "doc-changed" events.
-bool watch_start(shell_state& s, const std::string& path, std::string& error);
+// watch.cpp: one watched document at a time; "doc-changed" events. Starting
+// answers the version as watching begins: none when the document is missing
+// or cannot be looked at, as in the reports.
+result<std::optional<std::string>> watch_start(shell_state& s, const std::string& path);
 void watch_stop(shell_state& s);
 
 // folder_watch.cpp: one watched folder at a time, named by `ref` (its exact

@@ -1,9 +1,10 @@
-// Watching the open document: when another program rewrites, replaces or
-// removes it, the page hears "doc-changed" with the new version (or none).
-// The page tells the shell's own saves apart by the version they answered.
+// Watching the open document: after each burst of changes to it the page
+// hears "doc-changed" with the version now (or none). The page weighs every
+// report against the version it holds, so the app's own saves and repeated
+// reports of one version change nothing there; the shell does not filter.
 #include "commands/documents.h"
+#include "commands/json_string.h"
 #include "commands/path_ref.h"
-#include "commands/text.h"
 #include "shell_private.h"
 
 namespace ivrel::shell {
@@ -18,8 +19,6 @@ void report(shell_state& s) {
   w.settle = 0;
   auto v = doc_version(w.path);
   std::optional<std::string> now = v ? v.value() : std::nullopt;
-  if (now == w.last) return;
-  w.last = now;
   std::string payload = "{\"path\":";
   // The form the page watched it by.
   append_json_string(payload, path_ref(w.path));
@@ -77,7 +76,7 @@ std::string real_path(const std::string& path) {
 
 }  // namespace
 
-bool watch_start(shell_state& s, const std::string& path, std::string& error) {
+result<std::optional<std::string>> watch_start(shell_state& s, const std::string& path) {
   watch_stop(s);
   std::string real = real_path(path);
   GFile* file = g_file_new_for_path(real.c_str());
@@ -85,9 +84,9 @@ bool watch_start(shell_state& s, const std::string& path, std::string& error) {
   GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &err);
   g_object_unref(file);
   if (!monitor) {
-    error = err ? err->message : "cannot watch the document";
+    std::string error = err ? err->message : "cannot watch the document";
     if (err) g_error_free(err);
-    return false;
+    return fail(error);
   }
   g_file_monitor_set_rate_limit(monitor, 100);
   g_signal_connect(monitor, "changed", G_CALLBACK(on_changed), &s);
@@ -95,9 +94,10 @@ bool watch_start(shell_state& s, const std::string& path, std::string& error) {
   s.watch.path = path;
   // A rename is followed only where the document is not reached through a link.
   s.watch.real = real == path ? real : std::string();
+  // Looked at once the monitor is in place, so any later change is reported;
+  // a look that fails counts as missing, as in the reports.
   auto v = doc_version(path);
-  s.watch.last = v ? v.value() : std::nullopt;
-  return true;
+  return v ? v.value() : std::nullopt;
 }
 
 void watch_stop(shell_state& s) {
@@ -111,7 +111,6 @@ void watch_stop(shell_state& s) {
   w.monitor = nullptr;
   w.path.clear();
   w.real.clear();
-  w.last.reset();
 }
 
 }  // namespace ivrel::shell

@@ -9,9 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -316,31 +314,6 @@ std::string window_app::screenshot(const std::string& name) {
   gdk_texture_save_to_png(st.texture, path.c_str());
   g_object_unref(st.texture);
   return path;
-}
-
-temp_dir::temp_dir() {
-  std::string tmpl = (fs::temp_directory_path() / "ivrel-test-XXXXXX").string();
-  if (!g_mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-}
-
-temp_dir::~temp_dir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-std::string temp_dir::file(const std::string& name, const std::string& content) const {
-  fs::path p = fs::path(path_) / name;
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
-  return p.string();
-}
-
-std::string temp_dir::read(const std::string& name) const {
-  std::ifstream in(fs::path(path_) / name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace ivrel::testing

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config.h"
+#include "scratch.h"
 #include "scripted_dialogs.h"
 #include "shell/shell.h"
 
@@ -101,19 +102,7 @@ class window_app {
   bool loaded_ = false;
 };
 
-// A fresh temporary folder, removed when the object goes.
-class temp_dir {
- public:
-  temp_dir();
-  ~temp_dir();
-  temp_dir(const temp_dir&) = delete;
-  temp_dir& operator=(const temp_dir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name, const std::string& content) const;
-  std::string read(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+// The window tests' scratch folders are the unit tests' ones.
+using test::scratch;
 
 }  // namespace ivrel::testing

@@ -58,7 +58,7 @@ json page_state() {
 }
 
 TEST(hostile_documents, change_nothing_but_the_article_and_keep_the_edit) {
-  temp_dir dir;
+  scratch dir;
   auto uris_before = app().opened_uris().size();
   for (const auto& c : k_cases) {
     SCOPED_TRACE(c.name);
@@ -107,7 +107,7 @@ TEST(hostile_documents, change_nothing_but_the_article_and_keep_the_edit) {
 
 TEST(hostile_documents, export_runs_and_loads_nothing_in_a_second_view) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   std::string text = "# Hostile export\n\n";
   for (const auto& c : k_cases) text += std::string(c.html) + "\n\n";
   text += "<a href=\"#hostile-export\">up</a>\n";

@@ -75,7 +75,7 @@ bool ended(launch& l, double timeout_s) {
 
 TEST(second_launch, hands_relative_paths_to_the_running_window_and_ends_with_status_0) {
   app();  // the first instance: this window
-  temp_dir dir;
+  scratch dir;
   dir.file("notes/deep/inner.md", "# inner\n");
   auto doc = dir.file("today.md", "# Today\n");
   auto l = start({"notes", "today.md"}, dir.path());
@@ -88,7 +88,7 @@ TEST(second_launch, hands_relative_paths_to_the_running_window_and_ends_with_sta
 
 TEST(second_launch, with_a_missing_file_shows_the_reads_warning) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto l = start({"missing.md"}, dir.path());
   ASSERT_TRUE(ended(l, 20));
   EXPECT_TRUE(WIFEXITED(l.status) && WEXITSTATUS(l.status) == 0);
@@ -99,7 +99,7 @@ TEST(second_launch, with_a_missing_file_shows_the_reads_warning) {
 
 TEST(second_launch, opens_a_name_that_is_not_utf8_and_saves_it_under_the_same_bytes) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   dir.file("caf\xE9.md", "# Cafe\n");
   auto l = start({"caf\xE9.md"}, dir.path());
   ASSERT_TRUE(ended(l, 20));
@@ -121,7 +121,7 @@ TEST(second_launch, opens_a_name_that_is_not_utf8_and_saves_it_under_the_same_by
 }
 
 TEST(second_launch, without_a_session_bus_runs_as_its_own_process) {
-  temp_dir dir;
+  scratch dir;
   dir.file("alone.md", "alone\n");
   // No bus at all, and an address that leads nowhere (which must not end
   // the app either).

@@ -104,7 +104,7 @@ app_config* native_dialog::config_ = nullptr;
 shell::app_shell* native_dialog::shell_ = nullptr;
 
 TEST_F(native_dialog, pick_file_answers_the_path_typed_into_the_chooser) {
-  temp_dir dir;
+  scratch dir;
   auto doc = dir.file("chosen notes.md", "# chosen\n");
   auto answer = pick_file_typing("xdotool key ctrl+l && sleep 0.3 && xdotool type --delay 20 '" +
                                  doc + "' && sleep 0.5 && xdotool key Return");

@@ -30,7 +30,7 @@ constexpr const char* k_draft =
 
 // A Markdown document being edited, shown rendered: the article holds the
 // rendered edit buffer, which nothing may lose.
-void edit_a_document(const temp_dir& dir) {
+void edit_a_document(const scratch& dir) {
   reset_window();
   open_through_dialog(dir.file("notes.md", "# Notes\n"));
   click("Raw");
@@ -92,7 +92,7 @@ const hostile_case k_hostile[] = {
 };
 
 TEST(navigation, nothing_in_a_document_or_a_late_script_moves_the_page) {
-  temp_dir dir;
+  scratch dir;
   edit_a_document(dir);
   for (const auto& c : k_hostile) {
     SCOPED_TRACE(c.name);
@@ -138,7 +138,7 @@ TEST(navigation, the_shell_reloads_and_fragments_still_move) {
 }
 
 TEST(navigation, a_real_click_on_a_web_link_opens_it_outside) {
-  temp_dir dir;
+  scratch dir;
   edit_a_document(dir);
   app().js("window.__marker = 'kept';");
   size_t opened = app().opened_uris().size();
@@ -181,7 +181,7 @@ struct menu_spy {
 };
 
 TEST(context_menu, offers_copying_but_no_downloads_or_other_windows) {
-  temp_dir dir;
+  scratch dir;
   edit_a_document(dir);
   put_in_article(R"(<p><img id="pic" width="40" height="40" src="data:image/gif;base64,)"
                  R"(R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"></p>)");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,7 @@ const json k_read_only =
 
 TEST(outside_changes, a_clean_document_follows_rewrites_and_replacements_keeping_its_place) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("journal.md", long_doc("First"));
   open_through_dialog(path);
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'First'"));
@@ -140,7 +141,7 @@ TEST(outside_changes, a_clean_document_follows_rewrites_and_replacements_keeping
 
 TEST(outside_changes, unsaved_edits_are_kept_and_save_asks_before_overwriting) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("plan.txt", "ours\n");
   open_through_dialog(path);
   click("Edit");
@@ -171,9 +172,33 @@ TEST(outside_changes, unsaved_edits_are_kept_and_save_asks_before_overwriting) {
   EXPECT_EQ(status(), status_is("Saved — " + path, "ok"));
 }
 
+TEST(outside_changes, opening_looks_the_version_up_once_and_the_watch_answers_its_own) {
+  reset_window();
+  scratch dir;
+  auto path = dir.file("once.md", "# Once\n");
+  // Counts the page's bridge messages by command name, beneath its frozen bridge object.
+  app().js(R"(
+    window.__sent = [];
+    const handler = window.webkit.messageHandlers.ivrel;
+    if (!handler.__counted) {
+      const post = handler.postMessage.bind(handler);
+      handler.postMessage = (m) => (window.__sent.push(m[0]), post(m));
+      handler.__counted = true;
+    })");
+  open_through_dialog(path);
+  ASSERT_TRUE(app().wait_for("window.__sent.includes('shell:watch.start')")) << status().dump();
+  app().pump_for(0.5);
+  auto sent = app().js("return window.__sent;");
+  auto count = [&](const char* name) { return std::count(sent.begin(), sent.end(), name); };
+  EXPECT_EQ(count("stat_doc"), 1) << sent.dump();
+  EXPECT_EQ(count("read_doc"), 1) << sent.dump();
+  EXPECT_EQ(count("shell:watch.start"), 1) << sent.dump();
+  EXPECT_EQ(status(), status_is(path, "info"));
+}
+
 TEST(outside_changes, the_apps_own_saves_cause_no_message) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("own.md", "# Own\n");
   open_through_dialog(path);
   click("Raw");
@@ -191,7 +216,7 @@ TEST(outside_changes, the_apps_own_saves_cause_no_message) {
 
 TEST(outside_changes, a_removed_document_stays_and_save_writes_it_again) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("gone.txt", "still here\n");
   open_through_dialog(path);
   outside("rm " + sh_quote(path));
@@ -210,7 +235,7 @@ TEST(outside_changes, a_removed_document_stays_and_save_writes_it_again) {
 
 TEST(outside_changes, a_read_only_document_is_written_only_after_asking) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("locked.txt", "original\n");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   open_through_dialog(path);

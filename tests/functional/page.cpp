@@ -101,4 +101,15 @@ void reset_window() {
     b("Close folder")?.click();)");
 }
 
+void start_gap_ticker() {
+  app().js(R"(
+    clearInterval(window.__ticker);
+    window.__gaps = { last: performance.now(), max: 0 };
+    window.__ticker = setInterval(() => {
+      const now = performance.now();
+      window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
+      window.__gaps.last = now;
+    }, 20);)");
+}
+
 }  // namespace ivrel::testing

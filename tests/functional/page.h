@@ -45,4 +45,9 @@ nlohmann::json answer_question(const std::string& label);
 // Leaves the window as it starts: edits cancelled, document and folder closed.
 void reset_window();
 
+// Starts a 20 ms timer in the page that keeps the longest gap between its
+// ticks in window.__gaps.max: how long the page's thread was held meanwhile.
+// window.__ticker is the timer, for clearInterval.
+void start_gap_ticker();
+
 }  // namespace ivrel::testing

@@ -56,18 +56,6 @@ Plain paragraphs wrap at a comfortable measure, so long lines of prose stay easy
 read in a wide window.
 )";
 
-// Starts a 20 ms timer in the page that keeps the longest gap between its
-// ticks in window.__gaps.max: how long the page's thread was held meanwhile.
-void start_gap_ticker() {
-  app().js(R"(
-    window.__gaps = { last: performance.now(), max: 0 };
-    window.__ticker = setInterval(() => {
-      const now = performance.now();
-      window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
-      window.__gaps.last = now;
-    }, 20);)");
-}
-
 TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
   reset_window();
   EXPECT_EQ(status(), status_is(k_start, "info"));
@@ -93,7 +81,7 @@ TEST(reader_window, starts_empty_with_the_start_message_and_the_platform) {
 
 TEST(reader_window, renders_markdown_in_the_worker_and_switches_views) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("field-notes.md", k_sample);
   open_through_dialog(path);
   ASSERT_TRUE(
@@ -132,6 +120,7 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
     const main = await (await fetch(src)).text();
     const name = main.match(/renderWorker-[\w-]+\.js/)?.[0];
     if (!name) return { error: "no worker asset named in " + src };
+    const policy = (await fetch("/assets/" + name)).headers.get("content-security-policy");
     const w = new Worker(new URL("/assets/" + name, location.href), { type: "module" });
     try {
       const reply = await new Promise((resolve, reject) => {
@@ -140,7 +129,7 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
         setTimeout(() => reject("no answer"), 10000);
         w.postMessage({ type: "render", id: 7, text: "# Hi\n\n- [x] done\n" });
       });
-      return { reply, bundled: main.includes("An error occurred") };
+      return { reply, bundled: main.includes("An error occurred"), policy };
     } catch (e) {
       return { error: String(e) };
     } finally {
@@ -156,11 +145,15 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
             json::parse(R"([{"level": 1, "text": "Hi", "id": "hi"}])"));
   EXPECT_EQ(r["reply"]["doc"]["counts"], json::parse(R"({"words": 2, "characters": 11})"));
   EXPECT_FALSE(r["bundled"].get<bool>()) << "the page bundle carries its own renderer";
+  // The worker runs under the page's policy: no eval there either.
+  ASSERT_TRUE(r["policy"].is_string()) << r.dump();
+  EXPECT_TRUE(r["policy"].get<std::string>().starts_with("default-src 'self'")) << r["policy"];
+  EXPECT_EQ(r["policy"].get<std::string>().find("unsafe-eval"), std::string::npos);
 }
 
 TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("todo.txt", "first line\r\nsecond line\r\n");
   open_through_dialog(path);
   EXPECT_EQ(app().js("return document.querySelector('.seg button[data-on]').textContent;"), "Raw");
@@ -203,7 +196,7 @@ TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
 
 TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
   reset_window();
-  auto dir = std::make_unique<temp_dir>();
+  auto dir = std::make_unique<scratch>();
   auto path = dir->file("gone/notes.txt", "text");
   open_through_dialog(path);
   click("Edit");
@@ -238,7 +231,7 @@ TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
 
 TEST(reader_window, reports_read_failures_naming_the_document) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto good = dir.file("good.md", "# Good\n");
   auto latin1 = dir.file("latin1.txt", "caf\xe9\n");
   open_through_dialog(good);
@@ -277,7 +270,7 @@ TEST(reader_window, reports_read_failures_naming_the_document) {
 
 TEST(reader_window, exports_through_the_save_dialog) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("plan.md", "# Plan\n\n- one\n");
   open_through_dialog(path);
   auto out = dir.path() + "/plan.html";
@@ -298,7 +291,7 @@ TEST(reader_window, exports_through_the_save_dialog) {
 
 TEST(reader_window, opens_external_links_outside_and_never_leaves_the_page) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("links.md",
                        "[site](https://example.com/docs) [mail](mailto:me@example.com) "
                        "[local](other.md) [file](file:///etc/passwd)\n");
@@ -316,7 +309,7 @@ TEST(reader_window, opens_external_links_outside_and_never_leaves_the_page) {
 
 TEST(reader_window, keeps_light_mode_across_a_reload) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("field-notes.md", k_sample);
   click("☀️");
   // The mode is stored by an effect, after the next render.
@@ -359,7 +352,7 @@ TEST(reader_window, zooms_from_the_keyboard_within_bounds) {
 // seconds: the page shows them as plain text, warns, and never stops responding.
 TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   std::string quotes;
   for (int i = 0; i < 50000; ++i) quotes += "> ";
   quotes += "x\n";
@@ -396,7 +389,7 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
 // and the raw view, and shows, measures and copies as the whole text would.
 TEST(reader_window, shows_long_plain_text_in_blocks_of_lines_that_copy_as_the_text) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   std::string text;
   for (int i = 0; text.size() < 600 * 1024; ++i)
     text += "line " + std::to_string(i) + " <tag> & " +

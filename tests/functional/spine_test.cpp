@@ -73,7 +73,7 @@ TEST(page_bridge, refuses_unknown_names_and_ill_formed_arguments_with_exact_mess
 }
 
 TEST(page_bridge, answers_two_calls_in_flight_each_with_its_own_document) {
-  temp_dir dir;
+  scratch dir;
   auto a = dir.file("a.md", "# first\n");
   auto b = dir.file("b.txt", "second ✓\r\n");
   auto both = app().js(R"(
@@ -173,7 +173,7 @@ namespace ivrel::testing {
 namespace {
 
 TEST(file_drop_event, arrives_from_a_real_drag_by_another_program) {
-  temp_dir dir;
+  scratch dir;
   auto doc = dir.file("dropped.md", "# dropped\n");
   app().js(R"(
     window.__realDrops = [];

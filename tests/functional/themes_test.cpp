@@ -49,15 +49,15 @@ json computed(const std::string& selector, const std::vector<std::string>& props
 class themes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new temp_dir();
+    dir_ = new scratch();
     doc_ = dir_->file("plan.md", k_doc);
     open_through_dialog(doc_);
     ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));
   }
-  static temp_dir* dir_;
+  static scratch* dir_;
   static std::string doc_;
 };
-temp_dir* themes::dir_ = nullptr;
+scratch* themes::dir_ = nullptr;
 std::string themes::doc_;
 
 TEST_F(themes, parchment_styles_the_view_and_the_export_written_through_the_host) {

@@ -1,7 +1,7 @@
 // The folder tree pane and drops in the real window: a folder opened through
-// the dialog, real drags from another program, the shell's drop handler, paths
-// handed over as from the command line, names that are not UTF-8, a folder
-// too deep to list whole, and the narrow-window rule.
+// the dialog, the tree following changes on disk, real drags from another program, the shell's drop
+// handler, paths handed over as from the command line, names that are not UTF-8, a folder too deep
+// to list whole, and the narrow-window rule.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -24,13 +24,16 @@ namespace fs = std::filesystem;
 
 window_app& app() { return window_app::get(); }
 
-const char* const k_refused =
-    "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.";
+// The question before another document replaces unsaved edits to plain.txt.
+json opening_question(const std::string& other) {
+  return json::array(
+      {"Save changes to plain.txt?", "Opening " + other + " loses the edits that are not saved."});
+}
 
 // A folder three levels deep, with a document at each level and a file that
 // is no document.
 struct library {
-  temp_dir dir;
+  scratch dir;
   std::string root = dir.path() + "/library";
   library() {
     dir.file("library/guide/basics/first-steps.md", "# First steps\n\nOpen a folder.\n");
@@ -111,6 +114,63 @@ TEST(tree_pane, opens_a_folder_through_the_dialog_and_a_document_from_it) {
   EXPECT_EQ(status(), status_is(lib.path("guide/basics/first-steps.md"), "info"));
 }
 
+// Waits until the tree's rows are `expected`; answers whether they came.
+::testing::AssertionResult rows_become(const json& expected) {
+  if (app().pump_until([&] { return rows() == expected; }, 10))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "rows stayed " << rows().dump();
+}
+
+// Another program changes the folder: the tree follows each change, keeps
+// what is collapsed and selected, and the open document follows its rename.
+TEST(tree_pane, follows_documents_and_folders_created_renamed_and_removed_on_disk) {
+  reset_window();
+  library lib;
+  app().dialogs().answer(lib.root);
+  click("Open folder…");
+  ASSERT_TRUE(wait_tree("library"));
+  click_row("intro.md");
+  ASSERT_TRUE(wait_status(lib.path("guide/intro.md"))) << status().dump();
+  click_row("basics");  // collapsed
+  ASSERT_EQ(rows(), json::parse(R"(["▾guide", "  ▸basics", "  intro.md *", "▾journal",
+                                   "  2024.txt", "README.md"])"));
+  app().pump_for(0.3);  // the watch's first scan
+
+  lib.dir.file("library/guide/added.md", "# Added\n");
+  lib.dir.file("library/new/deeper/fresh.txt", "fresh\n");
+  lib.dir.file("library/guide/picture.png", "not a document");
+  EXPECT_TRUE(rows_become(json::parse(R"(["▾guide", "  ▸basics", "  added.md", "  intro.md *",
+      "▾journal", "  2024.txt", "▾new", "  ▾deeper", "    fresh.txt", "README.md"])")));
+
+  fs::rename(lib.path("guide/intro.md"), lib.path("guide/preface.md"));
+  fs::rename(lib.path("guide"), lib.path("handbook"));
+  EXPECT_TRUE(rows_become(json::parse(R"(["▾handbook", "  ▸basics", "  added.md",
+      "  preface.md *", "▾journal", "  2024.txt", "▾new", "  ▾deeper", "    fresh.txt",
+      "README.md"])")));
+  EXPECT_TRUE(wait_status("intro.md was renamed on disk — now " + lib.path("handbook/preface.md")))
+      << status().dump();
+  EXPECT_EQ(app().js("return document.querySelector('article.doc h1')?.textContent;"),
+            "Introduction");
+
+  fs::remove_all(lib.path("journal"));
+  fs::remove(lib.path("new/deeper/fresh.txt"));
+  EXPECT_TRUE(rows_become(json::parse(R"(["▾handbook", "  ▸basics", "  added.md",
+      "  preface.md *", "README.md"])")));
+
+  // The renamed document is still the open one: an edit saves under its new name.
+  click("Raw");
+  click("Edit");
+  app().js(R"(
+    const t = document.querySelector("textarea.editor");
+    t.value = "# Preface\n";
+    t.dispatchEvent(new Event("input", { bubbles: true }));
+    t.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)");
+  ASSERT_TRUE(wait_status("Saved — " + lib.path("handbook/preface.md"))) << status().dump();
+  EXPECT_EQ(test::slurp(lib.path("handbook/preface.md")), "# Preface\n");
+  EXPECT_FALSE(fs::exists(lib.path("guide/intro.md")));
+  reset_window();
+}
+
 TEST(tree_pane, splitter_drag_sets_and_keeps_the_width) {
   reset_window();
   library lib;
@@ -150,7 +210,7 @@ TEST(tree_pane, splitter_drag_sets_and_keeps_the_width) {
 TEST(drops, a_real_drag_of_a_folder_and_a_document_opens_both) {
   reset_window();
   library lib;
-  temp_dir other;
+  scratch other;
   auto doc = other.file("dropped.md", "# Dropped\n\nFrom another program.\n");
   app().js(R"(
     window.__overlay = false;
@@ -170,7 +230,7 @@ TEST(drops, a_real_drag_of_a_folder_and_a_document_opens_both) {
 TEST(drops, the_shells_drop_handler_covers_the_fine_cases) {
   reset_window();
   library lib;
-  temp_dir other;
+  scratch other;
   auto a = other.file("a.md", "# A\n");
   auto b = other.file("b.md", "# B\n");
   auto txt = other.file("plain.txt", "just text\n");
@@ -197,14 +257,15 @@ TEST(drops, the_shells_drop_handler_covers_the_fine_cases) {
   // A folder alone replaces the tree (every directory expanded again) and
   // leaves the status line and the document as they were.
   click_titled("Collapse all");
-  temp_dir second;
+  scratch second;
   second.file("shelf/one/two/three.md", "# 3\n");
   app().shell().deliver_drop({second.path() + "/shelf"}, 300, 300);
   ASSERT_TRUE(wait_tree("shelf"));
   EXPECT_EQ(rows(), json::array({"▾one", "  ▾two", "    three.md"}));
   EXPECT_EQ(status(), status_is(txt, "info"));
 
-  // Unsaved edits: the dropped folder still replaces the tree; the document is refused.
+  // Unsaved edits: the dropped folder still replaces the tree; the document
+  // waits for the question, and Cancel keeps the edits.
   click("Edit");
   app().js(R"(
     const t = document.querySelector("textarea.editor");
@@ -212,14 +273,17 @@ TEST(drops, the_shells_drop_handler_covers_the_fine_cases) {
     t.dispatchEvent(new Event("input", { bubbles: true }));)");
   app().shell().deliver_drop({lib.root, b}, 300, 300);
   ASSERT_TRUE(wait_tree("library"));
-  ASSERT_TRUE(wait_status(k_refused)) << status().dump();
-  EXPECT_EQ(status()[1], "warn");
+  EXPECT_EQ(answer_question("Cancel"), opening_question("b.md"));
   EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited");
-  // ...and so is a click in the tree.
+  // ...and so does a click in the tree, where Discard opens the other document.
   click_row("README.md");
-  app().pump_for(0.3);
-  EXPECT_EQ(status(), status_is(k_refused, "warn"));
+  EXPECT_EQ(answer_question("Cancel"), opening_question("README.md"));
   EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited");
+  click_row("README.md");
+  EXPECT_EQ(answer_question("Discard"), opening_question("README.md"));
+  ASSERT_TRUE(wait_status(lib.path("README.md"))) << status().dump();
+  EXPECT_EQ(app().js("return document.querySelector('textarea.editor');"), nullptr);
+  EXPECT_EQ(test::slurp(txt), "just text\n");
   reset_window();
 }
 
@@ -257,7 +321,7 @@ void edit_and_save(const std::string& text) {
 // watched: the page hands back the exact form the host gave it.
 TEST(names_not_utf8, open_from_the_tree_save_to_the_same_name_and_are_watched) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   const std::string fffd = "\xEF\xBF\xBD";
   dir.file("bytes/caf\xE9.md", "# Cafe\n");
   dir.file("bytes/caf\xE8.md", "# Other\n");  // shown alike
@@ -314,7 +378,7 @@ TEST(names_not_utf8, open_from_the_tree_save_to_the_same_name_and_are_watched) {
 
 TEST(names_not_utf8, a_drop_of_such_a_file_or_folder_opens_it) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   const std::string fffd = "\xEF\xBF\xBD";
   auto doc = dir.file("\xFFnote.md", "# Dropped bytes\n");
   dir.file("sh\xE9lf/x.md", "# x\n");
@@ -333,7 +397,7 @@ TEST(names_not_utf8, a_drop_of_such_a_file_or_folder_opens_it) {
 // has, and the status line says why it is shown in part.
 TEST(tree_pane, a_folder_nested_too_deep_is_shown_in_part_with_a_warning) {
   reset_window();
-  temp_dir dir;
+  scratch dir;
   std::string rel = "chain";
   for (int level = 0; level <= 130; ++level) {
     dir.file(rel + "/d.md", "# level " + std::to_string(level) + "\n");
@@ -408,7 +472,7 @@ TEST(tree_pane, three_levels_in_screenshots_and_no_tree_in_a_narrow_window) {
 TEST(tree_bench, twenty_thousand_documents) {
   if (!std::getenv("IVREL_BENCH_TREE")) GTEST_SKIP() << "IVREL_BENCH_TREE not set";
   reset_window();
-  temp_dir dir;
+  scratch dir;
   for (int a = 0; a < 20; ++a)
     for (int b = 0; b < 10; ++b)
       for (int c = 0; c < 100; ++c)

@@ -15,14 +15,24 @@ using nlohmann::json;
 
 window_app& app() { return window_app::get(); }
 
-void start_watching(const std::string& path) {
-  app().js(R"(
+// Watches `path` (the page subscribes once) and answers what watch.start
+// answered: the version it started watching at.
+json start_watching(const std::string& path) {
+  return app().js(R"(
     window.__changes = [];
-    const handler = window.__IVREL__.transformCallback((e) => window.__changes.push(e.payload));
-    await window.__IVREL__.invoke("shell:event.subscribe",
-        { event: "doc-changed", target: { kind: "Any" }, handler });
-    await window.__IVREL__.invoke("shell:watch.start", { path: args.path });)",
-           {{"path", path}});
+    if (!window.__subscribed) {
+      const handler = window.__IVREL__.transformCallback((e) => window.__changes.push(e.payload));
+      await window.__IVREL__.invoke("shell:event.subscribe",
+          { event: "doc-changed", target: { kind: "Any" }, handler });
+      window.__subscribed = true;
+    }
+    return await window.__IVREL__.invoke("shell:watch.start", { path: args.path });)",
+                  {{"path", path}});
+}
+
+json stat_doc(const std::string& path) {
+  return app().js("return await window.__IVREL__.invoke('stat_doc', { path: args.p });",
+                  {{"p", path}});
 }
 
 json changes() { return app().js("return window.__changes;"); }
@@ -30,8 +40,23 @@ json changes() { return app().js("return window.__changes;"); }
 // Another program: a shell command, so the change comes from outside.
 void outside(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
+TEST(doc_watch, answers_the_version_it_starts_at_or_null_for_a_missing_document) {
+  scratch dir;
+  auto path = dir.file("there.md", "one\n");
+  auto version = start_watching(path);
+  ASSERT_TRUE(version.is_string()) << version.dump();
+  EXPECT_EQ(version, stat_doc(path));
+
+  auto missing = dir.path() + "/not-yet.md";
+  EXPECT_TRUE(start_watching(missing).is_null());
+  outside("printf 'now\\n' > '" + missing + "'");  // created after the watch began
+  ASSERT_TRUE(app().wait_for("window.__changes.length >= 1", 5)) << changes().dump();
+  EXPECT_EQ(changes().back()["kind"], "changed");
+  EXPECT_EQ(changes().back()["version"], stat_doc(missing));
+}
+
 TEST(doc_watch, reports_rewrites_replacements_and_removal_with_versions) {
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("watched.md", "one\n");
   start_watching(path);
 
@@ -40,9 +65,7 @@ TEST(doc_watch, reports_rewrites_replacements_and_removal_with_versions) {
   auto first = changes()[0];
   EXPECT_EQ(first["kind"], "changed");
   EXPECT_EQ(first["path"], path);
-  auto on_disk = app().js("return await window.__IVREL__.invoke('stat_doc', { path: args.p });",
-                          {{"p", path}});
-  EXPECT_EQ(first["version"], on_disk);
+  EXPECT_EQ(first["version"], stat_doc(path));
 
   outside("printf 'three\\n' > '" + dir.path() + "/new' && mv '" + dir.path() + "/new' '" + path +
           "'");  // replaced by a rename, as editors save
@@ -61,7 +84,7 @@ TEST(doc_watch, reports_rewrites_replacements_and_removal_with_versions) {
 }
 
 TEST(doc_watch, the_apps_own_save_carries_the_version_the_save_answered) {
-  temp_dir dir;
+  scratch dir;
   auto path = dir.file("own.md", "one\n");
   start_watching(path);
   auto saved = app().js(R"(

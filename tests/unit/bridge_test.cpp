@@ -9,42 +9,19 @@
 #include <stdexcept>
 #include <thread>
 
+#include "command_fixture.h"
 #include "scripted_dialogs.h"
 
 namespace ivrel {
 namespace {
 
-struct answer {
-  bool done = false;
-  bool ok = false;
-  std::string text;
-};
-
-class recording_responder final : public responder {
- public:
-  explicit recording_responder(answer& a) : a_(a) {}
-  void resolve(std::string json) override { a_ = {true, true, std::move(json)}; }
-  void reject(std::string message) override { a_ = {true, false, std::move(message)}; }
-
- private:
-  answer& a_;
-};
-
-// Hands the call to the bridge and runs the main context until it is answered.
-std::optional<answer> call(command_bridge& bridge, const std::string& name,
-                           const std::string& args) {
-  answer a;
-  command_call c{name, args, std::make_unique<recording_responder>(a)};
-  if (!bridge.handle(c)) return std::nullopt;
-  while (!a.done) g_main_context_iteration(nullptr, TRUE);
-  return a;
-}
+using test::try_call;
 
 TEST(command_bridge, routes_only_exact_names) {
   scripted_dialogs dialogs;
   command_bridge bridge(host_commands(dialogs));
   for (const char* name : {"READ_DOC", "read_doc ", "readDoc", "read", "", "pick_files"})
-    EXPECT_FALSE(call(bridge, name, "{}")) << name;
+    EXPECT_FALSE(try_call(bridge, name, "{}")) << name;
   std::vector<std::string> names;
   for (const auto& c : bridge.commands()) names.push_back(c.name);
   EXPECT_EQ(names, (std::vector<std::string>{"pick_file", "pick_folder", "read_doc", "save_doc",
@@ -91,7 +68,7 @@ TEST(command_bridge, rejects_missing_or_ill_typed_arguments_with_exact_messages)
        "key paths"},
   };
   for (const auto& r : rows) {
-    auto a = call(bridge, r.name, r.args);
+    auto a = try_call(bridge, r.name, r.args);
     ASSERT_TRUE(a) << r.name;
     EXPECT_FALSE(a->ok) << r.name << " " << r.args;
     EXPECT_EQ(a->text, r.message) << r.name << " " << r.args;
@@ -104,8 +81,8 @@ TEST(command_bridge, pick_commands_ignore_their_arguments) {
   command_bridge bridge(host_commands(dialogs));
   dialogs.cancel();
   dialogs.cancel();
-  auto a = call(bridge, "pick_file", R"({"path":5,"anything":[1]})");
-  auto b = call(bridge, "pick_folder", "[1,2]");
+  auto a = try_call(bridge, "pick_file", R"({"path":5,"anything":[1]})");
+  auto b = try_call(bridge, "pick_folder", "[1,2]");
   ASSERT_TRUE(a && b);
   EXPECT_TRUE(a->ok) << a->text;
   EXPECT_EQ(a->text, "null");
@@ -120,11 +97,11 @@ TEST(command_bridge, a_job_that_throws_answers_a_message_naming_the_job) {
                             throw std::runtime_error("disk on fire");
                           }},
                          {"odd", [](const nlohmann::json&) -> result<std::string> { throw 42; }}});
-  auto a = call(bridge, "boom", "{}");
+  auto a = try_call(bridge, "boom", "{}");
   ASSERT_TRUE(a);
   EXPECT_FALSE(a->ok);
   EXPECT_EQ(a->text, "command job `boom` failed: disk on fire");
-  auto b = call(bridge, "odd", "{}");
+  auto b = try_call(bridge, "odd", "{}");
   ASSERT_TRUE(b);
   EXPECT_EQ(b->text, "command job `odd` failed: unknown exception");
 }
@@ -142,15 +119,16 @@ TEST(command_bridge, calls_run_independently_and_answer_as_their_jobs_end) {
         }},
        {"fast", [](const nlohmann::json&) -> result<std::string> { return std::string("1"); }}});
   std::vector<std::string> order;
-  answer slow, fast;
-  command_call c1{"slow", "{}", std::make_unique<recording_responder>(slow)};
-  command_call c2{"fast", "{}", std::make_unique<recording_responder>(fast)};
+  test::answer slow, fast;
+  bool slow_done = false, fast_done = false;
+  command_call c1{"slow", "{}", test::recorder(slow, slow_done)};
+  command_call c2{"fast", "{}", test::recorder(fast, fast_done)};
   ASSERT_TRUE(bridge.handle(c1));
   ASSERT_TRUE(bridge.handle(c2));
-  while (!fast.done) g_main_context_iteration(nullptr, TRUE);
-  EXPECT_FALSE(slow.done);
+  while (!fast_done) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_FALSE(slow_done);
   second_done.set_value();
-  while (!slow.done) g_main_context_iteration(nullptr, TRUE);
+  while (!slow_done) g_main_context_iteration(nullptr, TRUE);
   EXPECT_EQ(fast.text, "1");
   EXPECT_EQ(slow.text, "\"slow\"");
 }

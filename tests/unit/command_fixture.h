@@ -1,14 +1,17 @@
 // Shared helpers for the command tests: calls through the in-process bridge
-// and the ivrel-bridge binary, and scratch folders on the real file system.
+// and the ivrel-bridge binary, and children that run as another user.
 #pragma once
 
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge.h"
+#include "scratch.h"
 
 namespace ivrel::test {
 
@@ -17,7 +20,15 @@ struct answer {
   std::string text;  // compact JSON when ok, else the error message
 };
 
-// Hands one call to `bridge` and runs the main context until it is answered.
+// A responder that records the one answer in `into` and then sets `done`.
+std::unique_ptr<responder> recorder(answer& into, bool& done);
+
+// Hands one call to `bridge` and runs the main context until it is answered;
+// nullopt when the bridge does not take the name.
+std::optional<answer> try_call(command_bridge& bridge, const std::string& name,
+                               const std::string& args_json);
+
+// The same for a name the bridge must take (throws when it does not).
 answer call(command_bridge& bridge, const std::string& name, const std::string& args_json);
 
 // Hands all calls over at once, then waits for every answer (in call order).
@@ -38,44 +49,7 @@ cli_result run_cli(const std::vector<std::string>& args);
 // checks apply to it.
 std::string in_child(const std::function<std::string()>& body, bool as_nobody);
 
-// A fresh folder under the system's temporary folder (or under `parent`),
-// world-searchable so an unprivileged child can reach it; removed
-// (permissions restored) at the end.
-class scratch {
- public:
-  explicit scratch(const std::string& parent = "");
-  ~scratch();
-  scratch(const scratch&) = delete;
-  scratch& operator=(const scratch&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string at(const std::string& rel) const { return path_ + "/" + rel; }
-
-  // Writes a file (making its folders); answers its full path.
-  std::string file(const std::string& rel, const std::string& content = "x") const;
-  std::string dir(const std::string& rel) const;
-  // A symbolic link at `rel` holding `target` unchanged.
-  std::string link(const std::string& target, const std::string& rel) const;
-  // A named pipe, a bound Unix socket, or a sparse file of `size` bytes
-  // (zeros that take no room) at `rel`.
-  std::string fifo(const std::string& rel) const;
-  std::string socket(const std::string& rel) const;
-  std::string sparse(const std::string& rel, off_t size) const;
-  std::string read(const std::string& rel) const;
-  // Names in the folder `rel`, sorted, "." and ".." left out.
-  std::vector<std::string> names(const std::string& rel = "") const;
-  // Names under the whole scratch folder that start with ".ivrel-tmp-".
-  std::vector<std::string> temp_files() const;
-
- private:
-  std::string path_;
-};
-
 // The id of a process that has ended (and been reaped).
 pid_t ended_pid();
-
-std::string slurp(const std::string& path);
-mode_t mode_of(const std::string& path);
-bool is_link(const std::string& path);
 
 }  // namespace ivrel::test

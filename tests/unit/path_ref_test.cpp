@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/text.h"
+#include "commands/utf8.h"
 
 namespace ivrel {
 namespace {

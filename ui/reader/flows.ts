@@ -238,6 +238,8 @@ export function createReaderFlows({
     },
     setView: (view: ViewMode) => dispatch({ type: "view", view }),
     input: (text: string) => dispatch({ type: "input", text }),
+    /** Part of the rendered document was too large to lay out and is shown as plain text. */
+    shownAsText: () => dispatch({ type: "say", status: messages.shownAsText() }),
     flipMode: () => dispatch({ type: "flipMode" }),
     togglePanel: () => dispatch({ type: "togglePanel" }),
     closePanel: () => dispatch({ type: "closePanel" }),

@@ -14,15 +14,18 @@ export function useDiskWatch(
   flows: ReaderFlows,
 ): void {
   const { doc } = state;
-  // Watched while open; once the watch is in place, one look catches a change
-  // made between the read and the start of the watch.
+  // Watched while open; the version the watch starts at catches a change made
+  // between the read and the start of the watch, unless a newer report came first.
   useEffect(() => {
     if (!fs.watchDoc) return;
     const watched = doc;
-    fs.watchDoc(watched, (change) => watched && flows.diskChanged(watched, change))
-      .then(async () => {
-        if (!watched || !fs.docVersion || current().doc !== watched) return;
-        const version = await fs.docVersion(watched);
+    let reported = false;
+    fs.watchDoc(watched, (change) => {
+      reported = true;
+      if (watched) flows.diskChanged(watched, change);
+    })
+      .then((version) => {
+        if (!watched || version === undefined || reported || current().doc !== watched) return;
         flows.diskChanged(watched, { kind: version === null ? "removed" : "changed", version });
       })
       .catch(() => {});

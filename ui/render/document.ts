@@ -43,25 +43,75 @@ export interface PlainDocument {
 
 export type RenderedDocument = HtmlDocument | PlainDocument;
 
+function isSpace(c: number): boolean {
+  return c === 32 || (c >= 9 && c <= 13) || c === 0xa0 || c === 0x3000 || c === 0xfeff;
+}
+
 /** Whitespace-separated words and Unicode characters of `text`. */
 export function countText(text: string): Counts {
-  let words = 0;
-  let inWord = false;
-  let surrogates = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c >= 0xdc00 && c <= 0xdfff && i > 0) {
-      const h = text.charCodeAt(i - 1);
-      if (h >= 0xd800 && h <= 0xdbff) surrogates++;
+  const counter = new TextCounter();
+  counter.add(text, 0, text.length, false);
+  return { words: counter.words, characters: counter.characters };
+}
+
+/**
+ * Counts words and characters run after run, a word going on across runs
+ * until a break. With `entities`, a character reference ("&amp;", "&#233;")
+ * counts as the one character it stands for. Character codes, not regular
+ * expressions: the render worker scans every document's HTML with it.
+ */
+class TextCounter {
+  words = 0;
+  characters = 0;
+  inWord = false;
+
+  add(text: string, from: number, to: number, entities: boolean): void {
+    let words = this.words;
+    let characters = this.characters;
+    let inWord = this.inWord;
+    for (let i = from; i < to; i++) {
+      let c = text.charCodeAt(i);
+      if (c >= 0xdc00 && c <= 0xdfff && i > from) {
+        const h = text.charCodeAt(i - 1);
+        // The second half of a pair: its character is counted already.
+        if (h >= 0xd800 && h <= 0xdbff) continue;
+      }
+      if (entities && c === 38 /* & */) {
+        const semi = text.indexOf(";", i + 2);
+        if (semi > 0 && semi < to && semi - i <= 32 && isReference(text, i + 1, semi)) {
+          c = isNbsp(text, i + 1, semi) ? 32 : 38;
+          i = semi;
+        }
+      }
+      characters++;
+      if (isSpace(c)) inWord = false;
+      else if (!inWord) {
+        inWord = true;
+        words++;
+      }
     }
-    const space = c === 32 || (c >= 9 && c <= 13) || c === 0xa0 || c === 0x3000 || c === 0xfeff;
-    if (space) inWord = false;
-    else if (!inWord) {
-      inWord = true;
-      words++;
-    }
+    this.words = words;
+    this.characters = characters;
+    this.inWord = inWord;
   }
-  return { words, characters: text.length - surrogates };
+}
+
+/** Whether the reference name between `from` and `to` stands for a no-break space. */
+function isNbsp(text: string, from: number, to: number): boolean {
+  const length = to - from;
+  if (length !== 4) return false;
+  const name = text.slice(from, to).toLowerCase();
+  return name === "nbsp" || name === "#160" || name === "#xa0";
+}
+
+/** Letters and digits, or "#" and then digits or "x" and hex digits: the name of a reference. */
+function isReference(text: string, from: number, to: number): boolean {
+  for (let i = from; i < to; i++) {
+    const c = text.charCodeAt(i);
+    const alnum = (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
+    if (!alnum && !(c === 35 && i === from)) return false;
+  }
+  return true;
 }
 
 /** Elements whose start or end separates words; any other tag may sit inside a word. */
@@ -75,15 +125,34 @@ const BREAKS = new Set([
 /** Elements whose content is not markup; skipped whole. */
 const RAW_TEXT = new Set(["script", "style", "textarea", "title", "xmp", "iframe", "noembed"]);
 
-/** A tag at the scan position: optional "/", name, then attributes, quotes kept whole. */
-const TAG = /<(\/?)([a-zA-Z][a-zA-Z0-9-]*)([^>"']*(?:(?:"[^"]*"|'[^']*')[^>"']*)*)>/y;
 const ATTRIBUTE = /([^\s"'>/=]+)(?:\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))?/g;
+
+function isNameChar(c: number): boolean {
+  return (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c === 45;
+}
+
+/** The index just past the ">" that ends the tag whose attributes start at `from`; quotes kept whole. */
+function tagEnd(html: string, from: number): number {
+  for (let i = from; i < html.length; i++) {
+    const c = html.charCodeAt(i);
+    if (c === 62 /* > */) return i + 1;
+    if (c === 34 /* " */ || c === 39 /* ' */) {
+      const close = html.indexOf(c === 34 ? '"' : "'", i + 1);
+      if (close < 0) return -1;
+      i = close;
+    }
+  }
+  return -1;
+}
 
 function decode(text: string): string {
   return text.includes("&") ? decodeHTML(text) : text;
 }
 
+/** The value of the attribute `name` (lower case) in a tag's attribute text, entities decoded. */
 function attribute(attrs: string, name: string): string | null {
+  // Most tags hold none of the wanted attribute: look for its name before any parsing.
+  if (!attrs.toLowerCase().includes(name)) return null;
   ATTRIBUTE.lastIndex = 0;
   for (let m = ATTRIBUTE.exec(attrs); m; m = ATTRIBUTE.exec(attrs)) {
     if (m[1]!.toLowerCase() === name) return decode(m[2] ?? m[3] ?? m[4] ?? "");
@@ -112,73 +181,75 @@ export function describeHtml(html: string): HtmlDocument {
   const outline: Heading[] = [];
   const links: string[] = [];
   const images: string[] = [];
-  let words = 0;
-  let characters = 0;
-  // The end of the last text run was inside a word that an inline tag may continue.
-  let inWord = false;
+  const counter = new TextCounter();
   let heading: { level: number; text: string; id: string | null } | null = null;
 
-  const text = (run: string) => {
-    if (run === "") return;
-    const decoded = decode(run);
-    const counts = countText(decoded);
-    const startsInWord = !/^\s/.test(decoded);
-    words += counts.words - (inWord && startsInWord && counts.words > 0 ? 1 : 0);
-    characters += counts.characters;
-    inWord = !/\s$/.test(decoded);
-    if (heading) heading.text += decoded;
+  const text = (from: number, to: number) => {
+    if (from >= to) return;
+    counter.add(html, from, to, true);
+    if (heading) heading.text += decode(html.slice(from, to));
   };
 
+  const n = html.length;
   let at = 0;
-  while (at < html.length) {
+  while (at < n) {
     const lt = html.indexOf("<", at);
     if (lt < 0) {
-      text(html.slice(at));
+      text(at, n);
       break;
     }
-    text(html.slice(at, lt));
-    if (html.startsWith("<!--", lt)) {
-      const end = html.indexOf("-->", lt + 4);
-      at = end < 0 ? html.length : end + 3;
+    text(at, lt);
+    let c = html.charCodeAt(lt + 1);
+    if (c === 33 /* ! */) {
+      // A comment, or a declaration; neither is text.
+      const comment = html.startsWith("<!--", lt);
+      const end = comment ? html.indexOf("-->", lt + 4) : html.indexOf(">", lt + 2);
+      at = end < 0 ? n : end + (comment ? 3 : 1);
       continue;
     }
-    TAG.lastIndex = lt;
-    const m = TAG.exec(html);
-    if (!m) {
+    const closing = c === 47; /* / */
+    const nameStart = closing ? lt + 2 : lt + 1;
+    let nameEnd = nameStart;
+    c = html.charCodeAt(nameEnd);
+    const letter = (c >= 97 && c <= 122) || (c >= 65 && c <= 90);
+    const end = letter ? tagEnd(html, nameStart) : -1;
+    if (end < 0) {
       // A "<" that starts no tag is text.
-      text("<");
+      text(lt, lt + 1);
       at = lt + 1;
       continue;
     }
-    at = TAG.lastIndex;
-    const closing = m[1] === "/";
-    const name = m[2]!.toLowerCase();
-    const attrs = m[3]!;
-    if (BREAKS.has(name)) inWord = false;
+    while (isNameChar(html.charCodeAt(nameEnd))) nameEnd++;
+    const name = html.slice(nameStart, nameEnd).toLowerCase();
+    at = end;
+    if (BREAKS.has(name)) counter.inWord = false;
     if (!closing && RAW_TEXT.has(name)) {
       const close = new RegExp(`</${name}`, "gi");
       close.lastIndex = at;
-      at = close.exec(html)?.index ?? html.length;
+      at = close.exec(html)?.index ?? n;
       continue;
     }
-    const level = /^h[1-6]$/.test(name) ? Number(name[1]) : 0;
+    const level = name.length === 2 && name[0] === "h" ? "123456".indexOf(name[1]!) + 1 : 0;
     if (level && !closing) {
-      heading = { level, text: "", id: attribute(attrs, "id") };
+      heading = { level, text: "", id: attribute(html.slice(nameEnd, end - 1), "id") };
     } else if (level && closing && heading) {
       const title = heading.text.replace(/\s+/g, " ").trim();
       const slug = slugger.slug(title);
       outline.push({ level: heading.level, text: title, id: heading.id || slug });
       heading = null;
-    } else if (!closing && name === "a") {
-      const href = attribute(attrs, "href");
+    } else if (closing) {
+      continue;
+    } else if (name === "a") {
+      const href = attribute(html.slice(nameEnd, end - 1), "href");
       if (href !== null) links.push(href);
-    } else if (!closing && name === "img") {
-      const src = attribute(attrs, "src");
+    } else if (name === "img") {
+      const src = attribute(html.slice(nameEnd, end - 1), "src");
       if (src !== null) images.push(src);
-    } else if (!closing && name === "source") {
-      const srcset = attribute(attrs, "srcset");
+    } else if (name === "source") {
+      const srcset = attribute(html.slice(nameEnd, end - 1), "srcset");
       if (srcset !== null) images.push(...srcsetAddresses(srcset));
     }
   }
-  return { kind: "html", html, outline, links, images, counts: { words, characters } };
+  const counts = { words: counter.words, characters: counter.characters };
+  return { kind: "html", html, outline, links, images, counts };
 }

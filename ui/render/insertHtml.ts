@@ -1,10 +1,14 @@
 // Puts rendered HTML into the document article without freezing the page: a
-// large document is parsed once off-screen and its top-level nodes are moved
-// in, in order, a time-boxed slice per task, so the page lays it out a slice
-// at a time and stays responsive in between. Long plain text goes in the same
-// way, a block of lines at a time.
+// large document is parsed once off-screen and its nodes are moved in, in
+// order, a time-boxed slice per task, so the page lays it out a slice at a
+// time and stays responsive in between. A node too large for one slice goes
+// in by parts (a list an item at a time, a table a batch of rows at a time,
+// long text a block of lines at a time), or, where it has no parts that could
+// be laid out within the budget, as plain text (see layoutBudget).
+import { BUDGET, planOf, plainText, textHolder, type Budget } from "./layoutBudget";
+import { carryLastRow } from "./rowSeams";
 import { viewPreparer } from "./prepare";
-import { CHUNK, CHUNKED_FROM, chunkBlock, textChunks } from "./textChunks";
+import { CHUNK, CHUNKED_FROM, LONGEST, chunkBlock, textChunks } from "./textChunks";
 
 /** Below this size the HTML goes in at once. */
 export const PROGRESSIVE_FROM = 256 * 1024;
@@ -45,6 +49,13 @@ export interface TextOptions {
   readonly sliceMs?: number;
   readonly chunkedFrom?: number;
   readonly chunk?: number;
+  /** The longest piece of text; a longer line is cut (see textChunks). */
+  readonly longest?: number;
+  /**
+   * Told after each slice how much is in, from 0 to 1 (1 when all is in);
+   * only while the content goes in by slices.
+   */
+  readonly onProgress?: (share: number) => void;
 }
 
 /** How HTML goes in: as text, plus the threshold, the batches of nodes and the sanitizer. */
@@ -58,11 +69,16 @@ export interface HtmlOptions extends TextOptions {
   readonly batch?: number;
   readonly growth?: number;
   readonly maxBatch?: number;
+  /** What a node may cost before it goes in by parts or as plain text (see layoutBudget). */
+  readonly budget?: Budget;
+  /** Told once when a part too large to lay out is shown as plain text instead. */
+  readonly onPlain?: () => void;
 }
 
 /**
  * Time-boxed work: `work` runs, with a layout after each run, until `pending`
- * is false; `target` carries aria-busy meanwhile.
+ * is false; `target` carries aria-busy meanwhile, and `onProgress` hears
+ * `share()` after each slice.
  */
 function progressively(
   target: HTMLElement,
@@ -70,7 +86,9 @@ function progressively(
   pending: () => boolean,
   scheduler: Scheduler,
   sliceMs: number,
+  share: () => number,
   onDone: () => void,
+  onProgress?: (share: number) => void,
 ): () => void {
   target.setAttribute("aria-busy", "true");
   let handle: unknown = null;
@@ -83,9 +101,11 @@ function progressively(
     } while (pending() && performance.now() - start < sliceMs);
     if (pending()) {
       handle = scheduler.next(step);
+      onProgress?.(share());
     } else {
       handle = null;
       target.removeAttribute("aria-busy");
+      onProgress?.(1);
       onDone();
     }
   };
@@ -97,27 +117,85 @@ function progressively(
 }
 
 /**
- * A preformatted block holding nothing but a text long enough to go in by
- * pieces. (The parser may have cut a long text into several nodes.)
+ * Long text going into `into` a piece at a time (see textChunks). Where lines
+ * wrap, a piece that ends inside a line hands its last row on to the next
+ * piece once laid out (see rowSeams), so that no row ends early where two
+ * pieces meet.
  */
-function isLongText(node: Node, from: number): node is HTMLPreElement {
-  return (
-    node instanceof HTMLPreElement &&
-    [...node.childNodes].every((child) => child instanceof Text) &&
-    (node.textContent ?? "").length >= from
-  );
+class TextFill {
+  private next = 0;
+  constructor(
+    private readonly into: HTMLElement,
+    private readonly pieces: string[],
+    private readonly wraps: boolean,
+  ) {}
+
+  get done(): boolean {
+    return this.next >= this.pieces.length;
+  }
+
+  get share(): number {
+    return this.pieces.length ? this.next / this.pieces.length : 1;
+  }
+
+  step(): void {
+    const at = this.next++;
+    const piece = this.pieces[at]!;
+    const continues = at + 1 < this.pieces.length && !piece.endsWith("\n");
+    const block = chunkBlock(piece, continues);
+    this.into.appendChild(block);
+    if (continues && this.wraps) {
+      const carried = carryLastRow(block);
+      if (carried) this.pieces[at + 1] = carried + this.pieces[at + 1]!;
+    }
+  }
+}
+
+/** A level of the move: the children of `source` still to go into `into`. */
+interface Level {
+  readonly source: ParentNode;
+  readonly into: Node;
+  /** Children `source` had that count for the progress, and how many of them are in. */
+  readonly count: number;
+  done: number;
+}
+
+/** Whether `node` counts for the progress: the line breaks between blocks do not. */
+function counts(node: Node): boolean {
+  return node.nodeType === Node.ELEMENT_NODE || (node.textContent ?? "").trim() !== "";
+}
+
+function countOf(parent: ParentNode): number {
+  let count = 0;
+  for (const child of parent.childNodes) if (counts(child)) count++;
+  return count;
+}
+
+/** Stands in for an element's content while the sanitizer judges the element alone. */
+const MARK = "\u{E000}";
+
+/** A `pre` of the plain-text look, as a stopped render shows a whole document. */
+function plainBlock(): HTMLPreElement {
+  const pre = document.createElement("pre");
+  pre.className = "ivrel-plain";
+  return pre;
 }
 
 /**
  * Replaces the content of `target` by `html`, sanitized (see sanitize.ts). The
  * HTML is parsed in a template, which runs and loads nothing, and its nodes go
  * through the sanitizer in a container of the page's own before they reach the
- * page. Large HTML is moved in, in order, for about SLICE_MS of work per task,
- * its top-level nodes sanitized a batch at a time as they go. A preformatted
- * block that holds only a long text (a plain text document) goes in empty and
- * takes its text a block of lines at a time (see textChunks). `target` carries
- * aria-busy="true" until the last node is in. Answers a function that stops a
- * move still in progress.
+ * page. Large HTML, or HTML with a node over the piece cost, is moved in, in
+ * order, for about SLICE_MS of work per task, a batch of nodes at a time. A
+ * node over the piece cost goes in by parts: a list, quote or table as a
+ * shallow copy that takes its children (its rows) a batch at a time; a
+ * preformatted block that holds only a long text (a plain text document, a
+ * long code block) as an empty block that takes its text a block of lines at
+ * a time (see textChunks). A node that has no such parts and would cost more
+ * than the leaf cost, or a table too large, is shown as its text in a plain
+ * `pre` instead, and `onPlain` is told. `target` carries aria-busy="true"
+ * until the last node is in. Answers a function that stops a move still in
+ * progress.
  */
 export function insertHtml(
   target: HTMLElement,
@@ -131,8 +209,12 @@ export function insertHtml(
     maxBatch = MAX_BATCH,
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
+    longest = LONGEST,
     sanitize = viewPreparer(),
+    budget = BUDGET,
     onDone = () => {},
+    onPlain,
+    onProgress,
   }: HtmlOptions = {},
 ): () => void {
   target.removeAttribute("aria-busy");
@@ -141,52 +223,166 @@ export function insertHtml(
   const source = template.content;
   // Sanitized nodes wait here, in the template's inert document, until they move in.
   const ready = template.content.ownerDocument.createElement("div");
-  const prepare = (count: number) => {
-    for (let i = 0; i < count && source.firstChild; i++) ready.appendChild(source.firstChild);
+  const fits = (node: Node) =>
+    planOf(node, budget).type === "whole" &&
+    (textHolder(node)?.textContent ?? "").length < chunkedFrom;
+  if (html.length < from && [...source.childNodes].every(fits)) {
+    ready.append(source);
     sanitize(ready);
-  };
-  if (html.length < from) {
-    prepare(Infinity);
     target.replaceChildren(...ready.childNodes);
     onDone();
     return () => {};
   }
   target.replaceChildren();
 
+  let toldPlain = false;
+  const levels: Level[] = [{ source, into: target, count: countOf(source), done: 0 }];
   let moved = 0;
-  let text: { into: HTMLElement; pieces: string[]; next: number } | null = null;
-  const work = () => {
-    if (text) {
-      text.into.appendChild(chunkBlock(text.pieces[text.next++]!));
-      if (text.next === text.pieces.length) text = null;
+  let text: TextFill | null = null;
+
+  const flush = (into: Node) => {
+    if (!ready.firstChild) return;
+    sanitize(ready);
+    while (ready.firstChild) into.appendChild(ready.firstChild);
+  };
+
+  /**
+   * A sanitized shallow copy of `node` to move its children into: null when
+   * the sanitizer drops the element with its content, its parent when it
+   * keeps only the content. (A mark stands in for the content meanwhile.)
+   */
+  const copyOf = (node: Element, parent: Node): Node | null => {
+    const copy = node.cloneNode(false) as Element;
+    copy.appendChild(ready.ownerDocument.createTextNode(MARK));
+    ready.appendChild(copy);
+    sanitize(ready);
+    const kept = copy.parentNode === ready;
+    const contentKept = ready.textContent === MARK;
+    ready.replaceChildren();
+    if (!kept) return contentKept ? parent : null;
+    copy.replaceChildren();
+    return parent.appendChild(copy);
+  };
+
+  /** Text into `pre` (or its `code`), a block at a time where long; answers whether it is all in. */
+  const fillText = (into: HTMLElement, content: string, wraps: boolean): boolean => {
+    if (content.length <= chunk) {
+      into.textContent = content;
+      return true;
+    }
+    text = new TextFill(into, textChunks(content, chunk, wraps ? longest : Infinity), wraps);
+    return false;
+  };
+
+  /** `node` as plain text, in place of what it would have been (see plainText). */
+  const asPlain = (node: Node, level: Level): void => {
+    const content = plainText(node);
+    if (!content) {
+      level.done++;
       return;
     }
-    const size = Math.max(batch, Math.min(maxBatch, Math.floor(moved * growth)));
-    for (let i = 0; i < size; i++, moved++) {
-      if (!ready.firstChild) prepare(size - i);
-      const node = ready.firstChild;
-      if (!node) return;
-      if (isLongText(node, chunkedFrom)) {
-        text = {
-          into: node,
-          pieces: textChunks(node.textContent ?? "", chunk),
-          next: 0,
-        };
-        node.replaceChildren();
-        target.appendChild(node);
-        moved++;
-        return;
-      }
-      target.appendChild(node);
+    const pre = plainBlock();
+    level.into.appendChild(pre);
+    if (fillText(pre, content, true)) level.done++;
+    if (!toldPlain) {
+      toldPlain = true;
+      onPlain?.();
     }
   };
+
+  /**
+   * A preformatted block that holds only a long text: the block goes in
+   * empty and takes its text a block of lines at a time. Answers false for
+   * any other node.
+   */
+  const asLongText = (node: Node, level: Level): boolean => {
+    const holder = textHolder(node);
+    const content = holder?.textContent ?? "";
+    if (!holder || content.length < chunkedFrom) return false;
+    // Lines wrap only in the plain-text look; elsewhere a line must stay one row.
+    const wraps = (node as Element).classList.contains("ivrel-plain");
+    if (!wraps && content.split("\n").some((line) => line.length > budget.leafCost)) return false;
+    holder.replaceChildren();
+    ready.appendChild(node);
+    sanitize(ready);
+    const pre = ready.firstElementChild;
+    const into = holder === node ? pre : pre?.firstElementChild;
+    if (!(pre instanceof HTMLElement) || !(into instanceof HTMLElement)) {
+      ready.replaceChildren();
+      return false;
+    }
+    level.into.appendChild(pre);
+    if (fillText(into, content, wraps)) level.done++;
+    return true;
+  };
+
+  const work = () => {
+    if (text) {
+      text.step();
+      if (text.done) {
+        text = null;
+        levels.at(-1)!.done++;
+      }
+      return;
+    }
+    const level = levels.at(-1)!;
+    const size = Math.max(batch, Math.min(maxBatch, Math.floor(moved * growth)));
+    // The parts of one node (rows, items) go in about a piece's cost at a time:
+    // each batch lays the node out again. Blocks of the article go in as many
+    // as the batch holds, but a large one ends its batch.
+    const parts = levels.length > 1;
+    let cost = 0;
+    for (let i = 0; i < size && (!parts || cost <= budget.pieceCost); i++) {
+      const node = level.source.firstChild;
+      if (!node) break;
+      moved++;
+      if (asLongText(node, level)) break;
+      const plan = planOf(node, budget);
+      if (plan.type === "whole") {
+        if (counts(node)) level.done++;
+        ready.appendChild(node);
+        cost += plan.cost;
+        if (plan.cost > budget.pieceCost) break;
+        continue;
+      }
+      flush(level.into);
+      node.parentNode?.removeChild(node);
+      if (plan.type === "plain") {
+        asPlain(node, level);
+        break;
+      }
+      const into = copyOf(node as Element, level.into);
+      if (into)
+        levels.push({ source: node as Element, into, count: countOf(node as Element), done: 0 });
+      else level.done++;
+      break;
+    }
+    flush(level.into);
+    // Levels whose children are all in are done.
+    while (levels.length > 1 && !text && !levels.at(-1)!.source.firstChild) {
+      levels.pop();
+      levels.at(-1)!.done++;
+    }
+  };
+
+  const share = () => {
+    let inner = text ? text.share : 0;
+    for (let i = levels.length - 1; i >= 0; i--) {
+      const { count, done } = levels[i]!;
+      inner = count ? Math.min(1, (done + inner) / count) : 1;
+    }
+    return inner;
+  };
+
   return progressively(
     target,
     work,
-    () => text !== null || ready.firstChild !== null || source.firstChild !== null,
+    () => text !== null || levels.length > 1 || source.firstChild !== null,
     scheduler,
     sliceMs,
+    share,
     onDone,
+    onProgress,
   );
 }
 
@@ -194,7 +390,8 @@ export function insertHtml(
  * Replaces the content of the preformatted `target` by `text`: as one text node
  * when short, else a block of lines at a time (see textChunks), for about
  * SLICE_MS of work per task, with aria-busy="true" until the last is in.
- * Answers a function that stops the filling.
+ * `target` is taken to wrap its lines, as the raw view and the plain-text look
+ * do. Answers a function that stops the filling.
  */
 export function insertText(
   target: HTMLElement,
@@ -204,8 +401,10 @@ export function insertText(
     sliceMs = SLICE_MS,
     chunkedFrom = CHUNKED_FROM,
     chunk = CHUNK,
+    longest = LONGEST,
     busy = target,
     onDone = () => {},
+    onProgress,
   }: TextOptions = {},
 ): () => void {
   busy.removeAttribute("aria-busy");
@@ -215,10 +414,15 @@ export function insertText(
     return () => {};
   }
   target.replaceChildren();
-  const pieces = textChunks(text, chunk);
-  let next = 0;
-  const work = () => {
-    target.appendChild(chunkBlock(pieces[next++]!));
-  };
-  return progressively(busy, work, () => next < pieces.length, scheduler, sliceMs, onDone);
+  const fill = new TextFill(target, textChunks(text, chunk, longest), true);
+  return progressively(
+    busy,
+    () => fill.step(),
+    () => !fill.done,
+    scheduler,
+    sliceMs,
+    () => fill.share,
+    onDone,
+    onProgress,
+  );
 }

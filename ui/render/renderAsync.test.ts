@@ -161,6 +161,9 @@ describe("renderLimitMs", () => {
     [1_000_000, 7000],
     [2_500_000, 11500],
     [10_000_000, 34000],
+    // The ceiling: no text waits longer for its render than this.
+    [12_000_000, 40000],
+    [1_000_000_000, 40000],
   ])("gives %d characters %d ms", (length, ms) => {
     expect(renderLimitMs(length)).toBe(ms);
   });

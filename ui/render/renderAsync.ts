@@ -30,12 +30,20 @@ export interface RendererDeps {
 }
 
 /**
- * 4 s plus 3 s per million characters. The worker never blocks the page, so
- * the limit only has to stop hostile input in good time while leaving a real
- * document room on a slow or busy machine.
+ * The longest a render may take, however long the text: reached at about 12
+ * million characters, some three times what the worker takes for a 10 MB
+ * document on a busy machine. A text past that (a log of a gigabyte) would
+ * otherwise keep the reader waiting for many minutes before its plain text.
+ */
+export const RENDER_LIMIT_MAX_MS = 40_000;
+
+/**
+ * 4 s plus 3 s per million characters, at most RENDER_LIMIT_MAX_MS. The worker
+ * never blocks the page, so the limit only has to stop hostile input in good
+ * time while leaving a real document room on a slow or busy machine.
  */
 export function renderLimitMs(length: number): number {
-  return Math.round(4000 + (3000 * length) / 1_000_000);
+  return Math.min(RENDER_LIMIT_MAX_MS, Math.round(4000 + (3000 * length) / 1_000_000));
 }
 
 /**

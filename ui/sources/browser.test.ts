@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { NOT_VALID_UTF8 } from "../text/decodeUtf8Strict";
 import {
   ACCEPT,
   BrowserDocSource,
@@ -11,6 +10,7 @@ import {
   type OpenFilePickerOptions,
   type PickerHost,
 } from "./browser";
+import { NOT_VALID_UTF8 } from "./wireMessages";
 import {
   domError,
   dropEvent,

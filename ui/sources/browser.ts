@@ -2,7 +2,7 @@
 // and handles where the browser has them, an input element where it does not,
 // and downloads for whatever cannot be written in place.
 import { decodeUtf8Strict } from "../text/decodeUtf8Strict";
-import { isTextName } from "../text/names";
+import { isTextName, TEXT_EXTENSIONS, TEXT_FILTER_LABEL } from "../text/names";
 import { sortTree } from "../text/sortTree";
 import {
   MAX_TREE_DEPTH,
@@ -76,19 +76,24 @@ export type BrowserRef =
   | { readonly kind: "handle"; readonly handle: FileHandle }
   | { readonly kind: "file"; readonly file: File };
 
+/** The dotted document extensions, Markdown ones or the others. */
+const dotted = (markdown: boolean) =>
+  TEXT_EXTENSIONS.filter((e) => e.markdown === markdown).map((e) => `.${e.name}`);
+
 /** The file picker's one group of types; the picker keeps its own "all files" choice. */
 export const PICKER_TYPES: readonly FilePickerType[] = [
   {
-    description: "Text / Markdown",
-    accept: {
-      "text/plain": [".txt", ".text"],
-      "text/markdown": [".md", ".markdown", ".mdown"],
-    },
+    description: TEXT_FILTER_LABEL,
+    accept: { "text/plain": dotted(false), "text/markdown": dotted(true) },
   },
 ];
 
-/** The input element's accept list. */
-export const ACCEPT = ".md,.markdown,.mdown,.txt,.text,text/plain,text/markdown";
+/** The input element's accept list: every extension in the dialogs' order, then the media types. */
+export const ACCEPT = [
+  ...TEXT_EXTENSIONS.map((e) => `.${e.name}`),
+  "text/plain",
+  "text/markdown",
+].join(",");
 
 /** How long a download keeps its object URL. */
 export const REVOKE_AFTER_MS = 5000;

@@ -2,14 +2,8 @@ import { describe, expect, it, vi } from "vitest";
 import type { ShellEvent } from "../shell/events";
 import * as events from "../shell/events";
 import { basename, dropResultOf, NativeDocSource } from "./native";
-import {
-  CHANGED_ON_DISK,
-  type DiskChange,
-  type DropResult,
-  type FolderResult,
-  type HostBridge,
-  READ_ONLY,
-} from "./types";
+import type { DiskChange, DropResult, FolderResult, HostBridge } from "./types";
+import { CHANGED_ON_DISK, READ_ONLY } from "./wireMessages";
 
 type Answer = unknown | ((args: Record<string, unknown> | undefined) => unknown);
 
@@ -305,14 +299,16 @@ describe("document versions", () => {
   it("watches one document at a time and hears only of that one", async () => {
     const host = fakeBridge({
       "shell:event.subscribe": 3,
-      "shell:watch.start": null,
+      // The version the host starts watching at; null for a missing document.
+      "shell:watch.start": (args: Record<string, unknown> | undefined) =>
+        args!["path"] === "/real/a.md" ? "v1" : null,
       "shell:watch.stop": null,
     });
     const source = new NativeDocSource(host.bridge, async () => events);
     const heard: [string, DiskChange][] = [];
-    await source.watchDoc(doc, (c) => heard.push(["a", c]));
+    expect(await source.watchDoc(doc, (c) => heard.push(["a", c]))).toBe("v1");
     const b = { name: "b.md", path: "/b.md", ref: "/real/b.md" };
-    await source.watchDoc(b, (c) => heard.push(["b", c]));
+    expect(await source.watchDoc(b, (c) => heard.push(["b", c]))).toBeNull();
     const subscribe = host.calls.filter(([name]) => name === "shell:event.subscribe");
     expect(subscribe).toHaveLength(1);
     expect(subscribe[0]![1]).toMatchObject({ event: "doc-changed", target: { kind: "Any" } });
@@ -326,7 +322,9 @@ describe("document versions", () => {
       ["b", { kind: "changed", version: "v2" }],
       ["b", { kind: "removed", version: null }],
     ]);
-    await source.watchDoc(null, () => heard.push(["none", { kind: "removed", version: null }]));
+    expect(
+      await source.watchDoc(null, () => heard.push(["none", { kind: "removed", version: null }])),
+    ).toBeUndefined();
     emit("/real/b.md", "changed", "v3");
     expect(heard).toHaveLength(2);
     expect(host.calls.filter(([name]) => name.startsWith("shell:watch"))).toEqual([
@@ -351,5 +349,9 @@ describe("document versions", () => {
     await expect(source.watchDoc(doc, () => {})).rejects.toBe("event:allow-subscribe not allowed");
     await expect(source.watchDoc(doc, () => {})).rejects.toBe("No such file or directory");
     expect(subscribe).toBe(2);
+    const odd = fakeBridge({ "shell:event.subscribe": 1, "shell:watch.start": 5 });
+    await expect(
+      new NativeDocSource(odd.bridge, async () => events).watchDoc(doc, () => {}),
+    ).rejects.toThrow("shell:watch.start answered 5");
   });
 });

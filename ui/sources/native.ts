@@ -128,13 +128,17 @@ export class NativeDocSource implements DocSource {
 
   /**
    * Has the host watch `doc` (replacing the previous watch) or stop watching.
-   * Events for any other path, a document watched before, are dropped.
+   * Answers the version the host started watching at. Events for any other
+   * path, a document watched before, are dropped.
    */
-  async watchDoc(doc: DocRef | null, onChange: (change: DiskChange) => void): Promise<void> {
+  async watchDoc(
+    doc: DocRef | null,
+    onChange: (change: DiskChange) => void,
+  ): Promise<string | null | undefined> {
     this.watched = doc ? { path: doc.ref as string, onChange } : null;
     if (!doc) {
       await this.bridge.invoke("shell:watch.stop", {});
-      return;
+      return undefined;
     }
     this.changes ??= this.loadEvents()
       .then((events) =>
@@ -145,7 +149,8 @@ export class NativeDocSource implements DocSource {
         throw reason;
       });
     await this.changes;
-    await this.bridge.invoke("shell:watch.start", { path: doc.ref });
+    const version = await this.bridge.invoke("shell:watch.start", { path: doc.ref });
+    return expectStringOrNull(version, "shell:watch.start");
   }
 
   private onChanged({ payload }: ShellEvent<DocChangedPayload>): void {

@@ -75,12 +75,6 @@ export interface FolderChanges {
   readonly renamed: readonly (readonly [string, string])[];
 }
 
-/** A save given `expect` fails with exactly this when the document is no longer that version. */
-export const CHANGED_ON_DISK = "changed on disk since it was opened";
-
-/** A save fails with exactly this when the document is read-only, unless told to write it anyway. */
-export const READ_ONLY = "the file is read-only";
-
 /**
  * Document storage as the reader window sees it. Chosen once per page load;
  * every operation is asynchronous and may fail with a message.
@@ -130,10 +124,15 @@ export interface DocSource {
   readonly docVersion?: (doc: DocRef) => Promise<string | null>;
   /**
    * Optional: watches `doc` (only one at a time; null stops watching) and calls
-   * `onChange` for each change made by another program. Resolves once the
-   * watch is in place.
+   * `onChange` after changes on disk, with the version then; the same version
+   * may be reported more than once, and the app's own saves are reported too.
+   * Resolves once the watch is in place, with the document's version as
+   * watching began (null when missing), or undefined where the source has none.
    */
-  readonly watchDoc?: (doc: DocRef | null, onChange: (change: DiskChange) => void) => Promise<void>;
+  readonly watchDoc?: (
+    doc: DocRef | null,
+    onChange: (change: DiskChange) => void,
+  ) => Promise<string | null | undefined>;
   /**
    * Optional: watches `folder` (one at a time; null stops watching) and calls
    * `onChange` with the listings that changed on disk. Resolves once the

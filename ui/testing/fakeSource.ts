@@ -2,16 +2,15 @@
 // test controls, and a renderer that renders at once on the calling thread.
 import type { MarkdownRenderService } from "../render/renderCache";
 import type { RenderOutcome } from "../render/renderAsync";
-import {
-  CHANGED_ON_DISK,
-  READ_ONLY,
-  type DiskChange,
-  type DocRef,
-  type DocSource,
-  type DropResult,
-  type FolderResult,
-  type SaveOutcome,
+import type {
+  DiskChange,
+  DocRef,
+  DocSource,
+  DropResult,
+  FolderResult,
+  SaveOutcome,
 } from "../sources/types";
+import { CHANGED_ON_DISK, READ_ONLY } from "../sources/wireMessages";
 import { describeHtml } from "../render/document";
 import { renderMarkdown } from "../text/markdown";
 
@@ -156,10 +155,14 @@ export class VersionedFakeSource extends FakeSource {
     return Promise.resolve(this.versions.get(doc.ref as string) ?? null);
   };
 
-  watchDoc = (doc: DocRef | null, onChange: (change: DiskChange) => void): Promise<void> => {
+  /** Answers the version the watch starts at, as the host does. */
+  watchDoc = (
+    doc: DocRef | null,
+    onChange: (change: DiskChange) => void,
+  ): Promise<string | null | undefined> => {
     this.watches.push(doc?.path ?? null);
     this.watching = doc ? { doc, onChange } : null;
-    return Promise.resolve();
+    return Promise.resolve(doc ? (this.versions.get(doc.ref as string) ?? null) : undefined);
   };
 
   /** Another program writes `text` over `doc`; the watch hears of it unless `quietly`. */
@@ -209,7 +212,8 @@ export class VersionedFakeSource extends FakeSource {
     );
   }
 
-  private tell(doc: DocRef, change: DiskChange): void {
+  /** The watch reports `change` to `doc`, as after a burst of writes (a repeat, say). */
+  tell(doc: DocRef, change: DiskChange): void {
     const watching = this.watching;
     if (watching && watching.doc.ref === doc.ref) watching.onChange(change);
   }

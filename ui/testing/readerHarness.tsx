@@ -8,10 +8,20 @@ import { FakeSource, syncRenderer } from "./fakeSource";
 
 export const START = "Open a file, a folder, or drop one anywhere.";
 
+type Mounted<S, R> = { fs: S; renderer: R; view: ReturnType<typeof render> };
+
+/** Mounts the reader window on `fs`, rendering with `renderer` (at once, by default). */
 export function setup<S extends DocSource = FakeSource>(
-  fs: S = new FakeSource() as unknown as S,
+  fs?: S,
+): Mounted<S, ReturnType<typeof syncRenderer>>;
+export function setup<S extends DocSource, R extends MarkdownRenderService>(
+  fs: S,
+  renderer: R,
+): Mounted<S, R>;
+export function setup(
+  fs: DocSource = new FakeSource(),
   renderer: MarkdownRenderService = syncRenderer(),
-) {
+): Mounted<DocSource, MarkdownRenderService> {
   const view = render(<ReaderApp fs={fs} renderer={renderer} />);
   return { fs, renderer, view };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { decodeUtf8Strict, InvalidUtf8Error, NOT_VALID_UTF8 } from "./decodeUtf8Strict";
+import { NOT_VALID_UTF8 } from "../sources/wireMessages";
+import { decodeUtf8Strict, InvalidUtf8Error } from "./decodeUtf8Strict";
 
 const bytes = (...b: number[]) => new Uint8Array(b);
 

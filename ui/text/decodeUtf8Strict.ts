@@ -1,7 +1,5 @@
 // Strict UTF-8 decoding of a whole file's bytes.
-
-/** The message a read fails with when the bytes are not valid UTF-8 (the host says the same). */
-export const NOT_VALID_UTF8 = "not valid UTF-8";
+import { NOT_VALID_UTF8 } from "../sources/wireMessages";
 
 /** Thrown by `decodeUtf8Strict`; its message is `NOT_VALID_UTF8`. */
 export class InvalidUtf8Error extends Error {

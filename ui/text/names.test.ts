@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { isMarkdownName, isTextName } from "./names";
+import { isMarkdownName, isTextName, TEXT_EXTENSIONS } from "./names";
 
 describe("isTextName and isMarkdownName", () => {
   it.each([
@@ -24,4 +24,15 @@ describe("isTextName and isMarkdownName", () => {
     expect(isTextName(name)).toBe(text);
     expect(isMarkdownName(name)).toBe(markdown);
   });
+
+  it.each(TEXT_EXTENSIONS.map((e) => [e.name, e.markdown] as const))(
+    "takes the listed extension %j in any case, as Markdown: %s",
+    (ext, markdown) => {
+      for (const name of [`a.${ext}`, `a.${ext.toUpperCase()}`, `.${ext}`]) {
+        expect(isTextName(name)).toBe(true);
+        expect(isMarkdownName(name)).toBe(markdown);
+      }
+      expect(isTextName(`a.${ext}.png`)).toBe(false);
+    },
+  );
 });

@@ -44,12 +44,15 @@ describe("sortTree", () => {
     for (let i = 0; i < 100_000; i++) top = [file("z.md"), dir("sub", top)];
     sortTree(top);
     let at: TreeNode[] = top;
+    // One assertion for all the levels: 100,000 of them would take seconds on their own.
+    const misordered: number[] = [];
     for (let i = 0; i < 100_000; i++) {
-      expect(at.map((n) => n.name)).toEqual(["sub", "z.md"]);
+      if (at.length !== 2 || at[0]!.name !== "sub" || at[1]!.name !== "z.md") misordered.push(i);
       at = (at[0] as Extract<TreeNode, { kind: "dir" }>).children;
     }
+    expect(misordered).toEqual([]);
     expect(at.map((n) => n.name)).toEqual(["a.md", "b.md"]);
-  });
+  }, 30_000);
 
   it("leaves the empty list empty", () => {
     expect(sortTree([])).toEqual([]);

@@ -1,13 +1,10 @@
-// Byte strings to text, UTF-8 prefixes, OS error texts, JSON strings and path
-// pieces.
-#include "commands/text.h"
+// UTF-8 prefixes and the lossy conversion of bytes to text, against GLib.
+#include "commands/utf8.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <random>
-
-#include <nlohmann/json.hpp>
 
 namespace ivrel {
 namespace {
@@ -104,83 +101,6 @@ TEST(utf8_valid_prefix, agrees_with_glib_on_random_text) {
     for (auto& c : s) c = static_cast<char>(1 + rng() % 255);
     ASSERT_EQ(utf8_valid_prefix(s), glib_valid_prefix(s)) << testing::PrintToString(s);
   }
-}
-
-TEST(os_error_text, gives_the_system_description_and_the_number) {
-  EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)");
-  EXPECT_EQ(os_error_text(13), "Permission denied (os error 13)");
-  EXPECT_EQ(os_error_text(21), "Is a directory (os error 21)");
-  EXPECT_EQ(os_error_text(40), "Too many levels of symbolic links (os error 40)");
-}
-
-std::string json_string(std::string_view text) {
-  std::string out;
-  append_json_string(out, text);
-  return out;
-}
-
-TEST(append_json_string, escapes_quotes_backslashes_and_control_characters_only) {
-  EXPECT_EQ(json_string(""), R"("")");
-  EXPECT_EQ(json_string("a\"b\\c/d"), R"("a\"b\\c/d")");
-  EXPECT_EQ(json_string("\n\r\t\b\f"), R"("\n\r\t\b\f")");
-  EXPECT_EQ(json_string(std::string("\x01\x1f\x7f\0", 4)), "\"\\u0001\\u001f\x7f\\u0000\"");
-  EXPECT_EQ(json_string("\xEF\xBB\xBFh\xC3\xA4"), "\"\xEF\xBB\xBFh\xC3\xA4\"");
-  std::string out = "[";
-  append_json_string(out, "x");
-  EXPECT_EQ(out, R"(["x")");
-}
-
-TEST(append_json_string, matches_a_json_library_on_small_and_large_texts) {
-  std::mt19937 rng(11);
-  const char alphabet[] = "abc \"\\\n\r\t\x01\x1f/\xC3\xA4";
-  for (std::size_t size : {0u, 7u, 8u, 9u, 63u, 1000u, (1u << 20) + 5u, 3u << 20}) {
-    std::string s(size, 'a');
-    for (auto& c : s) c = alphabet[rng() % (sizeof alphabet - 3)];  // bytes below 0x80
-    if (size > 8) s.replace(size / 2, 2, "\xC3\xA4");
-    EXPECT_EQ(json_string(s), nlohmann::json(s).dump()) << size;
-  }
-}
-
-TEST(path_pieces, last_component_and_parent_follow_the_standard_path_model) {
-  struct row {
-    std::string path;
-    std::string last;
-    std::optional<std::string> parent;
-  };
-  const row rows[] = {
-      {"", "", std::nullopt},
-      {"/", "", std::nullopt},
-      {"//", "", std::nullopt},
-      {"/.", "", std::nullopt},
-      {"a", "a", ""},
-      {"a.md", "a.md", ""},
-      {"/a", "a", "/"},
-      {"//a", "a", "/"},
-      {"/tmp/notes/readme.md", "readme.md", "/tmp/notes"},
-      {"/tmp/notes/", "notes", "/tmp"},
-      {"/tmp//notes//", "notes", "/tmp"},
-      {"/tmp/./notes", "notes", "/tmp"},
-      {"/tmp/notes/.", "notes", "/tmp"},
-      {"/tmp/notes/..", "", "/tmp/notes"},
-      {"..", "", ""},
-      {".", "", ""},
-      {"./a", "a", "."},
-      {"a/b", "b", "a"},
-      {"/Users/a/.env", ".env", "/Users/a"},
-      {"bad\xFF/x", "x", "bad\xFF"},
-  };
-  for (const auto& r : rows) {
-    EXPECT_EQ(last_component(r.path), r.last) << r.path;
-    EXPECT_EQ(parent_path(r.path), r.parent) << r.path;
-  }
-}
-
-TEST(path_pieces, join_adds_one_separator_only_where_needed) {
-  EXPECT_EQ(join_path("/tmp", "a.md"), "/tmp/a.md");
-  EXPECT_EQ(join_path("/tmp/", "a.md"), "/tmp/a.md");
-  EXPECT_EQ(join_path("/", "a.md"), "/a.md");
-  EXPECT_EQ(join_path("", "a.md"), "a.md");
-  EXPECT_EQ(join_path("rel", "a.md"), "rel/a.md");
 }
 
 }  // namespace

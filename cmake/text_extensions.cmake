@@ -1,0 +1,45 @@
+# The document extensions, read from data/text-extensions.json (the page imports
+# the same file) into a generated C++ header. Editing the file configures again.
+
+set(IVREL_TEXT_EXTENSIONS_JSON ${CMAKE_CURRENT_LIST_DIR}/../data/text-extensions.json)
+cmake_path(NORMAL_PATH IVREL_TEXT_EXTENSIONS_JSON)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${IVREL_TEXT_EXTENSIONS_JSON})
+file(READ ${IVREL_TEXT_EXTENSIONS_JSON} ivrel_extensions)
+
+string(JSON IVREL_TEXT_FILTER_LABEL ERROR_VARIABLE error GET "${ivrel_extensions}" label)
+if(error OR NOT IVREL_TEXT_FILTER_LABEL MATCHES "^[^\"\\\\]+$")
+  message(FATAL_ERROR "text-extensions.json: \"label\" must be a text without quotes or backslashes")
+endif()
+string(JSON count ERROR_VARIABLE error LENGTH "${ivrel_extensions}" extensions)
+if(error OR count EQUAL 0)
+  message(FATAL_ERROR "text-extensions.json: \"extensions\" must be a list of extensions")
+endif()
+
+set(IVREL_TEXT_EXTENSION_COUNT ${count})
+set(IVREL_TEXT_EXTENSION_ROWS "")
+set(names "")
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON name ERROR_VARIABLE error GET "${ivrel_extensions}" extensions ${i} name)
+  # The name rule lower-cases what it compares, and the names become C++ literals.
+  if(error OR NOT name MATCHES "^[a-z0-9]+$")
+    message(FATAL_ERROR "text-extensions.json: extension ${i} needs a \"name\" of a-z and 0-9")
+  endif()
+  if(name IN_LIST names)
+    message(FATAL_ERROR "text-extensions.json: \"${name}\" is listed twice")
+  endif()
+  list(APPEND names ${name})
+  string(JSON markdown ERROR_VARIABLE error GET "${ivrel_extensions}" extensions ${i} markdown)
+  if(error OR NOT markdown MATCHES "^(ON|OFF)$")
+    message(FATAL_ERROR "text-extensions.json: extension \"${name}\" needs \"markdown\": true or false")
+  endif()
+  if(markdown)
+    set(markdown true)
+  else()
+    set(markdown false)
+  endif()
+  string(APPEND IVREL_TEXT_EXTENSION_ROWS "    {\"${name}\", ${markdown}},\n")
+endforeach()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../host/text_extensions.h.in
+  ${CMAKE_BINARY_DIR}/generated/text_extensions.h @ONLY)
