@@ -197,15 +197,18 @@ export function readerReducer(saveKey: string) {
           folder === s.folder && collapsed === s.collapsed ? s : { ...s, folder, collapsed };
         // The open document follows a rename of itself or of a folder above it
         // to its entry in the tree, edits and all.
-        const moved = s.doc && renamedPath(s.doc.path, a.changes.renamed);
-        const entry = moved ? fileAt(folder.tree, moved) : undefined;
-        if (!s.doc || entry?.kind !== "file") return next;
+        const open = s.doc;
+        const moved = open && renamedPath(open.path, a.changes.renamed);
+        // Only where its old name is gone: a save that moved the old file aside is no rename.
+        const entry =
+          open && moved && !fileAt(folder.tree, open.path) ? fileAt(folder.tree, moved) : undefined;
+        if (!open || entry?.kind !== "file") return next;
         const doc = { name: entry.name, path: entry.path, ref: entry.ref };
-        return { ...next, doc, status: messages.renamed(s.doc.name, doc.path) };
+        return { ...next, doc, disk: null, status: messages.renamed(open.name, doc.path) };
       }
       case "docRenamed":
         if (s.doc !== a.doc) return s;
-        return { ...s, doc: a.to, status: messages.renamed(a.doc.name, a.to.path) };
+        return { ...s, doc: a.to, disk: null, status: messages.renamed(a.doc.name, a.to.path) };
       case "edit":
         // The editor shows in the Raw view, so Edit from the Rendered view goes there.
         if (!s.doc || s.buffer !== null) return s;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TreeNode } from "./sources/types";
-import { applyTreeChanges, renamedCollapsed } from "./treeChanges";
+import { applyTreeChanges, renamedCollapsed, renamedPath } from "./treeChanges";
 
 const file = (path: string): TreeNode => ({
   kind: "file",
@@ -130,5 +130,43 @@ describe("renamedCollapsed", () => {
     const collapsed = new Set(["/r/z"]);
     expect(renamedCollapsed(collapsed, [["/r/a", "/r/x"]])).toBe(collapsed);
     expect(renamedCollapsed(collapsed, [])).toBe(collapsed);
+  });
+});
+
+describe("renamedPath", () => {
+  it.each([
+    { what: "a file renamed", renamed: [["/r/a.md", "/r/b.md"]], after: "/r/b.md" },
+    {
+      what: "its folder renamed",
+      renamed: [["/r/d", "/r/e"]],
+      path: "/r/d/a.md",
+      after: "/r/e/a.md",
+    },
+    {
+      what: "the folder reported before the file inside it, by its old path",
+      path: "/r/d/a.md",
+      renamed: [
+        ["/r/d", "/r/e"],
+        ["/r/d/a.md", "/r/d/b.md"],
+      ],
+      after: "/r/e/b.md",
+    },
+    {
+      what: "the file renamed after its folder, by its new path",
+      path: "/r/d/a.md",
+      renamed: [
+        ["/r/d", "/r/e"],
+        ["/r/e/a.md", "/r/e/b.md"],
+      ],
+      after: "/r/e/b.md",
+    },
+    {
+      what: "a sibling whose name starts alike",
+      path: "/r/ab.md",
+      renamed: [["/r/a", "/r/x"]],
+      after: null,
+    },
+  ])("follows $what", ({ path, renamed, after }) => {
+    expect(renamedPath(path ?? "/r/a.md", renamed as [string, string][])).toBe(after);
   });
 });

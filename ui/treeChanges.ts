@@ -70,14 +70,31 @@ export function renamedCollapsed(
   return changed ? out : collapsed;
 }
 
-/** Where `path` is after `renamed` (in turn), or null when none of them moved it. */
+/**
+ * Where `path` is after `renamed`, or null when none of them moved it. The
+ * monitors of different folders report in no set order (a folder's rename may
+ * come before the rename of a file inside it, under its old path), so each
+ * rename applies once, the deepest that matches first.
+ */
 export function renamedPath(
   path: string,
   renamed: readonly (readonly [string, string])[],
 ): string | null {
   let at = path;
-  for (const [from, to] of renamed)
-    if (at === from || at.startsWith(`${from}/`)) at = to + at.slice(from.length);
+  const left = [...renamed];
+  for (;;) {
+    let best = -1;
+    left.forEach(([from], i) => {
+      if (
+        (at === from || at.startsWith(`${from}/`)) &&
+        (best < 0 || from.length > left[best]![0].length)
+      )
+        best = i;
+    });
+    if (best < 0) break;
+    const [from, to] = left.splice(best, 1)[0]!;
+    at = to + at.slice(from.length);
+  }
   return at === path ? null : at;
 }
 

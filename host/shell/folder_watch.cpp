@@ -29,6 +29,8 @@ struct scan_job {
   std::vector<TreeNode> after;
   std::vector<std::string> dirs;
   std::vector<tree_change> changes;
+  // The renames seen before the scan started, which it therefore shows.
+  std::vector<std::pair<std::string, std::string>> renamed;
   gint64 took_ms = 0;
 };
 
@@ -124,17 +126,17 @@ void set_monitors(shell_state& s, std::vector<std::string> dirs) {
   w.monitors = std::move(kept);
 }
 
-void emit_changes(shell_state& s, const std::vector<tree_change>& changes) {
+void emit_changes(shell_state& s, const scan_job& job) {
   auto& w = s.folder;
   std::string payload;
-  append_changes_json(payload, changes);
+  append_changes_json(payload, job.changes);
   payload += ",\"renamed\":[";
-  for (std::size_t i = 0; i < w.renamed.size(); ++i) {
+  for (std::size_t i = 0; i < job.renamed.size(); ++i) {
     if (i) payload.push_back(',');
     payload.push_back('[');
-    append_json_string(payload, w.renamed[i].first);
+    append_json_string(payload, job.renamed[i].first);
     payload.push_back(',');
-    append_json_string(payload, w.renamed[i].second);
+    append_json_string(payload, job.renamed[i].second);
     payload.push_back(']');
   }
   payload += "],\"root\":";
@@ -160,8 +162,7 @@ void on_scanned(GObject*, GAsyncResult* result, gpointer data) {
   if (job->generation != w.generation) return;  // the watch was stopped or moved meanwhile
   w.scanning = false;
   w.last_scan_ms = job->took_ms;
-  if (!job->changes.empty() || (job->before && !w.renamed.empty())) emit_changes(s, job->changes);
-  w.renamed.clear();
+  if (job->before && (!job->changes.empty() || !job->renamed.empty())) emit_changes(s, *job);
   w.tree = std::make_shared<const std::vector<TreeNode>>(std::move(job->after));
   set_monitors(s, std::move(job->dirs));
   if (w.again) {
@@ -173,7 +174,8 @@ void on_scanned(GObject*, GAsyncResult* result, gpointer data) {
 void start_scan(shell_state& s) {
   auto& w = s.folder;
   w.scanning = true;
-  auto* job = new scan_job{w.generation, w.root, w.tree, {}, {}, {}, 0};
+  auto* job = new scan_job{w.generation, w.root, w.tree, {}, {}, {}, {}, 0};
+  job->renamed.swap(w.renamed);
   GTask* task = g_task_new(nullptr, nullptr, on_scanned, &s);
   g_task_set_task_data(task, job, [](gpointer d) { delete static_cast<scan_job*>(d); });
   g_task_run_in_thread(task, run_scan);

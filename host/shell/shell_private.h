@@ -37,7 +37,8 @@ struct subscription {
 struct doc_watch {
   GFileMonitor* monitor = nullptr;
   std::string path;
-  std::string real;  // the path when it is no link; empty otherwise
+  std::string real;      // the path when it is no link; empty otherwise
+  std::string moved_to;  // where a rename since the last report took it
   guint settle = 0;
 };
 

@@ -14,11 +14,33 @@ namespace {
 // the burst settles is enough.
 constexpr guint k_settle_ms = 120;
 
+// The document renamed in its folder to `to`: the page follows it to its new
+// name, edits and all, and watches it there.
+void report_rename(shell_state& s, const std::string& to, const std::string& version) {
+  std::string payload = "{\"path\":";
+  append_json_string(payload, path_ref(s.watch.path));
+  payload += ",\"kind\":\"renamed\",\"version\":";
+  append_json_string(payload, version);
+  payload += ",\"to\":";
+  append_json_string(payload, path_ref(to));
+  payload += "}";
+  watch_stop(s);  // the page watches the new name
+  emit_event(s, "doc-changed", payload);
+}
+
 void report(shell_state& s) {
   auto& w = s.watch;
   w.settle = 0;
+  std::string moved;
+  moved.swap(w.moved_to);
   auto v = doc_version(w.path);
   std::optional<std::string> now = v ? v.value() : std::nullopt;
+  // Renamed away and nothing in its place: a rename, not a save that swapped
+  // files (the app's own saves and many editors move the old file aside).
+  if (!now && !moved.empty()) {
+    auto at = doc_version(moved);
+    if (at && at.value()) return report_rename(s, moved, *at.value());
+  }
   std::string payload = "{\"path\":";
   // The form the page watched it by.
   append_json_string(payload, path_ref(w.path));
@@ -28,36 +50,15 @@ void report(shell_state& s) {
   emit_event(s, "doc-changed", payload);
 }
 
-// The document renamed in its folder: the page follows it to its new name,
-// edits and all, and watches it there.
-void report_rename(shell_state& s, GFile* to) {
-  auto& w = s.watch;
-  char* bytes = g_file_get_path(to);
-  if (!bytes) return;
-  std::string path(bytes);
-  g_free(bytes);
-  std::string payload = "{\"path\":";
-  append_json_string(payload, path_ref(w.path));
-  payload += ",\"kind\":\"renamed\",\"version\":";
-  auto v = doc_version(path);
-  if (v && v.value())
-    append_json_string(payload, *v.value());
-  else
-    payload += "null";
-  payload += ",\"to\":";
-  append_json_string(payload, path_ref(path));
-  payload += "}";
-  watch_stop(s);  // the page watches the new name
-  emit_event(s, "doc-changed", payload);
-}
-
 void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {
   auto& s = *static_cast<shell_state*>(data);
-  if (event == G_FILE_MONITOR_EVENT_RENAMED && other) {
+  if (event == G_FILE_MONITOR_EVENT_RENAMED && other && !s.watch.real.empty()) {
     char* from = g_file_get_path(file);
-    bool away = from && s.watch.real == from;
+    char* to = g_file_get_path(other);
+    if (from && to && s.watch.real == from) s.watch.moved_to = to;
+    if (to && s.watch.real == to) s.watch.moved_to.clear();  // something took its place
     g_free(from);
-    if (away) return report_rename(s, other);
+    g_free(to);
   }
   if (s.watch.settle) g_source_remove(s.watch.settle);
   s.watch.settle = g_timeout_add_once(
@@ -111,6 +112,7 @@ void watch_stop(shell_state& s) {
   w.monitor = nullptr;
   w.path.clear();
   w.real.clear();
+  w.moved_to.clear();
 }
 
 }  // namespace ivrel::shell

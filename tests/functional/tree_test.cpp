@@ -93,7 +93,7 @@ TEST(tree_pane, opens_a_folder_through_the_dialog_and_a_document_from_it) {
   click("Open folder…");
   ASSERT_TRUE(wait_status("Folder: library")) << status().dump();
   EXPECT_EQ(rows(), k_library_rows);
-  EXPECT_EQ(app().js("return document.querySelector('.tree-head span').title;"), "library");
+  EXPECT_EQ(app().js("return document.querySelector('.tree-head span').dataset.tip;"), "library");
 
   click_row("first-steps.md");
   ASSERT_TRUE(wait_status(lib.path("guide/basics/first-steps.md"))) << status().dump();
@@ -441,12 +441,23 @@ json tree_shown() {
 TEST(tree_pane, three_levels_in_screenshots_and_no_tree_in_a_narrow_window) {
   reset_window();
   library lib;
+  const std::string long_name = "a-name-far-too-long-for-the-pane-to-show-whole-in-one-row.md";
+  lib.dir.file("library/" + long_name, "# Long\n");
   app().dialogs().answer(lib.root);
   click("Open folder…");
   ASSERT_TRUE(wait_tree("library"));
   click_row("intro.md");
   ASSERT_TRUE(wait_status(lib.path("guide/intro.md")));
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));
+  // A name too long for the pane ends in an ellipsis; its tooltip is the full path.
+  EXPECT_EQ(app().js(R"(
+    const row = [...document.querySelectorAll(".tree-row.file")]
+        .find((r) => r.textContent === args.name);
+    const name = row.querySelector(".tree-name");
+    return [getComputedStyle(name).textOverflow, name.scrollWidth > name.clientWidth,
+            row.dataset.tip];)",
+                     {{"name", long_name}}),
+            json::array({"ellipsis", true, lib.path(long_name)}));
   app().screenshot("tree-three-levels");
   click("☀️");
   app().screenshot("tree-three-levels-light");
