@@ -61,12 +61,14 @@ describe("useEditor", () => {
   });
 
   it.each([
-    ["Tab indents the caret's place", "ab", 1, 1, false, "a\tb"],
-    ["Shift+Tab outdents the selected lines", "\ta\n\tb", 0, 5, true, "a\nb"],
-  ])("%s", (_name, text, start, end, shift, after) => {
+    ["Tab indents the caret's place", "ab", 1, 1, false, "Tab", "a\tb"],
+    ["Shift+Tab outdents the selected lines", "\ta\n\tb", 0, 5, true, "Tab", "a\nb"],
+    // As WebKitGTK names Shift+Tab (ISO_Left_Tab) on some keymaps.
+    ["an unidentified Shift+Tab outdents too", "\ta\n\tb", 0, 5, true, "Unidentified", "a\nb"],
+  ])("%s", (_name, text, start, end, shift, key, after) => {
     render(<Harness initial={text} />);
     area().setSelectionRange(start, end);
-    const kept = fireEvent.keyDown(area(), { key: "Tab", shiftKey: shift });
+    const kept = fireEvent.keyDown(area(), { key, code: "Tab", shiftKey: shift });
     expect(kept).toBe(false);
     expect(area().value).toBe(after);
   });

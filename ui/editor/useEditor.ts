@@ -33,6 +33,13 @@ function apply(area: HTMLTextAreaElement, edit: Edit): void {
   area.setSelectionRange(edit.selStart, edit.selEnd);
 }
 
+/**
+ * The Tab key, with or without Shift. WebKitGTK gives Shift+Tab (the keysym
+ * ISO_Left_Tab) the key "Unidentified" on some keymaps; its code is still "Tab".
+ */
+export const isTab = (e: Pick<KeyboardEvent, "key" | "code">) =>
+  e.key === "Tab" || (e.key === "Unidentified" && e.code === "Tab");
+
 /** The editing command a key press stands for, or null. */
 export function historyKey(
   e: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "altKey" | "shiftKey">,
@@ -95,7 +102,7 @@ export function useEditor(
       }
       const leaving = escaped.current;
       escaped.current = false;
-      if (event.key === "Tab" && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      if (isTab(event) && !event.ctrlKey && !event.metaKey && !event.altKey) {
         if (leaving) return; // Esc, then Tab: the focus moves on as usual
         event.preventDefault();
         const edit = indentEdit(area.value, area.selectionStart, area.selectionEnd, event.shiftKey);
