@@ -4,14 +4,16 @@
 // Placing a button: put it in its group below (a new kind of action gets a new
 // group between the others). A button that applies only sometimes stays in its
 // place, disabled, rather than coming and going, so nothing beside it moves.
-// Give it an icon and a label: below the wide layout's width the label hides
-// (app.css, "compact") and shows as the button's tooltip.
+// Give it an icon and a label: when the labels do not fit in one row they hide
+// (useCompactToolbar, app.css "data-compact") and show as the buttons' tooltips.
 import type { ComponentChildren } from "preact";
 import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import type { ViewMode } from "../readerState";
 import type { UiMode } from "../prefs";
 import type { ReaderFlows } from "./flows";
+import { useRef } from "preact/hooks";
 import { Icon, type IconName } from "./icons";
+import { useCompactToolbar } from "./useCompactToolbar";
 
 export interface ToolbarProps {
   readonly flows: ReaderFlows;
@@ -76,9 +78,11 @@ function Group({ name, children }: { name: string; children: ComponentChildren }
 }
 
 export function Toolbar(props: ToolbarProps) {
+  const bar = useRef<HTMLElement>(null);
+  useCompactToolbar(bar);
   const { flows, mode, hasDoc, view, editing, dirty, themeName } = props;
   return (
-    <header class="toolbar">
+    <header class="toolbar" ref={bar}>
       <span class="brand" aria-label={PRODUCT_NAME}>
         {BRAND_GLYPH}
         <span class="tb-label">{` ${PRODUCT_NAME}`}</span>
