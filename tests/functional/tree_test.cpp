@@ -303,6 +303,14 @@ TEST(drops, paths_from_the_command_line_open_like_a_drop) {
   // The document that was open stays.
   EXPECT_EQ(app().js("return document.querySelector('article.doc h1')?.textContent;"),
             "Introduction");
+
+  // Nothing that opens: the warning names what was given.
+  lib.dir.file("photo.png", "png");
+  app().shell().open_paths({lib.dir.path() + "/photo.png", lib.path("cover.png")});
+  ASSERT_TRUE(wait_status(
+      "Nothing to open in photo.png, cover.png — Ivrel reads .md and .txt files and folders."))
+      << status().dump();
+  EXPECT_EQ(status()[1], "warn");
 }
 
 // Typed into the editor (from the Raw view) and saved with Ctrl+S.
