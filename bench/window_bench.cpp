@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,6 +132,28 @@ long tree_pss_kib() {
       }
   }
   return total;
+}
+
+// About `size` bytes of Markdown that uses none of the extras.
+std::string extras_free(std::size_t size) {
+  std::string out;
+  for (int i = 0; out.size() < size; ++i)
+    out += "## Section " + std::to_string(i) + "\n\nPlain prose with *emphasis*, **strong** and " +
+           "[a link](https://example.com/" + std::to_string(i) + ") over a few lines of text " +
+           "that reads like a manual.\n\n- one item\n- another item\n\n";
+  return out;
+}
+
+// About `size` bytes of Markdown that uses every extra, in a README's mix.
+std::string extras_heavy(std::size_t size) {
+  std::string out;
+  for (int i = 0; out.size() < size; ++i)
+    out += "## Part " + std::to_string(i) + "\n\nText with a note[^n" + std::to_string(i) +
+           "] :tada: and $a_" + std::to_string(i) + " + b^2$ inline.\n\n> [!TIP]\n> A tip.\n\n" +
+           "```js\nfunction f" + std::to_string(i) +
+           "(x) {\n  return x * 2; // doubled\n}\n```\n\n- [x] done\n- [ ] open\n\n[^n" +
+           std::to_string(i) + "]: The note.\n\n";
+  return out;
 }
 
 // Runs `body` as an async function in the page with `args`.
@@ -265,6 +288,54 @@ void rendering(const std::string& path, const std::string& label, const std::str
   }
 }
 
+// The extended renderer against the standard one on the same text, in the
+// page's render worker: the first answer (the document shown), and the
+// highlighted second answer where there is one. Warm medians.
+void extended_rendering(const std::string& path, const std::string& label,
+                        const std::string& target) {
+  auto page = page_js(R"(
+    const text = await window.__IVREL__.invoke("read_doc", { path: args.path });
+    let id = 0;
+    const render = (worker, t, extended) =>
+      new Promise((resolve, reject) => {
+        const mine = ++id;
+        const t0 = performance.now();
+        let first = null;
+        worker.onmessage = (e) => {
+          if (e.data.id !== mine) return;
+          if (e.data.type === "failed") return reject(new Error(e.data.message));
+          if (e.data.type === "rendered") {
+            first = performance.now() - t0;
+            if (!e.data.highlighting) resolve({ first, all: first });
+          } else if (e.data.type === "highlighted") {
+            resolve({ first, all: performance.now() - t0 });
+          }
+        };
+        worker.onerror = (e) => reject(new Error(String(e.message)));
+        worker.postMessage({ type: "render", id: mine, text: t, extended });
+      });
+    const worker = new Worker(args.url, { type: "module" });
+    await render(worker, "# warm", false);
+    const runs = { off: [], first: [], all: [] };
+    for (let i = 0; i < 5; i++) {
+      runs.off.push((await render(worker, text, false)).first);
+      const on = await render(worker, text, true);
+      runs.first.push(on.first);
+      runs.all.push(on.all);
+    }
+    worker.terminate();
+    const mid = (a) => a.sort((x, y) => x - y)[a.length >> 1];
+    return { off: mid(runs.off), first: mid(runs.first), all: mid(runs.all) };)",
+                      {{"path", path}, {"url", worker_url()}}, 600);
+  double off = page["off"].get<double>() / 1e3, first = page["first"].get<double>() / 1e3,
+         all = page["all"].get<double>() / 1e3;
+  row("extended Markdown " + label + ": shown (first answer) vs standard", ms(first), ms(off),
+      first / off, target);
+  if (all > first)
+    row("extended Markdown " + label + ": highlighted answer in vs standard", ms(all), ms(off),
+        all / off, "");
+}
+
 struct open_timing {
   double total_s;    // dialog answer to the document painted
   double after_s;    // the read's answer (status shows the path) to painted
@@ -396,7 +467,10 @@ void large_document(const ivrel::testing::scratch& dir, const std::string& label
 
 // Runs one group of figures; a failure becomes a row saying so and the
 // benchmarks go on with the next group.
+// IVREL_BENCH_ONLY=WORD runs only the benchmarks whose name holds WORD (a quick look at one).
 void attempt(const std::string& what, const std::function<void()>& f) {
+  const char* only = std::getenv("IVREL_BENCH_ONLY");
+  if (only && *only && what.find(only) == std::string::npos) return;
   try {
     f();
   } catch (const std::exception& e) {
@@ -434,6 +508,15 @@ int main(int argc, char** argv) {
     note("rendering");
     attempt("renderMarkdown 1 MB", [&] { rendering(large, "1 MB", "<= 2.5", 4); });
     attempt("renderMarkdown 10 MB", [&] { rendering(huge, "10 MB", "", 2); });
+
+    note("extended Markdown");
+    const std::string none = dir.file("none.md", extras_free(1'000'000));
+    const std::string extras = dir.file("extras.md", extras_heavy(1'000'000));
+    attempt("extended 1 MB",
+            [&] { extended_rendering(large, "1 MB benchmark document", "<= 1.3"); });
+    attempt("extended none", [&] { extended_rendering(none, "1 MB using none", "<= 1.05"); });
+    attempt("extended heavy",
+            [&] { extended_rendering(extras, "1 MB using every extra", "<= 1.3"); });
 
     note("opening documents in the window");
     attempt("open 5 kB", [&] { opening(small, "5 kB", 5, 30, 237, "<= 0.8"); });

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 want=${1:-build}
 pkgs=(build-essential cmake pkg-config libgtk-4-dev libwebkitgtk-6.0-dev libbrotli-dev
-  nlohmann-json3-dev googletest libgtest-dev fonts-noto-color-emoji fonts-dejavu-core help2man)
+  nlohmann-json3-dev googletest libgtest-dev fonts-noto-color-emoji fonts-dejavu-core help2man
+  fonts-lmodern)
 case "$want" in
   test | bench)
     pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils file chromium clang-format

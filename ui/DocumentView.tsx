@@ -10,7 +10,10 @@ import { useEditor } from "./editor/useEditor";
 import { fragmentTarget, linkAction } from "./links";
 import { showProgress, type Progress } from "./paneProgress";
 import { copyExactText } from "./render/copyText";
+import { applyHighlights, isHighlighted } from "./render/highlighted";
+import { drawDiagrams } from "./render/mermaid";
 import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
+import { viewPreparer } from "./render/prepare";
 import type { ViewMode } from "./readerState";
 import type { RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
@@ -76,11 +79,60 @@ interface FillOptions extends TextOptions {
 
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
 function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
-  if (content.kind === "html") return insertHtml(article, content.html, options);
+  if (content.kind === "html") {
+    const sanitize = viewPreparer(content.extended === true);
+    return insertHtml(article, content.html, { ...options, sanitize });
+  }
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
   article.replaceChildren(pre);
   return insertText(pre, content.text, { ...options, busy: article });
+}
+
+/** Whether the page shows its dark mode. */
+function darkPage(): boolean {
+  return document.documentElement.getAttribute("data-theme") !== "light";
+}
+
+/**
+ * The extras the page adds to a shown document once it is all in: the
+ * highlighted code of a second answer, put into the blocks in place, and the
+ * diagrams, drawn (and drawn again when the page changes between dark and light).
+ */
+function useExtras(
+  ref: { current: HTMLElement | null },
+  base: RenderedDocument | null,
+  content: RenderedDocument | null,
+  handle: ArticleHandle,
+): void {
+  useLayoutEffect(() => {
+    const article = ref.current;
+    if (!article || !content || content === base || !isHighlighted(content)) return undefined;
+    let live = true;
+    void handle.settled().then(() => {
+      if (live) applyHighlights(article, content.highlights);
+    });
+    return () => {
+      live = false;
+    };
+  }, [content, base, handle]);
+  useLayoutEffect(() => {
+    const article = ref.current;
+    if (!article || base?.kind !== "html" || !base.html.includes('class="mermaid"'))
+      return undefined;
+    let live = true;
+    void handle.settled().then(() => {
+      if (live) void drawDiagrams(article, darkPage());
+    });
+    const modes = new MutationObserver(() => {
+      if (live) void drawDiagrams(article, darkPage(), true);
+    });
+    modes.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
+    return () => {
+      live = false;
+      modes.disconnect();
+    };
+  }, [base, handle]);
 }
 
 /** Puts `el` on show through the handle while it is mounted, and `fill`s it in as it changes. */
@@ -132,6 +184,8 @@ function DocArticle({
   const shownAsText = useRef(onShownAsText);
   shownAsText.current = onShownAsText;
   useShown(handle, "rendered", ref);
+  // A highlighted second answer fills nothing anew: its colours go into what is shown.
+  const base = isHighlighted(content) ? content.highlightOf : content;
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
@@ -139,13 +193,13 @@ function DocArticle({
     const pane = article.closest<HTMLElement>(".pane");
     const top = pane?.scrollTop ?? 0;
     const filling = inserting(handle, (onDone) =>
-      fill(article, content ?? NOTHING, {
+      fill(article, base ?? NOTHING, {
         onDone,
         onProgress: progress,
         onPlain: () => shownAsText.current(),
       }),
     );
-    if (!content) progress("pending");
+    if (!base) progress("pending");
     const stop = () => {
       filling();
       progress(null);
@@ -160,8 +214,17 @@ function DocArticle({
       keep.disconnect();
       stop();
     };
-  }, [content, handle, bar]);
-  return <article class="doc" ref={ref} onClick={onDocumentClick} onSubmit={onDocumentSubmit} />;
+  }, [base, handle, bar]);
+  useExtras(ref, base, content, handle);
+  return (
+    <article
+      class="doc"
+      data-extended={base?.kind === "html" && base.extended ? "" : undefined}
+      ref={ref}
+      onClick={onDocumentClick}
+      onSubmit={onDocumentSubmit}
+    />
+  );
 }
 
 /** The source as preformatted text; a long one goes in a block of lines at a time. */

@@ -10,7 +10,7 @@ import { QuestionDialog } from "./dialog/QuestionDialog";
 import { QuestionQueue } from "./dialog/questions";
 import { DocumentView } from "./DocumentView";
 import { isMacPlatform, osName, saveKeyLabel } from "./keys";
-import { readPrefs, THEME_KEY, writePref } from "./prefs";
+import { readExtended, readPrefs, THEME_KEY, writePref } from "./prefs";
 import { createReaderFlows } from "./reader/flows";
 import { StatusBar } from "./reader/StatusBar";
 import { flag, Toolbar } from "./reader/Toolbar";
@@ -69,7 +69,10 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   const shown = shownText(state);
   const markdown = doc !== null && isMarkdownName(doc.name);
 
-  const cache = useMemo(() => new RenderCache<DocRef>(renderer), [renderer]);
+  const cache = useMemo(
+    () => new RenderCache<DocRef>(renderer, readExtended(pageStorage())),
+    [renderer],
+  );
   const rendered = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
     dispatch({ type: "say", status: messages.renderStopped() }),
   );

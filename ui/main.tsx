@@ -2,6 +2,7 @@
 // mounts the reader into #root.
 import { render } from "preact";
 import "./appearance/app.css";
+import "./appearance/extras.css";
 import { readPrefs } from "./prefs";
 import { ReaderApp } from "./ReaderApp";
 import { MarkdownRenderer } from "./render/renderAsync";

@@ -6,6 +6,12 @@ export type UiMode = "dark" | "light";
 export const ZOOM = { key: "ivrel:zoom", fallback: 100, min: 60, max: 240 } as const;
 export const TREE_W = { key: "ivrel:treeW", fallback: 260, min: 160, max: 640 } as const;
 export const THEME_KEY = "ivrel:theme";
+export const EXTENDED_KEY = "ivrel:extendedMarkdown";
+
+/** Whether Markdown renders with the extended renderer: on unless stored as "off". */
+export function readExtended(storage: KeyStorage | null): boolean {
+  return readKey(storage, EXTENDED_KEY) !== "off";
+}
 
 export interface Prefs {
   readonly theme: UiMode;

@@ -74,6 +74,8 @@ export const messages = {
     warn(`Nothing to open in ${names.join(", ")} — Ivrel reads .md and .txt files and folders.`),
   renamed: (name: string, path: string) => info(`${name} was renamed on disk — now ${path}`),
   renderStopped: () => warn("Rendering stopped — this document is shown as plain text."),
+  extendedMarkdown: (on: boolean) =>
+    info(on ? "Extended Markdown on." : "Extended Markdown off — standard rendering."),
   shownAsText: () => warn("Too large to lay out — parts of this document are shown as plain text."),
   reloaded: (path: string) => info(`Reloaded — ${path} changed on disk.`),
   editsKept: (name: string) =>

@@ -52,6 +52,14 @@ void on_edit(GSimpleAction* action, GVariant*, gpointer data) {
   if (command && s.view) webkit_web_view_execute_editing_command(s.view, command);
 }
 
+// Items the page owns: the page hears the choice as a "menu-command" event.
+void on_page_command(GSimpleAction* action, GVariant*, gpointer data) {
+  std::string payload = "{\"command\":\"";
+  payload += g_action_get_name(G_ACTION(action));
+  payload += "\"}";
+  emit_event(state(data), "menu-command", payload);
+}
+
 void add_item(GMenu* menu, const char* label, const char* action, const char* accel = nullptr) {
   GMenuItem* item = g_menu_item_new(label, action);
   if (accel) g_menu_item_set_attribute(item, "accel", "s", accel);
@@ -80,6 +88,7 @@ void install_menu(shell_state& s) {
       {"copy", on_edit, nullptr, nullptr, nullptr, {}},
       {"paste", on_edit, nullptr, nullptr, nullptr, {}},
       {"select-all", on_edit, nullptr, nullptr, nullptr, {}},
+      {"extended-markdown", on_page_command, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(s.app), k_actions, G_N_ELEMENTS(k_actions), &s);
 
@@ -113,6 +122,7 @@ void install_menu(shell_state& s) {
 
   GMenu* view = g_menu_new();
   add_item(view, "Toggle Full Screen", "app.fullscreen", "F11");
+  add_item(view, "Extended Markdown", "app.extended-markdown");
   add_submenu(bar, "View", view);
 
   GMenu* window = g_menu_new();

@@ -14,6 +14,8 @@ export interface ExportOptions {
   themeCss?: string;
   /** The active theme's name; absent for the standard output. */
   themeName?: string;
+  /** The extras' stylesheet, for a document of the extended renderer; absent otherwise. */
+  extrasCss?: string;
 }
 
 /** The stylesheet of an export without a theme: light, with a dark-mode block. */
@@ -86,7 +88,7 @@ export function buildExportHtml(options: ExportOptions, now: Date = new Date()):
     `<meta http-equiv="Content-Security-Policy" content="${EXPORT_CSP}">`,
     '<meta name="viewport" content="width=device-width, initial-scale=1">',
     `<title>${options.title.replaceAll("<", "&lt;")}</title>`,
-    `<style>${css}</style>`,
+    `<style>${css}${options.extrasCss ?? ""}</style>`,
     "</head>",
     "<body>",
     options.bodyHtml,

@@ -3,7 +3,9 @@ import type { ThemeTokens } from "../appearance/presets";
 import { themeCss } from "../appearance/themeCss";
 import { APP_VERSION } from "../brand";
 import type { RenderedDocument } from "../render/document";
+import { withDrawings } from "../render/mermaid";
 import { prepareForExport } from "../render/prepare";
+import { exportExtrasCss } from "./extrasCss";
 import { renderPlain } from "../text/plain";
 import type { ExportOptions } from "./buildExportHtml";
 
@@ -17,6 +19,8 @@ export interface ExportState {
   working: ThemeTokens | null;
   /** The active theme's name while `working` is present. */
   themeName: string | null;
+  /** Whether the body is a document of the extended renderer, whose extras need their styles. */
+  extended?: boolean;
 }
 
 /**
@@ -27,7 +31,11 @@ export interface ExportState {
  * Markdown (by the document's name, never the view mode) is settled before.
  */
 export function exportBody(document: RenderedDocument): string {
-  return document.kind === "html" ? prepareForExport(document.html) : renderPlain(document.text);
+  if (document.kind !== "html") return renderPlain(document.text);
+  // An extended document's diagrams go in as the page drew them.
+  return document.extended === true
+    ? withDrawings(prepareForExport(document.html, true))
+    : prepareForExport(document.html);
 }
 
 /** The options of an export of the open document; the theme only while working values are present. */
@@ -42,5 +50,6 @@ export function composeExport(state: ExportState): ExportOptions {
     options.themeCss = themeCss(state.working);
     options.themeName = state.themeName ?? "custom";
   }
+  if (state.extended) options.extrasCss = exportExtrasCss(state.working);
   return options;
 }

@@ -10,6 +10,7 @@ import {
 import { RenderCache } from "../render/renderCache";
 import type { DocRef } from "../sources/types";
 import { FakeSource, syncRenderer } from "../testing/fakeSource";
+import { readExtended } from "../prefs";
 import { createReaderFlows } from "./flows";
 
 /** `answers` answer the questions in turn; past them, each question is cancelled. */
@@ -193,5 +194,39 @@ describe("reader flows", () => {
     t.flows.takeDrop({ docs: [doc] }, 1);
     await t.settle();
     expect(t.state()).toMatchObject({ doc, view: "raw" });
+  });
+});
+
+describe("View ▸ Extended Markdown", () => {
+  it("switches the rendering mode, remembers it and says so", () => {
+    const t = setup();
+    const cache = new RenderCache<DocRef>(syncRenderer(), true);
+    const stored = new Map<string, string>();
+    const said: string[] = [];
+    const flowsSaying = createReaderFlows({
+      fs: t.fs,
+      cache,
+      current: t.state,
+      dispatch: (action) => {
+        if (action.type === "say") said.push(action.status.text);
+      },
+      themes: () => ({ customs: [], selectedId: "default", working: null }),
+      confirm: () => false,
+      storage: { getItem: (k) => stored.get(k) ?? null, setItem: (k, v) => void stored.set(k, v) },
+    });
+    flowsSaying.toggleExtended();
+    expect([cache.extended, stored.get("ivrel:extendedMarkdown"), said]).toEqual([
+      false,
+      "off",
+      ["Extended Markdown off — standard rendering."],
+    ]);
+    expect(readExtended({ getItem: (k) => stored.get(k) ?? null, setItem: () => {} })).toBe(false);
+    flowsSaying.toggleExtended();
+    expect([cache.extended, stored.get("ivrel:extendedMarkdown"), said.at(-1)]).toEqual([
+      true,
+      "on",
+      "Extended Markdown on.",
+    ]);
+    expect(readExtended(null)).toBe(true);
   });
 });

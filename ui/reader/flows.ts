@@ -8,7 +8,7 @@ import { buildExportHtml } from "../export/buildExportHtml";
 import { composeExport, exportBody } from "../export/composeExport";
 import { loadDoc, saveGuarded } from "../outsideChanges";
 import { planDrop } from "../pageDrops";
-import { stepZoom, TREE_W, writePref, ZOOM } from "../prefs";
+import { EXTENDED_KEY, stepZoom, TREE_W, writePref, ZOOM } from "../prefs";
 import {
   isDirty,
   shownText,
@@ -170,6 +170,7 @@ export function createReaderFlows({
       body: exportBody(document),
       working: theme.working,
       themeName: activeThemeName(theme.customs, theme.selectedId, theme.working),
+      extended: document.kind === "html" && document.extended === true,
     });
     try {
       const outcome = await fs.exportHtml(target, buildExportHtml(options));
@@ -241,6 +242,13 @@ export function createReaderFlows({
     /** Part of the rendered document was too large to lay out and is shown as plain text. */
     shownAsText: () => dispatch({ type: "say", status: messages.shownAsText() }),
     flipMode: () => dispatch({ type: "flipMode" }),
+    /** View ▸ Extended Markdown: switches the rendering mode, remembered. */
+    toggleExtended: () => {
+      const on = !cache.extended;
+      writePref(storage, EXTENDED_KEY, on ? "on" : "off");
+      cache.setExtended(on);
+      dispatch({ type: "say", status: messages.extendedMarkdown(on) });
+    },
     togglePanel: () => dispatch({ type: "togglePanel" }),
     closePanel: () => dispatch({ type: "closePanel" }),
   };

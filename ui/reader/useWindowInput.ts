@@ -58,6 +58,7 @@ export function useWindowInput(
 
   useEffect(() => {
     fs.onNativeDrop?.((result, launched) => flows.takeDrop(result, null, launched));
+    fs.onMenuCommand?.("extended-markdown", () => flows.toggleExtended());
   }, [fs, flows]);
 
   const splitter = useRef<SplitterDrag | null>(null);

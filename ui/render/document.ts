@@ -33,6 +33,8 @@ export interface HtmlDocument {
   /** Image addresses (`img src`, each `source srcset` candidate), in document order. */
   readonly images: readonly string[];
   readonly counts: Counts;
+  /** Rendered by the extended renderer, whose extras the sanitizer then keeps. */
+  readonly extended?: boolean;
 }
 
 /** Text shown as it is: a plain-text document, or one whose render was stopped. */

@@ -39,13 +39,13 @@ beforeAll(async () => {
     },
   });
   const outputs = Array.isArray(result) ? result : [result];
-  const chunk = outputs
-    .flatMap((o) => ("output" in o ? o.output : []))
-    .find((c) => c.type === "chunk");
+  const files = outputs.flatMap((o) => ("output" in o ? o.output : []));
+  const chunk = files.find((c) => c.type === "chunk" && c.isEntry);
   if (!chunk || chunk.type !== "chunk") throw new Error("no worker bundle");
   dir = mkdtempSync(join(tmpdir(), "ivrel-worker-"));
-  const file = join(dir, "worker.mjs");
-  writeFileSync(file, chunk.code);
+  // The chunks the worker loads on demand lie beside it, as in the app's bundle.
+  for (const c of files) if (c.type === "chunk") writeFileSync(join(dir, c.fileName), c.code);
+  const file = join(dir, chunk.fileName);
   workerUrl = pathToFileURL(file).href;
 }, 60_000);
 
@@ -97,6 +97,40 @@ describe("the render worker on a real thread", () => {
       renderer.dispose();
       expect(outcome).toMatchObject({ type: "stopped" });
       expect(ticks).toBeGreaterThan(3);
+    },
+    30_000,
+  );
+});
+
+describe("the extended render worker on a real thread", () => {
+  it("answers the document at once, then its highlighted code", async () => {
+    const renderer = new MarkdownRenderer({ makeWorker: threadWorker, limitMs: () => 20_000 });
+    const text = "> [!TIP]\n> x :tada: $a^2$ and[^1]\n\n```ts\nconst a = 1;\n```\n\n[^1]: n\n";
+    const outcome = await renderer.render(text, true);
+    if (outcome.type !== "rendered") throw new Error(outcome.type);
+    expect(outcome.doc).toMatchObject({ extended: true });
+    expect(outcome.doc.html).toContain('<div class="markdown-alert markdown-alert-tip">');
+    expect(outcome.doc.html).toContain("🎉");
+    expect(outcome.doc.html).toContain("<msup><mi>a</mi><mn>2</mn></msup>");
+    expect(outcome.doc.html).not.toContain("hljs");
+    const second = await outcome.highlighted;
+    expect(second?.highlightOf).toBe(outcome.doc);
+    expect(second?.html).toContain('<span class="hljs-keyword">const</span>');
+    expect(second?.highlights).toHaveLength(1);
+    renderer.dispose();
+  }, 30_000);
+
+  it.each(hostileDocuments().map((c) => [c.name, c.text] as const))(
+    "stops %s with the extras on too",
+    async (_, text) => {
+      const renderer = new MarkdownRenderer({
+        makeWorker: threadWorker,
+        limitMs: (t) => (t.length < 100 ? 20_000 : 150),
+      });
+      expect(await renderer.render("*warm*", true)).toMatchObject({ type: "rendered" });
+      const outcome = await renderer.render(text, true);
+      renderer.dispose();
+      expect(outcome).toMatchObject({ type: "stopped" });
     },
     30_000,
   );

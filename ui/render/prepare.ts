@@ -26,20 +26,20 @@ export function giveHeadingIds(root: ParentNode, slugger: GithubSlugger, prefix:
 /**
  * The step for one insertion of a document into the page, batch by batch: each
  * batch sanitized, its headings given prefixed ids, repeats numbered across
- * batches.
+ * batches. `extended` for a document of the extended renderer.
  */
-export function viewPreparer(): (container: HTMLElement) => void {
+export function viewPreparer(extended = false): (container: HTMLElement) => void {
   const slugger = new GithubSlugger();
   return (container) => {
-    sanitizeChildren(container);
+    sanitizeChildren(container, extended);
     giveHeadingIds(container, slugger, NAMED_PREFIX);
   };
 }
 
 /** A document's HTML as an export carries it: sanitized, headings with their plain slugs. */
-export function prepareForExport(html: string): string {
+export function prepareForExport(html: string, extended = false): string {
   const box = document.createElement("div");
-  box.innerHTML = sanitizeForExport(html);
+  box.innerHTML = sanitizeForExport(html, extended);
   giveHeadingIds(box, new GithubSlugger(), "");
   return box.innerHTML;
 }

@@ -3,10 +3,19 @@
 // input), is stopped and the text is shown as plain text instead, so no
 // document can freeze or crash the page.
 import type { HtmlDocument } from "./document";
+import { withHighlights, type HighlightedDocument } from "./highlighted";
 import type { RenderReply, RenderRequest } from "./protocol";
 
 export type RenderOutcome =
-  | { readonly type: "rendered"; readonly doc: HtmlDocument }
+  | {
+      readonly type: "rendered";
+      readonly doc: HtmlDocument;
+      /**
+       * Present while the worker goes on to highlight the document's code:
+       * the highlighted document, or null when that stopped or was superseded.
+       */
+      readonly highlighted?: Promise<HighlightedDocument | null>;
+    }
   /** Rendering was stopped: the text is to be shown as it is. */
   | { readonly type: "stopped"; readonly reason: string }
   /** A later request for other text took this one's place; nothing to show. */
@@ -56,19 +65,31 @@ export const RETIRE_AFTER = 256 * 1024;
 interface Job {
   readonly id: number;
   readonly text: string;
+  readonly extended: boolean;
   readonly promise: Promise<RenderOutcome>;
   readonly resolve: (outcome: RenderOutcome) => void;
+  readonly timer: unknown;
+}
+
+/** The highlighting that follows a job's answer, under a limit of its own. */
+interface Highlighting {
+  readonly id: number;
+  readonly text: string;
+  readonly doc: HtmlDocument;
+  readonly resolve: (doc: HighlightedDocument | null) => void;
   readonly timer: unknown;
 }
 
 /**
  * Renders one text at a time in a kept-warm worker. A request for the text
  * already in flight shares its result; a request for other text supersedes
- * it (the busy worker is terminated and a fresh one starts). Page thread only.
+ * it (the busy worker is terminated and a fresh one starts), also while the
+ * worker still highlights the last answer's code. Page thread only.
  */
 export class MarkdownRenderer {
   private worker: RenderWorkerPort | null = null;
   private job: Job | null = null;
+  private highlighting: Highlighting | null = null;
   private nextId = 1;
   private readonly setTimer: (fn: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
@@ -89,9 +110,11 @@ export class MarkdownRenderer {
     }
   }
 
-  render(text: string): Promise<RenderOutcome> {
-    if (this.job?.text === text) return this.job.promise;
+  /** Renders `text`, with the extended renderer when `extended`. */
+  render(text: string, extended = false): Promise<RenderOutcome> {
+    if (this.job?.text === text && this.job.extended === extended) return this.job.promise;
     if (this.job) this.finish({ type: "superseded" }, true);
+    if (this.highlighting) this.endHighlighting(null, true);
 
     let worker: RenderWorkerPort;
     try {
@@ -105,14 +128,18 @@ export class MarkdownRenderer {
     const timer = this.setTimer(() => {
       if (this.job?.id === id) this.finish(stopped("time limit reached"), true);
     }, this.limitMs(text));
-    this.job = { id, text, promise, resolve, timer };
-    worker.postMessage({ type: "render", id, text });
+    this.job = { id, text, extended, promise, resolve, timer };
+    // The standard request stays as it always was; only an extended one says so.
+    worker.postMessage(
+      extended ? { type: "render", id, text, extended } : { type: "render", id, text },
+    );
     return promise;
   }
 
   /** Stops any render in flight and the worker. */
   dispose(): void {
     if (this.job) this.finish({ type: "superseded" }, true);
+    if (this.highlighting) this.endHighlighting(null, true);
     this.worker?.terminate();
     this.worker = null;
   }
@@ -127,16 +154,53 @@ export class MarkdownRenderer {
   }
 
   private onReply(from: RenderWorkerPort, reply: RenderReply): void {
+    if (from !== this.worker) return;
+    const h = this.highlighting;
+    if (h && reply.id === h.id) {
+      const done =
+        reply.type === "highlighted" ? withHighlights(h.doc, reply.html, reply.blocks) : null;
+      this.endHighlighting(done, h.text.length >= RETIRE_AFTER);
+      return;
+    }
     const job = this.job;
-    if (from !== this.worker || !job || reply.id !== job.id) return;
+    if (!job || reply.id !== job.id) return;
+    if (reply.type === "rendered" && reply.highlighting) {
+      this.finish(
+        { type: "rendered", doc: reply.doc, highlighted: this.follow(job, reply.doc) },
+        false,
+      );
+      return;
+    }
+    // A "highlighted" reply belongs to a highlighting, never to a job in flight.
+    if (reply.type === "highlighted") return;
     this.finish(
       reply.type === "rendered" ? { type: "rendered", doc: reply.doc } : stopped(reply.message),
       job.text.length >= RETIRE_AFTER,
     );
   }
 
+  /** Waits for the highlighting of `job`'s answer `doc`, under the job's limit again. */
+  private follow(job: Job, doc: HtmlDocument): Promise<HighlightedDocument | null> {
+    return new Promise((resolve) => {
+      const timer = this.setTimer(() => {
+        if (this.highlighting?.id === job.id) this.endHighlighting(null, true);
+      }, this.limitMs(job.text));
+      this.highlighting = { id: job.id, text: job.text, doc, resolve, timer };
+    });
+  }
+
+  private endHighlighting(doc: HighlightedDocument | null, killWorker: boolean): void {
+    const h = this.highlighting;
+    if (!h) return;
+    this.clearTimer(h.timer);
+    this.highlighting = null;
+    if (killWorker) this.killWorker();
+    h.resolve(doc);
+  }
+
   private onWorkerError(from: RenderWorkerPort): void {
     if (from !== this.worker) return;
+    if (this.highlighting) this.endHighlighting(null, true);
     if (this.job) this.finish(stopped("the render worker failed"), true);
     else this.killWorker();
   }

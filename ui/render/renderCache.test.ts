@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { describeHtml } from "./document";
+import { withHighlights, type HighlightedDocument } from "./highlighted";
 import type { RenderOutcome } from "./renderAsync";
 import { RenderCache, type MarkdownRenderService } from "./renderCache";
 
@@ -72,5 +73,75 @@ describe("RenderCache", () => {
     r.answer("new", rendered("<p>new</p>"));
     expect((await next)?.text).toBe("new");
     expect(cache.latest()?.text).toBe("new");
+  });
+});
+
+describe("RenderCache modes", () => {
+  it("keys results by the rendering mode and asks the renderer for the mode", async () => {
+    const asked: [string, boolean | undefined][] = [];
+    const cache = new RenderCache<object>(
+      {
+        render: (text, extended) => {
+          asked.push([text, extended]);
+          return Promise.resolve(rendered(extended ? "<p>extended</p>" : "<p>standard</p>"));
+        },
+      },
+      true,
+    );
+    let heard = 0;
+    cache.subscribe(() => heard++);
+    const on = await cache.render(A, "x");
+    expect(on?.document).toMatchObject({ html: "<p>extended</p>" });
+    cache.setExtended(false);
+    expect(heard).toBe(2);
+    expect(cache.get(A, "x")).toBeNull();
+    expect((await cache.render(A, "x"))?.document).toMatchObject({ html: "<p>standard</p>" });
+    cache.setExtended(false);
+    expect(heard).toBe(3);
+    expect(asked).toEqual([
+      ["x", true],
+      ["x", false],
+    ]);
+  });
+
+  it("puts a highlighted second answer in the first's place while it is the latest", async () => {
+    let second: (doc: HighlightedDocument | null) => void = () => {};
+    const highlighted = new Promise<HighlightedDocument | null>((r) => (second = r));
+    const first = describeHtml("<pre><code>a</code></pre>");
+    const cache = new RenderCache<object>({
+      render: (text) =>
+        Promise.resolve(
+          text === "x" ? { type: "rendered", doc: first, highlighted } : rendered("<p>y</p>"),
+        ),
+    });
+    expect((await cache.render(A, "x"))?.document).toBe(first);
+    const colour = withHighlights(
+      first,
+      '<pre><code><span class="hljs-keyword">a</span></code></pre>',
+      [],
+    );
+    second(colour);
+    await highlighted;
+    await Promise.resolve();
+    expect(cache.get(A, "x")?.document).toBe(colour);
+  });
+
+  it("drops a second answer that comes after another text", async () => {
+    let second: (doc: HighlightedDocument | null) => void = () => {};
+    const highlighted = new Promise<HighlightedDocument | null>((r) => (second = r));
+    const cache = new RenderCache<object>({
+      render: (text) =>
+        Promise.resolve(
+          text === "x"
+            ? { type: "rendered", doc: describeHtml("<p>x</p>"), highlighted }
+            : rendered("<p>y</p>"),
+        ),
+    });
+    await cache.render(A, "x");
+    await cache.render(A, "y");
+    second(withHighlights(describeHtml("<p>x</p>"), "<p>late</p>", []));
+    await highlighted;
+    await Promise.resolve();
+    expect(cache.latest()?.document).toMatchObject({ html: "<p>y</p>" });
   });
 });

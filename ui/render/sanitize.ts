@@ -1,8 +1,10 @@
 // What of a document's HTML may reach the page or an export: an allow-list
 // close to what code-hosting sites keep for README files (text, lists, tables,
 // images, details, kbd, sub/sup, alignment), and nothing that runs, loads a
-// document, submits, styles the page or names one of its globals.
+// document, submits, styles the page or names one of its globals. A document
+// of the extended renderer may also hold what its extras make (sanitizeExtras).
 import DOMPurify, { type Config } from "dompurify";
+import { EXTRA_ATTR, EXTRA_CLASS, EXTRA_TAGS, MATHML_NS } from "./sanitizeExtras";
 
 /** Elements a document keeps; anything else is dropped and its text kept (its content too, except for scripts, styles and frames). */
 export const ALLOWED_TAGS: readonly string[] = [
@@ -53,7 +55,18 @@ const VIEW: Config = { ...BASE, SANITIZE_DOM: true, SANITIZE_NAMED_PROPS: true }
  */
 const EXPORT: Config = { ...BASE, SANITIZE_DOM: false, SANITIZE_NAMED_PROPS: false };
 
+/** The lists for a document of the extended renderer (see sanitizeExtras). */
+function withExtras(config: Config): Config {
+  return {
+    ...config,
+    ALLOWED_TAGS: [...ALLOWED_TAGS, ...EXTRA_TAGS],
+    ALLOWED_ATTR: [...ALLOWED_ATTR, ...EXTRA_ATTR],
+  };
+}
+
 let purifier: ReturnType<typeof DOMPurify> | null = null;
+/** Whether the sanitize call under way is for an extended document (hooks cannot see the config). */
+let extras = false;
 
 /** One sanitizer for the page, with the rules the allow-lists cannot say. */
 function instance(): ReturnType<typeof DOMPurify> {
@@ -69,9 +82,13 @@ function instance(): ReturnType<typeof DOMPurify> {
     if (data.attrName === "class") {
       data.attrValue = data.attrValue
         .split(/\s+/)
-        .filter((c) => ALLOWED_CLASS.test(c))
+        .filter((c) => ALLOWED_CLASS.test(c) || (extras && EXTRA_CLASS.test(c)))
         .join(" ");
       if (data.attrValue === "") data.keepAttr = false;
+    }
+    // MathML elements can be links in the engine; formulas never are.
+    if (data.attrName === "href" && (_node as Element).namespaceURI === MATHML_NS) {
+      data.keepAttr = false;
     }
   });
   p.addHook("afterSanitizeAttributes", (node) => {
@@ -86,11 +103,24 @@ function instance(): ReturnType<typeof DOMPurify> {
  * container itself must be an element the page made (a `div`), not one of the
  * document's: only its content is judged.
  */
-export function sanitizeChildren(container: HTMLElement): void {
-  instance().sanitize(container, { ...VIEW, IN_PLACE: true });
+export function sanitizeChildren(container: HTMLElement, extended = false): void {
+  const p = instance();
+  extras = extended;
+  try {
+    p.sanitize(container, { ...(extended ? withExtras(VIEW) : VIEW), IN_PLACE: true });
+  } finally {
+    extras = false;
+  }
 }
 
-/** A document's HTML as an export may carry it. */
-export function sanitizeForExport(html: string): string {
-  return instance().sanitize(html, { ...EXPORT, RETURN_TRUSTED_TYPE: false }) as string;
+/** A document's HTML as an export may carry it; `extended` for the extended renderer's. */
+export function sanitizeForExport(html: string, extended = false): string {
+  const p = instance();
+  extras = extended;
+  try {
+    const config = extended ? withExtras(EXPORT) : EXPORT;
+    return p.sanitize(html, { ...config, RETURN_TRUSTED_TYPE: false }) as string;
+  } finally {
+    extras = false;
+  }
 }

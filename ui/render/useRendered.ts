@@ -31,7 +31,7 @@ export function useRendered<D>(
     return () => {
       live = false;
     };
-  }, [cache, doc, text, markdown, wanted]);
+  }, [cache, doc, text, markdown, wanted, cache.extended]);
 
   // One record per text, so the view fills its article once per text.
   const plain = useMemo((): RenderedDocument => ({ kind: "plain", text }), [text]);

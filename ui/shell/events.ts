@@ -18,6 +18,11 @@ export interface FileDropPayload {
   readonly launched?: boolean;
 }
 
+/** The payload of the host's "menu-command" event: which menu item was chosen. */
+export interface MenuCommandPayload {
+  readonly command: string;
+}
+
 /** The payload of the host's "doc-changed" event for the watched document. */
 export interface DocChangedPayload {
   /** The path the document is watched by (its `ref`). */

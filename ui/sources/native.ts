@@ -4,6 +4,7 @@ import type {
   DocChangedPayload,
   FileDropPayload,
   FolderChangedPayload,
+  MenuCommandPayload,
   ShellEvent,
 } from "../shell/events";
 import { shownPath } from "./exactPath";
@@ -205,6 +206,16 @@ export class NativeDocSource implements DocSource {
   /** The host keeps drags for itself; a page drop event holds nothing here. */
   async handleDrop(_event: DragEvent): Promise<DropResult> {
     return { docs: [] };
+  }
+
+  /** Calls `callback` for each `command` of the window's menu; a failed subscription is silent. */
+  onMenuCommand(command: string, callback: () => void): void {
+    const onCommand = (event: ShellEvent<MenuCommandPayload>) => {
+      if (event.payload.command === command) callback();
+    };
+    this.loadEvents()
+      .then((events) => events.listen<MenuCommandPayload>(this.bridge, "menu-command", onCommand))
+      .catch(() => {});
   }
 
   /**

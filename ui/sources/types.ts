@@ -117,6 +117,8 @@ export interface DocSource {
   readonly onNativeDrop?: (
     callback: (drop: DropResult, launched: readonly string[] | null) => void,
   ) => void;
+  /** Subscribes to a command of the window's menu (the host's "menu-command" event); once at start. */
+  readonly onMenuCommand?: (command: string, callback: () => void) => void;
   /**
    * Optional: the document's version on disk now, a token that changes
    * whenever the file is rewritten or replaced; null when it is missing.

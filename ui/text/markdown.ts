@@ -195,6 +195,14 @@ const FAST_SETEXT: MarkedExtension = {
   },
 };
 
+/**
+ * A renderer with the UI's options and speed-ups plus `extensions`, failing
+ * loudly (see `renderMarkdownOrThrow`). The extended renderer builds on it.
+ */
+export function markedWith(...extensions: MarkedExtension[]): Marked {
+  return new Marked({ ...OPTIONS, silent: false }, FAST_SETEXT, ...extensions);
+}
+
 const quiet = new Marked({ ...OPTIONS, silent: true }, FAST_SETEXT);
 // The same renderer, except that a failure (a stack overflow on deeply nested
 // input) throws instead of becoming an error paragraph in the output.

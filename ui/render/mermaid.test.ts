@@ -1,0 +1,116 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+const calls = vi.hoisted(() => ({ init: [] as unknown[], render: [] as string[] }));
+
+vi.mock("mermaid", () => ({
+  default: {
+    initialize: (config: unknown) => calls.init.push(config),
+    render: (_id: string, source: string) => {
+      calls.render.push(source);
+      if (source.includes("broken")) return Promise.reject(new Error("Parse error on line 2"));
+      return Promise.resolve({
+        svg: '<svg id="d" width="100%" style="max-width: 80px" viewBox="0 0 80.5 40"><style>#d{fill:red}</style><g><text>A<br>B</text></g></svg>',
+      });
+    },
+  },
+}));
+
+const { drawDiagrams, mermaidConfig, svgImageSource, withDrawings } = await import("./mermaid");
+const { sanitizeForExport } = await import("./sanitize");
+
+function article(html: string): HTMLElement {
+  const a = document.createElement("article");
+  a.innerHTML = html;
+  document.body.append(a);
+  return a;
+}
+
+beforeEach(() => {
+  calls.init.length = 0;
+  calls.render.length = 0;
+});
+
+describe("diagrams", () => {
+  it("runs mermaid at its strict level, without HTML labels, in the page's mode", () => {
+    for (const dark of [true, false]) {
+      expect(mermaidConfig(dark)).toMatchObject({
+        startOnLoad: false,
+        securityLevel: "strict",
+        htmlLabels: false,
+        theme: dark ? "dark" : "default",
+      });
+      expect(mermaidConfig(dark).secure).toEqual(
+        expect.arrayContaining(["securityLevel", "htmlLabels", "theme", "secure"]),
+      );
+    }
+  });
+
+  it.each([
+    [
+      "XML",
+      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 80.5 40" style="max-width: 80px"><g><text>A</text></g></svg>',
+    ],
+    [
+      "HTML-flavoured",
+      '<svg viewBox="0 0 80.5 40" style="max-width: 80px"><g><foreignObject><div>A<br>B</div></foreignObject></g></svg>',
+    ],
+  ])("turns %s SVG into a sized, well-formed image address", (_kind, svg) => {
+    const src = svgImageSource(svg);
+    expect(src.startsWith("data:image/svg+xml;charset=utf-8,")).toBe(true);
+    const xml = decodeURIComponent(src.slice(src.indexOf(",") + 1));
+    const parsed = new DOMParser().parseFromString(xml, "image/svg+xml");
+    expect(parsed.querySelector("parsererror")).toBeNull();
+    const root = parsed.documentElement;
+    expect([root.getAttribute("width"), root.getAttribute("height")]).toEqual(["81", "40"]);
+    expect(root.hasAttribute("style")).toBe(false);
+    expect(root.namespaceURI).toBe("http://www.w3.org/2000/svg");
+    expect(() => svgImageSource("<p>no drawing</p>")).toThrow("the diagram produced no drawing");
+  });
+
+  it("draws each fence as an image and shows a failure's source and error", async () => {
+    const a = article(
+      '<pre class="mermaid"><code>graph TD; A--&gt;B\n</code></pre><p>x</p><pre class="mermaid"><code>broken\n</code></pre>',
+    );
+    expect(await drawDiagrams(a, true)).toBe(2);
+    expect(calls.render).toEqual(["graph TD; A-->B", "broken"]);
+    const figures = a.querySelectorAll("figure.ivrel-diagram");
+    expect(figures[0]!.querySelector("img")?.getAttribute("src")).toMatch(/^data:image\/svg\+xml/);
+    expect(figures[0]!.querySelector("pre")).toBeNull();
+    expect(figures[1]!.querySelector("pre > code")?.textContent).toBe("broken");
+    expect(figures[1]!.querySelector("figcaption")?.textContent).toBe(
+      "Diagram not drawn: Parse error on line 2",
+    );
+    expect(a.querySelector("pre.mermaid, svg, style")).toBeNull();
+    // A change of mode draws the same sources again.
+    expect(await drawDiagrams(a, false, true)).toBe(2);
+    expect(calls.render).toEqual(["graph TD; A-->B", "broken", "graph TD; A-->B", "broken"]);
+    expect(calls.init.at(-1)).toMatchObject({ theme: "default" });
+  });
+
+  it("loads nothing for an article without diagrams", async () => {
+    expect(await drawDiagrams(article("<pre><code>x</code></pre>"), true, true)).toBe(0);
+    expect(calls.init).toEqual([]);
+  });
+});
+
+describe("diagrams in an export", () => {
+  it("puts the page's drawing in place of a drawn fence, and leaves others as source", async () => {
+    await drawDiagrams(
+      article('<pre class="mermaid"><code>graph TD; Q--&gt;R\n</code></pre>'),
+      true,
+    );
+    const body = sanitizeForExport(
+      '<pre class="mermaid"><code class="language-mermaid">graph TD; Q--&gt;R\n</code></pre>' +
+        '<pre class="mermaid"><code class="language-mermaid">never drawn\n</code></pre>',
+      true,
+    );
+    const out = document.createElement("div");
+    out.innerHTML = withDrawings(body);
+    expect(out.querySelector("figure.ivrel-diagram > img")?.getAttribute("src")).toMatch(
+      /^data:image\/svg\+xml;charset=utf-8,/,
+    );
+    expect([...out.querySelectorAll("pre.mermaid")].map((p) => p.textContent)).toEqual([
+      "never drawn\n",
+    ]);
+  });
+});

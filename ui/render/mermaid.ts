@@ -1,0 +1,161 @@
+// Mermaid diagrams in the rendered view: the extended renderer leaves each
+// ```mermaid fence as `pre.mermaid`; this draws it on the page (mermaid needs
+// a DOM), loading mermaid only when a document has such a block. Each drawing
+// becomes an image of its SVG, so the SVG's own style sheet applies inside the
+// image while nothing in it can run, load or reach the page. A diagram that
+// fails shows its source and the error.
+
+/** The class of a fence left for drawing, and of a drawn diagram's figure. */
+export const DIAGRAM_FENCE = "pre.mermaid";
+export const DIAGRAM_CLASS = "ivrel-diagram";
+
+type Mermaid = (typeof import("mermaid"))["default"];
+
+let loading: Promise<Mermaid> | null = null;
+let counter = 0;
+
+function load(): Promise<Mermaid> {
+  loading ??= import("mermaid").then((m) => m.default);
+  return loading;
+}
+
+/** Mermaid's settings: strict security, no HTML in labels, no diagram may change them. */
+export function mermaidConfig(dark: boolean) {
+  return {
+    startOnLoad: false,
+    securityLevel: "strict" as const,
+    theme: dark ? ("dark" as const) : ("default" as const),
+    htmlLabels: false,
+    flowchart: { htmlLabels: false },
+    // Keys a diagram's own directive may not set.
+    secure: ["secure", "securityLevel", "startOnLoad", "maxTextSize", "htmlLabels", "theme"],
+    maxTextSize: 200_000,
+  };
+}
+
+/**
+ * An SVG document's text as a `data:` address for an image: re-serialized as
+ * XML (mermaid's markup is HTML-flavoured), sized by its view box.
+ */
+export function svgImageSource(svg: string): string {
+  // As XML where it is that already; else as HTML, which mends what XML cannot take.
+  const asXml = new DOMParser().parseFromString(svg, "image/svg+xml");
+  const xmlRoot = asXml.querySelector("parsererror") ? null : asXml.documentElement;
+  const root =
+    xmlRoot?.localName === "svg"
+      ? xmlRoot
+      : new DOMParser().parseFromString(svg, "text/html").querySelector("svg");
+  if (!root) throw new Error("the diagram produced no drawing");
+  const box = (root.getAttribute("viewBox") ?? "").split(/[\s,]+/).map(Number);
+  if (box.length === 4 && box.every(Number.isFinite)) {
+    root.setAttribute("width", String(Math.ceil(box[2]!)));
+    root.setAttribute("height", String(Math.ceil(box[3]!)));
+  }
+  root.removeAttribute("style");
+  return (
+    "data:image/svg+xml;charset=utf-8," +
+    encodeURIComponent(new XMLSerializer().serializeToString(root))
+  );
+}
+
+/** The latest drawing of each source, for an export of the document. */
+const drawings = new Map<string, string>();
+const DRAWINGS_KEPT = 200;
+
+/**
+ * `html` (an export's sanitized body) with each diagram fence the page has
+ * drawn replaced by its drawing as an image; fences never drawn stay source.
+ */
+export function withDrawings(html: string): string {
+  if (drawings.size === 0 || !html.includes('class="mermaid"')) return html;
+  const template = document.createElement("template");
+  template.innerHTML = html;
+  for (const fence of template.content.querySelectorAll("pre.mermaid")) {
+    const src = drawings.get((fence.textContent ?? "").replace(/\n$/, ""));
+    if (src === undefined) continue;
+    const figure = template.ownerDocument.createElement("figure");
+    figure.className = DIAGRAM_CLASS;
+    const img = template.ownerDocument.createElement("img");
+    img.alt = "Diagram";
+    img.src = src;
+    figure.append(img);
+    fence.replaceWith(figure);
+  }
+  return template.innerHTML;
+}
+
+/** What a drawn figure was drawn from, to draw it again in the other mode. */
+const sources = new WeakMap<Element, string>();
+
+function figureFor(source: string): HTMLElement {
+  const figure = document.createElement("figure");
+  figure.className = DIAGRAM_CLASS;
+  sources.set(figure, source);
+  return figure;
+}
+
+function showFailure(figure: HTMLElement, source: string, err: unknown): void {
+  const pre = document.createElement("pre");
+  const code = document.createElement("code");
+  code.textContent = source;
+  pre.append(code);
+  const caption = document.createElement("figcaption");
+  caption.className = "ivrel-diagram-error";
+  caption.textContent = `Diagram not drawn: ${err instanceof Error ? err.message : String(err)}`;
+  figure.replaceChildren(pre, caption);
+}
+
+async function drawInto(mermaid: Mermaid, figure: HTMLElement, source: string): Promise<void> {
+  try {
+    const { svg } = await mermaid.render(`ivrel-diagram-${++counter}`, source);
+    const img = document.createElement("img");
+    img.alt = "Diagram";
+    img.src = svgImageSource(svg);
+    figure.replaceChildren(img);
+    if (drawings.size >= DRAWINGS_KEPT) drawings.clear();
+    drawings.set(source, img.src);
+  } catch (err) {
+    showFailure(figure, source, err);
+  } finally {
+    // A failed render can leave its scratch element behind in the body.
+    document.getElementById(`ivrel-diagram-${counter}`)?.remove();
+    document.getElementById(`divivrel-diagram-${counter}`)?.remove();
+  }
+}
+
+/**
+ * Draws every fence left for drawing in `article`, and redraws drawn figures
+ * when `redraw` (the mode changed). Answers how many diagrams it handled;
+ * nothing is loaded when there are none.
+ */
+export async function drawDiagrams(
+  article: HTMLElement,
+  dark: boolean,
+  redraw = false,
+): Promise<number> {
+  const fences = [...article.querySelectorAll<HTMLElement>(DIAGRAM_FENCE)];
+  const drawn = redraw ? [...article.querySelectorAll<HTMLElement>(`figure.${DIAGRAM_CLASS}`)] : [];
+  if (fences.length === 0 && drawn.length === 0) return 0;
+  const mermaid = await load();
+  mermaid.initialize(mermaidConfig(dark));
+  const jobs: [HTMLElement, string][] = [];
+  for (const fence of fences) {
+    const source = (fence.textContent ?? "").replace(/\n$/, "");
+    const figure = figureFor(source);
+    // The source stays on show until its drawing takes its place.
+    fence.classList.remove("mermaid");
+    fence.replaceWith(figure);
+    figure.append(fence);
+    jobs.push([figure, source]);
+  }
+  for (const figure of drawn) {
+    const source = sources.get(figure);
+    if (source !== undefined) jobs.push([figure, source]);
+  }
+  // One at a time: mermaid keeps global state while it draws.
+  for (const [figure, source] of jobs) {
+    if (!figure.isConnected) continue;
+    await drawInto(mermaid, figure, source);
+  }
+  return jobs.length;
+}

@@ -1,0 +1,68 @@
+// Which of the extended renderer's extras a text may use, found by cheap scans
+// of the text alone: an extra that may be needed is loaded and run, one that
+// cannot be is never loaded. The scans may say yes where the renderer then
+// finds nothing (a "$" in a code block); they never say no where it would
+// find something, so leaving an extra out changes nothing in the output.
+
+export interface ExtrasUse {
+  /** A fenced code block names a language (other than mermaid and math). */
+  readonly highlight: boolean;
+  /** "$" anywhere, or a math fence. */
+  readonly math: boolean;
+  /** "[^" anywhere: a footnote reference or definition may follow. */
+  readonly footnotes: boolean;
+  /** An alert marker such as "[!NOTE]". */
+  readonly alerts: boolean;
+  /** Something shaped like an emoji shortcode (":word:"). */
+  readonly emoji: boolean;
+  /** A mermaid fence. */
+  readonly mermaid: boolean;
+}
+
+export const NO_EXTRAS: ExtrasUse = {
+  highlight: false,
+  math: false,
+  footnotes: false,
+  alerts: false,
+  emoji: false,
+  mermaid: false,
+};
+
+/** Languages the extended renderer draws or typesets instead of highlighting. */
+export const DRAWN_LANGUAGES: ReadonlySet<string> = new Set(["mermaid", "math"]);
+
+/** A fence's opening run and the first word of its info string. */
+const FENCE = /(`{3,}|~{3,})[ \t]*([^\s`]*)/g;
+const ALERT = /\[!(?:NOTE|TIP|IMPORTANT|WARNING|CAUTION)\]/;
+const SHORTCODE = /:[+\w-]+:/;
+
+/** What `text` may use; see the file comment for how far that goes. */
+export function detectExtras(text: string): ExtrasUse {
+  let highlight = false;
+  let mathFence = false;
+  let mermaid = false;
+  if (text.includes("```") || text.includes("~~~")) {
+    FENCE.lastIndex = 0;
+    for (let m = FENCE.exec(text); m; m = FENCE.exec(text)) {
+      // marked takes the info string's first word, as it is, for the language.
+      const lang = m[2]!;
+      if (lang === "math") mathFence = true;
+      else if (lang === "mermaid") mermaid = true;
+      else if (lang !== "") highlight = true;
+      if (highlight && mathFence && mermaid) break;
+    }
+  }
+  return {
+    highlight,
+    math: mathFence || text.includes("$"),
+    footnotes: text.includes("[^"),
+    alerts: text.includes("[!") && ALERT.test(text),
+    emoji: text.includes(":") && SHORTCODE.test(text),
+    mermaid,
+  };
+}
+
+/** Whether `use` asks for anything at all. */
+export function usesAny(use: ExtrasUse): boolean {
+  return Object.values(use).some(Boolean);
+}

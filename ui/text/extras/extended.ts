@@ -1,0 +1,74 @@
+// The extended renderer: the UI's Markdown renderer plus the extras of the
+// code-hosting sites (alerts, footnotes, emoji shortcodes, math, diagram
+// fences, highlighted code). Each extra is loaded and used only when the text
+// may use it (see detect.ts); a text that uses none renders exactly as the
+// standard renderer renders it. Loaded by the render worker on demand.
+import markedFootnote from "marked-footnote";
+import type { MarkedExtension, Tokens } from "marked";
+import { markedWith, renderMarkdownOrThrow } from "../markdown";
+import { alertExtension } from "./alerts";
+import { detectExtras, usesAny, type ExtrasUse } from "./detect";
+import { recordCode, type RecordedCode } from "./codeBlocks";
+import type { CodeHighlight } from "./highlight";
+
+export type { CodeHighlight } from "./highlight";
+
+/** Highlighting in one render may take this long before later blocks stay plain. */
+export const HIGHLIGHT_BUDGET_MS = 5000;
+
+function escapeHtml(text: string): string {
+  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+}
+
+/** Mermaid fences as blocks the page draws; until it does (or if it cannot) they show as code. */
+const diagramFences: MarkedExtension = {
+  renderer: {
+    code(token: Tokens.Code) {
+      if (token.lang !== "mermaid") return false;
+      return `<pre class="mermaid"><code class="language-mermaid">${escapeHtml(token.text)}\n</code></pre>\n`;
+    },
+  },
+};
+
+/** The extensions of one use, in the order they must be registered. */
+async function extensionsFor(use: ExtrasUse): Promise<MarkedExtension[]> {
+  const extensions: MarkedExtension[] = [];
+  if (use.footnotes) extensions.push(markedFootnote());
+  if (use.alerts) extensions.push(alertExtension);
+  if (use.emoji) extensions.push((await import("./emoji")).emojiExtension);
+  if (use.math) extensions.push(...(await import("./math")).mathExtensions);
+  // Registered last, so its code renderer sees mermaid fences first.
+  if (use.mermaid) extensions.push(diagramFences);
+  return extensions;
+}
+
+export interface ExtendedRender {
+  readonly html: string;
+  /**
+   * Present when the text has code to highlight: answers the HTML with that
+   * code highlighted, and the blocks highlighted.
+   */
+  readonly highlight: (() => Promise<{ html: string; blocks: readonly CodeHighlight[] }>) | null;
+}
+
+/**
+ * Renders `text` with the extras it may use, highlighting left out: the
+ * answer shows at once, and `highlight` gives the highlighted HTML after.
+ */
+export async function renderExtended(text: string): Promise<ExtendedRender> {
+  const use = detectExtras(text);
+  if (!usesAny(use)) return { html: renderMarkdownOrThrow(text), highlight: null };
+  const code: RecordedCode[] = [];
+  const extensions = await extensionsFor(use);
+  // Registered first, so the drawn fences' renderers are asked before it.
+  if (use.highlight) extensions.unshift(recordCode(code));
+  const html = markedWith(...extensions).parse(text, { async: false });
+  if (code.length === 0) return { html, highlight: null };
+  return {
+    html,
+    highlight: async () => {
+      const { highlightInto } = await import("./highlight");
+      return highlightInto(html, code, HIGHLIGHT_BUDGET_MS);
+    },
+  };
+}
