@@ -211,7 +211,8 @@ describe("View ▸ Extended Markdown", () => {
         if (action.type === "say") said.push(action.status.text);
       },
       themes: () => ({ customs: [], selectedId: "default", working: null }),
-      confirm: () => false,
+      ask: (question) => Promise.resolve(question.cancel),
+      closeWindow: () => {},
       storage: { getItem: (k) => stored.get(k) ?? null, setItem: (k, v) => void stored.set(k, v) },
     });
     flowsSaying.toggleExtended();
