@@ -331,7 +331,7 @@ describe("removing a theme", () => {
       working: { ...a.tokens },
     });
     fireEvent.click(button("Share / import…"));
-    fireEvent.click(screen.getByTitle('Remove "A"'));
+    fireEvent.click(button('Remove "A"'));
     expect(current).toMatchObject({ customs: [b], selectedId: "default", working: null });
     expect(storedThemes()).toEqual([b]);
     expect(localStorage.getItem("ivrel:doc-theme")).toBe("default");
@@ -348,7 +348,7 @@ describe("removing a theme", () => {
     const b = custom("B");
     const working = { ...a.tokens, bg: "#333333" };
     const { current, selections } = setup({ customs: [a, b], selectedId: "custom-a", working });
-    fireEvent.click(screen.getByTitle('Remove "B"'));
+    fireEvent.click(button('Remove "B"'));
     expect(current.customs).toEqual([a]);
     expect(storedThemes()).toEqual([a]);
     expect(current.selectedId).toBe("custom-a");
@@ -394,7 +394,8 @@ describe("share and import", () => {
 
     fireEvent.input(field("Size 20px"), { target: { value: "21" } });
     expect(area.value).toBe(PARCHMENT_20);
-    fireEvent.click(button("Close"));
+    // The share box's Close, not the panel's.
+    fireEvent.click(actions[2]!);
     expect(shareArea(container)).toBeNull();
   });
 
