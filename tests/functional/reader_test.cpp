@@ -214,18 +214,16 @@ TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
   EXPECT_EQ(status()[1], "warn");
   EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "changed");
 
-  // Closing now is refused, and so is opening another document.
+  // Closing now asks first, and so does opening another document; Cancel keeps the edit.
   click("Close file");
-  EXPECT_EQ(
-      status(),
-      status_is("Unsaved changes — Save (Ctrl+S) or Cancel the edit before closing.", "warn"));
+  EXPECT_EQ(answer_question("Cancel")[1],
+            "Closing the document loses the edits that are not saved.");
+  app().dialogs().answer(path);
   click("Open file…");
-  EXPECT_EQ(
-      status(),
-      status_is(
-          "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
-          "warn"));
+  EXPECT_EQ(answer_question("Cancel")[1], "Opening notes.txt loses the edits that are not saved.");
+  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "changed");
   click("Cancel");
+  EXPECT_EQ(answer_question("Discard")[0], "Discard your edits to notes.txt?");
   EXPECT_EQ(status(), status_is("Edit cancelled — nothing written.", "info"));
 }
 
@@ -318,7 +316,7 @@ TEST(reader_window, keeps_light_mode_across_a_reload) {
   EXPECT_EQ(app().js("return document.documentElement.getAttribute('data-theme');"), "light");
   EXPECT_EQ(
       app().js(
-          "return document.querySelector('button[title=\"Switch to dark mode\"]').textContent;"),
+          "return document.querySelector('button[data-tip=\"Switch to dark mode\"]').textContent;"),
       "🌙");
   open_through_dialog(path);
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));

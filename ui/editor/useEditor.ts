@@ -80,9 +80,12 @@ export function useEditor(
         area.focus();
       } else {
         // Changed from outside while editing: one step that undo takes back.
+        // The caret and the scroll stay where they were.
         const keep = Math.min(area.selectionStart, value.length);
+        const top = area.scrollTop;
         replaceText(area, 0, area.value.length, value);
         area.setSelectionRange(keep, keep);
+        area.scrollTop = top;
       }
     }
     synced.current = { prop: text, value };
