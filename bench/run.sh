@@ -57,6 +57,17 @@ else
     >>"$rows"
 fi
 
+echo "## Find in the real window under Xvfb (harness)" >>"$rows"
+if [ -x "$build/bench/ivrel_find_bench" ]; then
+  say "find benchmarks (a minute or two)"
+  "$root/tests/functional/in-xvfb.sh" "$build/bench/ivrel_find_bench" \
+    "$docs/large.md" "$docs/huge.md" >>"$rows" ||
+    printf 'find benchmarks ended early (see the messages above)\tnot measured\t-\t-\t\n' >>"$rows"
+else
+  printf 'find benchmarks: not built (configure with IVREL_TESTS=ON)\tnot measured\t-\t-\t\n' \
+    >>"$rows"
+fi
+
 echo "## The whole app: ivrel [DOC] under measure.sh (medians)" >>"$rows"
 if [ -x "$shared/measure.sh" ]; then
   say "whole-app series through measure.sh (several minutes)"

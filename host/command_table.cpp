@@ -1,5 +1,7 @@
 // The six host commands as the bridge sees them: names, argument keys in
 // order, and the JSON form of their answers.
+#include <memory>
+
 #include "bridge.h"
 #include "commands/dialogs.h"
 #include "commands/documents.h"
@@ -26,6 +28,8 @@ std::string json_optional_string(const std::optional<std::string>& text) {
 }  // namespace
 
 std::vector<command_spec> host_commands(dialog_service& dialogs) {
+  // Shared by pick_export and export_html, for as long as the commands live.
+  auto picked = std::make_shared<picked_exports>();
   std::vector<command_spec> c;
   c.push_back({"pick_file", [&dialogs](const nlohmann::json&) -> result<std::string> {
                  auto r = pick_file(dialogs);
@@ -70,22 +74,40 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  if (!v) return fail(v.message());
                  return expect.value() ? json_string(v.value()) : std::string("null");
                }});
-  c.push_back({"export_html", [&dialogs](const nlohmann::json& args) -> result<std::string> {
-                 args_reader a("export_html", args);
-                 auto path = a.path("path");
-                 if (!path) return fail(path.message());
-                 auto html = a.string("html");
-                 if (!html) return fail(html.message());
-                 auto r = export_html(dialogs, path.value(), html.value());
-                 if (!r) return fail(r.message());
-                 return json_optional_string(r.value());
-               }});
+  c.push_back(
+      {"export_html", [&dialogs, picked](const nlohmann::json& args) -> result<std::string> {
+         args_reader a("export_html", args);
+         auto path = a.path("path");
+         if (!path) return fail(path.message());
+         auto html = a.string("html");
+         if (!html) return fail(html.message());
+         // A destination picked before (pick_export) is written without a dialog.
+         auto to = a.optional_string("to");
+         if (!to) return fail(to.message());
+         if (to.value()) {
+           auto w = export_html_to(*picked, *to.value(), html.value());
+           if (!w) return fail(w.message());
+           return json_string(w.value());
+         }
+         auto r = export_html(dialogs, path.value(), html.value());
+         if (!r) return fail(r.message());
+         return json_optional_string(r.value());
+       }});
   c.push_back({"ingest_paths", [](const nlohmann::json& args) -> result<std::string> {
                  args_reader a("ingest_paths", args);
                  auto paths = a.path_list("paths");
                  if (!paths) return fail(paths.message());
                  return to_json(ingest_paths(paths.value()));
                }});
+  // Beyond the six: the destination of an export asked for before it is
+  // composed, so that its links can be written relative to where it goes.
+  c.push_back(
+      {"pick_export", [&dialogs, picked](const nlohmann::json& args) -> result<std::string> {
+         args_reader a("pick_export", args);
+         auto path = a.path("path");
+         if (!path) return fail(path.message());
+         return json_optional_string(pick_export(dialogs, *picked, path.value()));
+       }});
   // Beyond the six: the version of a document, so that a later save can tell
   // whether another program changed it meanwhile (null when it is missing).
   c.push_back({"stat_doc", [](const nlohmann::json& args) -> result<std::string> {

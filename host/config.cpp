@@ -51,13 +51,20 @@ app_config build_config() {
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                     "icons/icon.icns", "icons/icon.ico"};
   // The shell's default set: application information, events, read-only
-  // window queries and watching the open document. Creating or closing
-  // windows is not part of it.
+  // window queries, watching the open document and the open folder, the
+  // menu's toggles kept by the page, and handing a checked local file to the
+  // desktop; the page also names the open document in the title, says what
+  // the menu can do, learns whether the launch named paths and closes the
+  // window once its unsaved edits are settled. Creating windows, and titles of
+  // the page's own choosing, are not part of it.
   c.grant.window = "main";
-  c.grant.permissions = {"app:allow-name",          "app:allow-version",  "event:allow-subscribe",
-                         "event:allow-unsubscribe", "window:allow-title", "window:allow-inner-size",
-                         "window:allow-set-theme",  "watch:allow-start",  "watch:allow-stop",
-                         "window:allow-close",      "watch:allow-folder"};
+  c.grant.permissions = {
+      "app:allow-name",          "app:allow-version",       "app:allow-opened-with-paths",
+      "event:allow-subscribe",   "event:allow-unsubscribe", "window:allow-title",
+      "window:allow-inner-size", "window:allow-set-theme",  "window:allow-set-document-title",
+      "menu:allow-update",       "menu:allow-set-toggle",   "watch:allow-start",
+      "watch:allow-stop",        "desktop:allow-open",      "window:allow-close",
+      "watch:allow-folder"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

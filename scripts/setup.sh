@@ -7,11 +7,11 @@ cd "$(dirname "$0")/.."
 want=${1:-build}
 pkgs=(build-essential cmake pkg-config libgtk-4-dev libwebkitgtk-6.0-dev libbrotli-dev
   nlohmann-json3-dev googletest libgtest-dev fonts-noto-color-emoji fonts-dejavu-core help2man
-  fonts-lmodern)
+  fonts-lmodern libsoup-3.0-dev)
 case "$want" in
   test | bench)
     pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils file chromium clang-format
-      appstream libxml2-utils man-db lintian)
+      appstream libxml2-utils man-db lintian poppler-utils)
     [ "$want" = bench ] && pkgs+=(libbenchmark-dev cmark-gfm hyperfine python3)
     ;;
 esac

@@ -1,16 +1,17 @@
 // The document pane: the empty state, the rendered view, the raw view and the
 // editor, as the reader window's state says. It holds no state of its own.
-import type { JSX } from "preact";
+import type { ComponentChildren, JSX } from "preact";
 import { useLayoutEffect, useRef, type MutableRef } from "preact/hooks";
 import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
 import { useEditor } from "./editor/useEditor";
-import { fragmentTarget, linkAction } from "./links";
+import { fragmentTarget, linkAction, type LinkAction } from "./links";
 import { showProgress, type Progress } from "./paneProgress";
 import { copyExactText } from "./render/copyText";
 import { applyHighlights, isHighlighted } from "./render/highlighted";
+import { loadHeldImages, markFailedImage, type ImagePolicy } from "./render/images";
 import { drawDiagrams } from "./render/mermaid";
 import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
 import { viewPreparer } from "./render/prepare";
@@ -33,26 +34,47 @@ export interface DocumentViewProps {
   readonly onInput: (text: string) => void;
   /** The pane's handle for the rest of the page; the view attaches what it shows. */
   readonly handle: ArticleHandle;
+  /** Shown in the empty state below its invitation (the recent documents). */
+  readonly emptyExtra?: ComponentChildren;
+  /** Shown over the top of the pane, staying there as it scrolls (the find bar). */
+  readonly overlay?: ComponentChildren;
   /** Told when a part of the rendered document too large to lay out is shown as plain text. */
   readonly onShownAsText: () => void;
+  /** How the rendered document's images show; without it they are left as written. */
+  readonly images?: ImagePolicy | null;
+  /** Links within and between documents; without it a fragment just scrolls. */
+  readonly onLink?: ((action: LinkAction) => void) | null;
+}
+
+/** What the rendered view's links lead to: the document's place and who follows them. */
+interface LinkContext {
+  readonly base: string | null;
+  readonly onLink: ((action: LinkAction) => void) | null;
 }
 
 /** The pane's progress bar (see paneProgress). */
 type Bar = MutableRef<HTMLDivElement | null>;
 
-/** Keeps link clicks inside the page: outside links open elsewhere, fragments scroll. */
-function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>): void {
+/** Keeps link clicks inside the page: outside links open elsewhere, the rest go to `links`. */
+function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>, links: LinkContext): void {
   const target = event.target;
   if (!(target instanceof Element)) return;
   const link = target.closest("a[href], area[href]");
   if (!link || !event.currentTarget.contains(link)) return;
   event.preventDefault();
-  const action = linkAction(link.getAttribute("href") ?? "", window.location.href);
+  const action = linkAction(link.getAttribute("href") ?? "", window.location.href, links.base);
   if (action.type === "external") {
     window.open(action.href, "_blank", "noopener");
+  } else if (links.onLink) {
+    links.onLink(action);
   } else if (action.type === "fragment") {
     fragmentTarget(event.currentTarget, action.id)?.scrollIntoView();
   }
+}
+
+/** An image of the document that could not be shown becomes its placeholder. */
+function onDocumentError(event: Event): void {
+  if (event.target instanceof HTMLImageElement) markFailedImage(event.target);
 }
 
 /** Forms in a document's raw HTML must not submit the page away. */
@@ -60,7 +82,7 @@ function onDocumentSubmit(event: Event): void {
   event.preventDefault();
 }
 
-function EmptyState() {
+function EmptyState({ children }: { children?: ComponentChildren }) {
   return (
     <div class="empty">
       <div class="empty-ivrel">{BRAND_GLYPH}</div>
@@ -69,18 +91,21 @@ function EmptyState() {
         <br />
         or use <b>Open file…</b> above.
       </p>
+      {children}
     </div>
   );
 }
 
 interface FillOptions extends TextOptions {
   readonly onPlain: () => void;
+  /** How the document's images show; null leaves them as written. */
+  readonly images: ImagePolicy | null;
 }
 
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
 function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
   if (content.kind === "html") {
-    const sanitize = viewPreparer(content.extended === true);
+    const sanitize = viewPreparer(content.extended === true, options.images ?? undefined);
     return insertHtml(article, content.html, { ...options, sanitize });
   }
   const pre = document.createElement("pre");
@@ -144,7 +169,10 @@ function useShown(
   useLayoutEffect(() => {
     const shown = el.current;
     handle.attach(shown?.closest<HTMLElement>(".pane") ?? null, shown, kind);
-    return () => handle.attach(null, null, null);
+    return () => {
+      handle.leaving();
+      handle.attach(null, null, null);
+    };
   }, [handle, kind]);
 }
 
@@ -174,16 +202,24 @@ function DocArticle({
   handle,
   bar,
   onShownAsText,
+  images,
+  links,
 }: {
   content: RenderedDocument | null;
   handle: ArticleHandle;
   bar: Bar;
   onShownAsText: () => void;
+  images: ImagePolicy | null;
+  links: LinkContext;
 }) {
   const ref = useRef<HTMLElement>(null);
   const shownAsText = useRef(onShownAsText);
   shownAsText.current = onShownAsText;
   useShown(handle, "rendered", ref);
+  // New content goes in under the images' policy of its moment; a later
+  // policy (web images loaded) reaches the images already in.
+  const policy = useRef(images);
+  policy.current = images;
   // A highlighted second answer fills nothing anew: its colours go into what is shown.
   const base = isHighlighted(content) ? content.highlightOf : content;
   useLayoutEffect(() => {
@@ -197,10 +233,12 @@ function DocArticle({
         onDone,
         onProgress: progress,
         onPlain: () => shownAsText.current(),
+        images: policy.current,
       }),
     );
     if (!base) progress("pending");
     const stop = () => {
+      handle.leaving();
       filling();
       progress(null);
     };
@@ -216,13 +254,20 @@ function DocArticle({
     };
   }, [base, handle, bar]);
   useExtras(ref, base, content, handle);
+  const placed = useRef(images);
+  useLayoutEffect(() => {
+    if (placed.current === images) return;
+    placed.current = images;
+    if (ref.current && images) loadHeldImages(ref.current, images);
+  }, [images]);
   return (
     <article
       class="doc"
       data-extended={base?.kind === "html" && base.extended ? "" : undefined}
       ref={ref}
-      onClick={onDocumentClick}
+      onClick={(event) => onDocumentClick(event, links)}
       onSubmit={onDocumentSubmit}
+      onErrorCapture={onDocumentError}
     />
   );
 }
@@ -237,6 +282,7 @@ function RawText({ text, handle, bar }: { text: string; handle: ArticleHandle; b
     const onProgress = (share: number) => showProgress(bar.current, share);
     const stop = inserting(handle, (onDone) => insertText(pre, text, { onDone, onProgress }));
     return () => {
+      handle.leaving();
       stop();
       showProgress(bar.current, null);
     };
@@ -284,12 +330,16 @@ function RenderedView({
   handle,
   bar,
   onShownAsText,
+  images,
+  links,
 }: {
   working: ThemeTokens | null;
   article: RenderedDocument | null;
   handle: ArticleHandle;
   bar: Bar;
   onShownAsText: () => void;
+  images: ImagePolicy | null;
+  links: LinkContext;
 }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
@@ -298,7 +348,14 @@ function RenderedView({
       class={working ? "doc-stage themed" : "doc-stage"}
       style={working ? themeVars(working) : undefined}
     >
-      <DocArticle content={article} handle={handle} bar={bar} onShownAsText={onShownAsText} />
+      <DocArticle
+        content={article}
+        handle={handle}
+        bar={bar}
+        onShownAsText={onShownAsText}
+        images={images}
+        links={links}
+      />
     </div>
   );
 }
@@ -308,9 +365,11 @@ export function DocumentView(props: DocumentViewProps) {
     props;
   const bar = useRef<HTMLDivElement>(null);
   const paneStyle = { fontSize: `${zoom}%`, "--ivrel-zoom": String(zoom / 100) };
+  const images = props.images ?? null;
+  const links: LinkContext = { base: images?.base ?? null, onLink: props.onLink ?? null };
   let content: JSX.Element;
   if (!doc) {
-    content = <EmptyState />;
+    content = <EmptyState>{props.emptyExtra}</EmptyState>;
   } else if (view === "rendered") {
     content = (
       <RenderedView
@@ -319,6 +378,8 @@ export function DocumentView(props: DocumentViewProps) {
         handle={handle}
         bar={bar}
         onShownAsText={onShownAsText}
+        images={images}
+        links={links}
       />
     );
   } else if (editing) {
@@ -328,6 +389,7 @@ export function DocumentView(props: DocumentViewProps) {
   }
   return (
     <main class="pane" style={paneStyle} onCopy={copyExactText}>
+      {props.overlay && <div class="pane-dock">{props.overlay}</div>}
       <div
         class="pane-progress"
         ref={bar}

@@ -598,13 +598,16 @@ describe("zoom and mode", () => {
 
   it("flips between dark and light, and stores each change", () => {
     setup();
-    const toggle = button("☀️");
+    // Named in words for assistive technology; the glyph is what shows.
+    const toggle = button("Switch to light mode");
+    expect(toggle.textContent).toBe("☀️");
     expect(toggle.dataset.tip).toBe("Switch to light mode");
     fireEvent.click(toggle);
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
     expect(localStorage.getItem("ivrel:theme")).toBe("light");
-    expect(button("🌙").dataset.tip).toBe("Switch to dark mode");
-    fireEvent.click(button("🌙"));
+    expect(button("Switch to dark mode").textContent).toBe("🌙");
+    expect(button("Switch to dark mode").dataset.tip).toBe("Switch to dark mode");
+    fireEvent.click(button("Switch to dark mode"));
     expect(localStorage.getItem("ivrel:theme")).toBe("dark");
   });
 
@@ -622,8 +625,8 @@ describe("zoom and mode", () => {
     try {
       localStorage.setItem("ivrel:theme", "light");
       setup();
-      fireEvent.click(button("🌙"));
-      fireEvent.click(button("☀️"));
+      fireEvent.click(button("Switch to dark mode"));
+      fireEvent.click(button("Switch to light mode"));
       await settle();
       expect(calls.filter(([name]) => name === "shell:window.setTheme")).toEqual([
         ["shell:window.setTheme", { theme: "light" }],
@@ -639,7 +642,7 @@ describe("zoom and mode", () => {
     localStorage.setItem("ivrel:theme", "light");
     setup();
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
-    expect(maybeButton("🌙")).not.toBeNull();
+    expect(maybeButton("Switch to dark mode")?.textContent).toBe("🌙");
   });
 });
 
@@ -719,14 +722,20 @@ describe("rendered view", () => {
       ),
     );
     await waitFor(() => expect(q("article.doc a")).not.toBeNull());
-    const scrolled = vi.fn();
-    q("#user-content-here")!.scrollIntoView = scrolled;
+    // The heading 300 px below the pane's top: the fragment brings it to the top.
+    const heading = q("#user-content-here")!;
+    vi.spyOn(heading, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 350, 100, 30));
+    vi.spyOn(q("main.pane")!, "getBoundingClientRect").mockReturnValue(
+      new DOMRect(0, 50, 800, 600),
+    );
     const links = [...document.querySelectorAll("article.doc a")];
     expect(fireEvent.click(links[0]!)).toBe(false);
     expect(opened).toHaveBeenCalledWith("https://example.com/x", "_blank", "noopener");
     expect(fireEvent.click(links[1]!)).toBe(false);
+    expect(q("main.pane")!.scrollTop).toBe(0);
     expect(fireEvent.click(links[2]!)).toBe(false);
-    expect(scrolled).toHaveBeenCalledTimes(1);
+    expect(q("main.pane")!.scrollTop).toBe(300);
+    expect(document.activeElement).toBe(heading);
     expect(opened).toHaveBeenCalledTimes(1);
   });
 });

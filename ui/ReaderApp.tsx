@@ -1,6 +1,8 @@
 // The root view: wires the reader window together — the store, the theme
-// owner, the render cache, the flows, the disk watch and the window's input —
-// and lays out toolbar, tree, document, theme panel and status bar.
+// owner, the render cache, the flows, the find session, the memory between
+// runs, the menu, the disk watch and the window's input — and lays out
+// toolbar, tree, document (with the find bar), outline, theme panel, status
+// bar and the help windows.
 import { useCallback, useEffect, useMemo } from "preact/hooks";
 import { ArticleHandle } from "./article/articleHandle";
 import { ThemePanel } from "./appearance/ThemePanel";
@@ -8,28 +10,51 @@ import { activeThemeName } from "./appearance/themeStore";
 import { useThemes } from "./appearance/useThemes";
 import { QuestionDialog } from "./dialog/QuestionDialog";
 import { QuestionQueue } from "./dialog/questions";
+import { PRODUCT_NAME } from "./brand";
 import { DocumentView } from "./DocumentView";
-import { isMacPlatform, osName, saveKeyLabel } from "./keys";
-import { readExtended, readPrefs, THEME_KEY, writePref } from "./prefs";
+import { FindBar } from "./find/FindBar";
+import { FindSession } from "./find/findSession";
+import { useFind } from "./find/useFind";
+import { HelpWindow } from "./help/HelpWindow";
+import { isMacPlatform, osName, saveKeyLabel, shortcutList } from "./keys";
+import { jumpToHeading, useHeadingAtTop } from "./outline/headingAtTop";
+import { OutlinePane } from "./outline/OutlinePane";
+import { readExtended, readPrefs, THEME_KEY, writePref, ZOOM } from "./prefs";
+import { runMenuItem, SHORTCUT_ITEMS } from "./reader/commands";
+import { countsText, wordsOf } from "./reader/counts";
 import { createReaderFlows } from "./reader/flows";
+import { Places } from "./reader/places";
+import { recentLabel, RecentStore } from "./reader/recent";
+import { RecentList } from "./reader/RecentList";
+import { RemoteImagesBar } from "./reader/RemoteImagesBar";
 import { StatusBar } from "./reader/StatusBar";
 import { flag, Toolbar } from "./reader/Toolbar";
 import { useDiskWatch } from "./reader/useDiskWatch";
 import { useFolderWatch } from "./reader/useFolderWatch";
+import { useImagePolicy } from "./reader/useImagePolicy";
+import { useMemory } from "./reader/useMemory";
+import { useMenu } from "./reader/useMenu";
+import { useMenuToggles } from "./reader/useMenuToggles";
+import { usePlaces } from "./reader/usePlaces";
 import { useStore } from "./reader/useStore";
 import { useWindowInput } from "./reader/useWindowInput";
 import {
+  canGoBack,
+  canGoForward,
   initialReaderState,
   isDirty,
   isEditing,
   readerReducer,
+  remoteAllowed,
   shownText,
   type ReaderAction,
   type ReaderState,
 } from "./readerState";
+import { hasWebImages } from "./render/images";
 import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
 import { useRendered } from "./render/useRendered";
-import { closeWindow, followUiMode, handleCloseRequests } from "./shell/window";
+import { menuUpdate, type MenuPayload } from "./shell/menu";
+import { closeWindow, followUiMode, handleCloseRequests, showDocumentTitle } from "./shell/window";
 import type { DocRef, DocSource } from "./sources/types";
 import { messages, type Tone } from "./status";
 import { pageStorage } from "./storage";
@@ -49,6 +74,7 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
     return {
       saveKey: saveKeyLabel(mac),
       name: fs.platform === "native" ? osName(navigator) : "web",
+      shortcuts: shortcutList(mac, fs.platform === "native"),
     };
   }, [fs]);
   const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
@@ -79,6 +105,14 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
   const article = doc !== null && view === "rendered" ? rendered : null;
   const handle = useMemo(() => new ArticleHandle(), []);
   const questions = useMemo(() => new QuestionQueue(), []);
+  const places = useMemo(() => new Places(), []);
+  const images = useImagePolicy(fs, doc, state.remote);
+  // Memory between runs only where the source's refs outlast the run.
+  const memoryStore = useMemo(
+    () => (fs.reopenFolder ? new RecentStore(pageStorage()) : null),
+    [fs],
+  );
+  const memory = useMemory(memoryStore, fs, doc, state.folder);
 
   const flows = useMemo(
     () =>
@@ -91,13 +125,76 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         ask: questions.ask,
         closeWindow: () => closeWindow(window.__IVREL__),
         storage: pageStorage(),
+        pane: handle,
+        places,
+        memory: memoryStore ?? undefined,
+        print: () => window.print(),
+        settled: () => handle.settled(),
       }),
-    [fs, cache, current, dispatch, themes.current, questions],
+    [fs, cache, current, dispatch, themes.current, questions, handle, places, memoryStore],
   );
   useDiskWatch(fs, state, current, dispatch, flows);
   useFolderWatch(fs, state.folder, flows);
+  usePlaces(handle, places, doc, view, view === "rendered" ? article : shown);
+  useMenuToggles(flows, state.remote);
+  const webImagesBlocked =
+    article?.kind === "html" && hasWebImages(article.images) && !remoteAllowed(state.remote, doc);
+
+  const find = useMemo(() => new FindSession(handle), [handle]);
+  // Changes whenever the pane shows something else that no insertion announces.
+  const shownKey = useMemo(() => ({}), [doc, view, editing, editing ? shown : null]);
+  const found = useFind(find, handle, shownKey);
+  useEffect(() => {
+    if (!doc) find.close();
+  }, [doc, find]);
+
+  const run = (payload: MenuPayload) =>
+    runMenuItem(payload, {
+      flows,
+      find,
+      current,
+      recent: () => memoryStore?.list() ?? [],
+      clearRecent: () => memoryStore?.clear(),
+    });
   const selectAll = useCallback(() => void handle.selectAll(), [handle]);
-  const onSplitterDown = useWindowInput(fs, flows, dispatch, selectAll);
+  const onSplitterDown = useWindowInput(fs, flows, dispatch, selectAll, (shortcut) =>
+    run({ item: SHORTCUT_ITEMS[shortcut] }),
+  );
+  useMenu(
+    window.__IVREL__,
+    menuUpdate({
+      hasDoc: doc !== null,
+      editing,
+      hasFolder: state.folder !== null,
+      canOpenFolder: fs.openFolder !== undefined,
+      view,
+      mode,
+      zoom,
+      zoomRange: { min: ZOOM.min, max: ZOOM.max, reset: ZOOM.fallback },
+      outline: state.outline,
+      treeShown: state.treeShown,
+      hasQuery: found.query.trim() !== "",
+      recent: (memory?.list() ?? []).map(recentLabel),
+      canGoBack: canGoBack(state),
+      canGoForward: canGoForward(state),
+    }),
+    run,
+  );
+
+  const outlineShown = state.outline && doc !== null;
+  const atTop = useHeadingAtTop(handle, outlineShown && view === "rendered");
+  const counts = useMemo(() => {
+    const words = doc ? wordsOf(rendered, shown, markdown) : null;
+    return words === null ? null : countsText(words);
+  }, [doc, rendered, shown, markdown]);
+
+  useEffect(() => {
+    showDocumentTitle(window.__IVREL__, PRODUCT_NAME, doc?.name ?? null, dirty);
+  }, [doc, dirty]);
+
+  useEffect(() => {
+    void flows.resume();
+  }, []);
 
   useEffect(() => {
     document.documentElement.setAttribute("data-theme", mode);
@@ -121,9 +218,18 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         panelOpen={state.panelOpen}
         themeName={activeThemeName(themes.customs, themes.selectedId, working)}
         saveKey={platform.saveKey}
+        history={
+          state.history.entries.length > 0
+            ? { back: canGoBack(state), forward: canGoForward(state) }
+            : undefined
+        }
+        outline={state.outline}
       />
+      {webImagesBlocked && (
+        <RemoteImagesBar onLoad={images.canFetch ? flows.loadRemoteImages : null} />
+      )}
       <div class="body">
-        {state.folder && (
+        {state.folder && state.treeShown && (
           <TreePane
             folder={state.folder}
             collapsed={state.collapsed}
@@ -145,8 +251,28 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
+          overlay={found.open && doc && <FindBar session={find} state={found} />}
+          emptyExtra={
+            memory && (
+              <RecentList
+                entries={memory.list()}
+                reopen={memory.reopen()}
+                onOpen={(entry) => void flows.openRecent(entry)}
+                onReopenChange={(on) => memory.setReopen(on)}
+              />
+            )
+          }
           onShownAsText={flows.shownAsText}
+          images={images.policy}
+          onLink={flows.followLink}
         />
+        {outlineShown && (
+          <OutlinePane
+            headings={rendered?.kind === "html" ? rendered.outline : []}
+            current={atTop}
+            onJump={(id) => void jumpToHeading(handle, id, () => flows.setView("rendered"))}
+          />
+        )}
         {state.panelOpen && doc && (
           <ThemePanel
             customs={themes.customs}
@@ -167,9 +293,17 @@ export function ReaderApp({ fs, renderer }: ReaderAppProps) {
         zoom={zoom}
         saveKey={platform.saveKey}
         platform={platform.name}
+        counts={counts}
       />
       <QuestionDialog queue={questions} />
       <Tooltips />
+      {state.help && (
+        <HelpWindow
+          which={state.help}
+          shortcuts={platform.shortcuts}
+          onClose={() => flows.showHelp(null)}
+        />
+      )}
     </div>
   );
 }

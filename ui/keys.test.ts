@@ -1,11 +1,19 @@
 import { describe, expect, it } from "vitest";
-import { isMacPlatform, osName, saveKeyLabel, shortcutOf } from "./keys";
+import {
+  historyButtonOf,
+  historyKeyOf,
+  isMacPlatform,
+  osName,
+  saveKeyLabel,
+  shortcutOf,
+} from "./keys";
 
 describe("shortcutOf", () => {
-  const press = (key: string, mods: { meta?: boolean; ctrl?: boolean } = {}) => ({
+  const press = (key: string, mods: { meta?: boolean; ctrl?: boolean; shift?: boolean } = {}) => ({
     key,
     metaKey: mods.meta ?? false,
     ctrlKey: mods.ctrl ?? false,
+    shiftKey: mods.shift ?? false,
   });
 
   it.each([
@@ -24,6 +32,16 @@ describe("shortcutOf", () => {
     ["a", {}, null],
     ["z", { ctrl: true }, null],
     ["Enter", { meta: true }, null],
+    ["o", { ctrl: true }, "open"],
+    ["p", { meta: true }, "print"],
+    ["f", { ctrl: true }, "find"],
+    ["f", {}, null],
+    ["g", { ctrl: true }, "findNext"],
+    ["G", { ctrl: true, shift: true }, "findPrevious"],
+    ["F3", {}, "findNext"],
+    ["F3", { shift: true }, "findPrevious"],
+    ["O", { ctrl: true, shift: true }, "outline"],
+    ["F1", {}, "shortcuts"],
   ])("%j with %j is %s", (key, mods, shortcut) => {
     expect(shortcutOf(press(key, mods))).toBe(shortcut);
   });
@@ -47,5 +65,41 @@ describe("platform labels", () => {
   ])("%j runs on %s and saves with %s", (nav, os, label) => {
     expect(osName(nav)).toBe(os);
     expect(saveKeyLabel(isMacPlatform(nav))).toBe(label);
+  });
+});
+
+describe("historyKeyOf and historyButtonOf", () => {
+  const press = (key: string, mods: string, target: string | null = "body") => ({
+    key,
+    altKey: mods.includes("alt"),
+    ctrlKey: mods.includes("ctrl"),
+    metaKey: mods.includes("meta"),
+    shiftKey: mods.includes("shift"),
+    target: target === null ? null : ({ localName: target } as unknown as EventTarget),
+  });
+
+  it.each([
+    ["ArrowLeft", "alt", "body", "back"],
+    ["ArrowRight", "alt", "article", "forward"],
+    ["ArrowLeft", "alt", null, "back"],
+    ["ArrowLeft", "", "body", null],
+    ["ArrowLeft", "alt shift", "body", null],
+    ["ArrowRight", "alt ctrl", "body", null],
+    ["ArrowLeft", "alt meta", "body", null],
+    ["ArrowLeft", "alt", "textarea", null],
+    ["ArrowRight", "alt", "input", null],
+    ["ArrowUp", "alt", "body", null],
+  ])("%s with %j in %s is %s", (key, mods, target, step) => {
+    expect(historyKeyOf(press(key, mods, target))).toBe(step);
+  });
+
+  it.each([
+    [0, null],
+    [1, null],
+    [2, null],
+    [3, "back"],
+    [4, "forward"],
+  ])("mouse button %i is %s", (button, step) => {
+    expect(historyButtonOf({ button })).toBe(step);
   });
 });

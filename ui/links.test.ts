@@ -47,3 +47,35 @@ describe("fragmentTarget with the page's prefixed names", () => {
     expect(fragmentTarget(root, "b")?.textContent).toBe("B");
   });
 });
+
+describe("linkAction from a document with a place", () => {
+  const DOC = "file:///home/me/proj/README.md";
+  it.each([
+    [
+      "docs/guide.md",
+      { type: "document", url: "file:///home/me/proj/docs/guide.md", fragment: null },
+    ],
+    [
+      "sub/guide.md#second",
+      { type: "document", url: "file:///home/me/proj/sub/guide.md", fragment: "second" },
+    ],
+    ["../notes.TXT?x=1", { type: "document", url: "file:///home/me/notes.TXT", fragment: null }],
+    [
+      "my%20notes.md#caf%C3%A9",
+      { type: "document", url: "file:///home/me/proj/my%20notes.md", fragment: "café" },
+    ],
+    ["file:///etc/motd.md", { type: "document", url: "file:///etc/motd.md", fragment: null }],
+    ["/abs/x.markdown", { type: "document", url: "file:///abs/x.markdown", fragment: null }],
+    ["manual.pdf", { type: "file", url: "file:///home/me/proj/manual.pdf" }],
+    ["img/", { type: "file", url: "file:///home/me/proj/img/" }],
+    ["..", { type: "file", url: "file:///home/me/" }],
+    ["#usage", { type: "fragment", id: "usage" }],
+    ["https://example.com/a.md", { type: "external", href: "https://example.com/a.md" }],
+    ["//example.com/x.md", { type: "none" }],
+    ["file://server/share/x.md", { type: "none" }],
+    ["javascript:alert(1)", { type: "none" }],
+    ["ivrel://localhost/.image/file/etc/passwd", { type: "none" }],
+  ])("%j → %j", (href, action) => {
+    expect(linkAction(href, BASE, DOC)).toEqual(action);
+  });
+});

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { planDrop } from "./pageDrops";
 import type { DocRef, DropResult, FolderResult } from "./sources/types";
 import { docRef, FakeSource } from "./testing/fakeSource";
-import { editTo, open, q, qa, setup, settle, START, status } from "./testing/readerHarness";
+import { button, editTo, open, q, qa, setup, settle, START, status } from "./testing/readerHarness";
 
 const folder: FolderResult = {
   root: "drop",
@@ -116,7 +116,7 @@ describe("page drops", () => {
     setup(fs);
     await open(fs, fs.add("/d/kept.md", "# kept"));
     fs.folders.push({ root: "old", tree: folder.tree });
-    fireEvent.click(q<HTMLButtonElement>(".toolbar button:nth-of-type(2)")!);
+    fireEvent.click(button("Open folder…"));
     await waitFor(() => expect(status()[0]).toBe("Folder: old"));
     fireEvent.click(q(".tree-row.dir")!);
     expect(q(".tree-row .chev")?.textContent).toBe("▸");

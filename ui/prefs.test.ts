@@ -52,7 +52,14 @@ describe("readPrefs", () => {
   });
 
   it("falls back to the defaults where storage is missing or refuses to be read", () => {
-    const defaults = { theme: "dark", zoom: 100, treeW: 260 };
+    const defaults = {
+      theme: "dark",
+      zoom: 100,
+      treeW: 260,
+      outline: false,
+      remoteImages: false,
+      httpImages: false,
+    };
     expect(readPrefs(null)).toEqual(defaults);
     const refusing: KeyStorage = {
       getItem: () => {
@@ -61,6 +68,19 @@ describe("readPrefs", () => {
       setItem: () => {},
     };
     expect(readPrefs(refusing)).toEqual(defaults);
+  });
+});
+
+describe("readPrefs for web images", () => {
+  it.each([
+    // stored values, loaded without asking, over plain http
+    [{}, false, false],
+    [{ "ivrel:remoteImages": "true" }, true, false],
+    [{ "ivrel:remoteImages": "true", "ivrel:httpImages": "true" }, true, true],
+    [{ "ivrel:remoteImages": "false", "ivrel:httpImages": "yes" }, false, false],
+    [{ "ivrel:remoteImages": "TRUE" }, false, false],
+  ])("reads %j", (stored, remoteImages, httpImages) => {
+    expect(readPrefs(storageWith({ ...stored }))).toMatchObject({ remoteImages, httpImages });
   });
 });
 

@@ -6,6 +6,12 @@ export type UiMode = "dark" | "light";
 export const ZOOM = { key: "ivrel:zoom", fallback: 100, min: 60, max: 240 } as const;
 export const TREE_W = { key: "ivrel:treeW", fallback: 260, min: 160, max: 640 } as const;
 export const THEME_KEY = "ivrel:theme";
+/** Web images load in every document, not only after "Load" ("true" or absent). */
+export const REMOTE_IMAGES_KEY = "ivrel:remoteImages";
+/** Web images may come over plain http too ("true" or absent). */
+export const HTTP_IMAGES_KEY = "ivrel:httpImages";
+export const OUTLINE_KEY = "ivrel:outline";
+
 export const EXTENDED_KEY = "ivrel:extendedMarkdown";
 
 /** Whether Markdown renders with the extended renderer: on unless stored as "off". */
@@ -17,6 +23,12 @@ export interface Prefs {
   readonly theme: UiMode;
   readonly zoom: number;
   readonly treeW: number;
+  /** Load web images without asking; false when absent. */
+  readonly remoteImages?: boolean;
+  /** Allow web images over plain http; false when absent. */
+  readonly httpImages?: boolean;
+  /** Whether the outline shows beside the document. */
+  readonly outline: boolean;
 }
 
 export function clamp(v: number, lo: number, hi: number): number {
@@ -37,15 +49,19 @@ function readNumber(
 }
 
 /**
- * Reads the three preferences. The mode is "light" only for exactly "light";
- * numbers that are absent, empty, not decimal or zero give the default, others
- * are clamped into range with fractions kept. Unreadable storage gives defaults.
+ * Reads the preferences. The mode is "light" only for exactly "light"; the
+ * outline shows only for exactly "true"; numbers that are absent, empty, not
+ * decimal or zero give the default, others are clamped into range with
+ * fractions kept. Unreadable storage gives defaults.
  */
 export function readPrefs(storage: KeyStorage | null): Prefs {
   return {
     theme: readKey(storage, THEME_KEY) === "light" ? "light" : "dark",
     zoom: readNumber(storage, ZOOM),
     treeW: readNumber(storage, TREE_W),
+    remoteImages: readKey(storage, REMOTE_IMAGES_KEY) === "true",
+    httpImages: readKey(storage, HTTP_IMAGES_KEY) === "true",
+    outline: readKey(storage, OUTLINE_KEY) === "true",
   };
 }
 

@@ -9,7 +9,7 @@ const other = docRef("/d/b.txt");
 
 /** `doc` open at version v1 with text "one", edited to `buffer` when given. */
 function opened(buffer?: string): ReaderState {
-  let s = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
+  let s = initialReaderState({ theme: "dark", zoom: 100, treeW: 260, outline: false });
   s = reduce(s, { type: "opened", doc, text: "one", version: "v1" });
   if (buffer !== undefined) {
     s = reduce(s, { type: "edit" });
@@ -108,7 +108,7 @@ describe("outside changes", () => {
 });
 
 describe("folders shown in part", () => {
-  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
+  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260, outline: false });
   const whole = { root: "notes", tree: [] };
   it.each([
     [["depth"], "Folder shown in part — notes: folders nested too deep are left out."],
@@ -216,5 +216,27 @@ describe("the folder on disk", () => {
       status,
       "two",
     ]);
+  });
+});
+
+describe("an export that left images as links", () => {
+  const start = initialReaderState({ theme: "dark", zoom: 100, treeW: 260, outline: false });
+  const reduce = readerReducer("Ctrl+S");
+  it.each([
+    [{ mode: "saved", path: "/d/a.html" }, 0, "HTML written — /d/a.html", "ok"],
+    [
+      { mode: "saved", path: "/d/a.html" },
+      1,
+      "HTML written — /d/a.html (1 image past the 25 MB embedding limit left as a link)",
+      "warn",
+    ],
+    [
+      { mode: "downloaded", name: "a.html" },
+      3,
+      "HTML downloaded as a.html (3 images past the 25 MB embedding limit left as links)",
+      "warn",
+    ],
+  ] as const)("%j with %i linked says %j", (outcome, linked, text, tone) => {
+    expect(reduce(start, { type: "exported", outcome, linked }).status).toEqual({ text, tone });
   });
 });

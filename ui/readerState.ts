@@ -1,13 +1,18 @@
 // The reader window's state and every change to it, as one pure reducer: the
 // flows of ReaderApp start the source's operations and report their outcomes here.
 import type { Prefs, UiMode } from "./prefs";
+import { docKey, moveTo, NO_HISTORY, stepTarget, visit, type History } from "./reader/history";
 import type { DiskChange, DocRef, FolderChanges, FolderResult, SaveOutcome } from "./sources/types";
 import { fileAt, renamedCollapsed, renamedPath, withTreeChanges } from "./treeChanges";
 import { isSavedMessage, messages, type StatusMessage } from "./status";
 import { withLineEndingsOf } from "./text/lineEndings";
 import { isMarkdownName } from "./text/names";
+import { foldersAround } from "./tree";
 
 export type ViewMode = "rendered" | "raw";
+
+/** A window of help over the reader: the keyboard shortcuts, or about the app. */
+export type HelpWindow = "shortcuts" | "about";
 
 export interface ReaderState {
   readonly doc: DocRef | null;
@@ -32,6 +37,39 @@ export interface ReaderState {
   /** Saves in flight; outside changes wait for them in `held`. */
   readonly saving: number;
   readonly held: { readonly doc: DocRef; readonly change: DiskChange } | null;
+  /** Whether the outline shows beside the document (remembered). */
+  readonly outline: boolean;
+  /** Whether the folder tree shows while a folder is open. */
+  readonly treeShown: boolean;
+  readonly help: HelpWindow | null;
+  /** The documents (and places in them) gone to, for Back and Forward. */
+  readonly history: History;
+  /** Whether web images show. */
+  readonly remote: RemoteImages;
+}
+
+export interface RemoteImages {
+  /** In every document without asking (a preference). */
+  readonly always: boolean;
+  /** Over plain http too (a preference). */
+  readonly http: boolean;
+  /** Documents (by `docKey`) whose web images the reader loaded this session. */
+  readonly loaded: ReadonlySet<string>;
+}
+
+/** Whether `doc`'s web images show under `remote`. */
+export function remoteAllowed(remote: RemoteImages, doc: DocRef | null): boolean {
+  return doc !== null && (remote.always || remote.loaded.has(docKey(doc)));
+}
+
+/** Back has somewhere to go. */
+export function canGoBack(s: ReaderState): boolean {
+  return stepTarget(s.history, -1) !== null;
+}
+
+/** Forward has somewhere to go. */
+export function canGoForward(s: ReaderState): boolean {
+  return stepTarget(s.history, 1) !== null;
 }
 
 export function isEditing(s: ReaderState): boolean {
@@ -65,6 +103,15 @@ export function initialReaderState(prefs: Prefs): ReaderState {
     disk: null,
     saving: 0,
     held: null,
+    history: NO_HISTORY,
+    remote: {
+      always: prefs.remoteImages ?? false,
+      http: prefs.httpImages ?? false,
+      loaded: new Set(),
+    },
+    outline: prefs.outline,
+    treeShown: true,
+    help: null,
   };
 }
 
@@ -79,7 +126,19 @@ export type ReaderAction =
       readonly text: string;
       readonly version: string | null;
       readonly discarding?: string | undefined;
+      /** Where the reader was in what was on show, for its history entry. */
+      readonly left?: number;
+      /** A history move: the index of the entry now on show; otherwise a new entry. */
+      readonly move?: number;
     }
+  /** A move within the open document (a link to one of its headings): a new history entry. */
+  | { readonly type: "visited"; readonly left: number }
+  /** A history move within the open document: entry `to` is on show. */
+  | { readonly type: "moved"; readonly to: number; readonly left: number }
+  /** The reader asked for the open document's web images. */
+  | { readonly type: "remoteLoaded"; readonly doc: DocRef }
+  /** A web-image preference changed. */
+  | { readonly type: "remotePrefs"; readonly always?: boolean; readonly http?: boolean }
   | { readonly type: "readFailed"; readonly doc: DocRef; readonly reason: unknown }
   | { readonly type: "folderOpened"; readonly folder: FolderResult }
   /** A dropped folder replaces the tree without a message, unless it is shown in part. */
@@ -122,7 +181,8 @@ export type ReaderAction =
       readonly change: DiskChange;
       readonly reason: unknown;
     }
-  | { readonly type: "exported"; readonly outcome: SaveOutcome }
+  /** `linked`: images the export left as links to their files (past its embedding limit). */
+  | { readonly type: "exported"; readonly outcome: SaveOutcome; readonly linked?: number }
   | { readonly type: "exportFailed"; readonly reason: unknown }
   | { readonly type: "view"; readonly view: ViewMode }
   | { readonly type: "flipMode" }
@@ -132,7 +192,11 @@ export type ReaderAction =
   | { readonly type: "dragging"; readonly dragging: boolean }
   | { readonly type: "say"; readonly status: StatusMessage }
   | { readonly type: "togglePanel" }
-  | { readonly type: "closePanel" };
+  | { readonly type: "closePanel" }
+  | { readonly type: "mode"; readonly mode: UiMode }
+  | { readonly type: "toggleOutline" }
+  | { readonly type: "toggleTree" }
+  | { readonly type: "help"; readonly help: HelpWindow | null };
 
 /** The reducer for a platform whose save shortcut is written `saveKey` ("⌘S", "Ctrl+S"). */
 export function readerReducer(saveKey: string) {
@@ -151,12 +215,36 @@ export function readerReducer(saveKey: string) {
           status: messages.opened(a.doc.path),
           version: a.version,
           disk: null,
+          history:
+            a.move === undefined
+              ? visit(s.history, a.doc, a.left)
+              : moveTo(s.history, a.move, a.left),
+          collapsed: revealed(s, a.doc),
+        };
+      case "visited":
+        if (!s.doc) return s;
+        return { ...s, history: visit(s.history, s.doc, a.left, true) };
+      case "moved":
+        return { ...s, history: moveTo(s.history, a.to, a.left) };
+      case "remoteLoaded": {
+        const loaded = new Set(s.remote.loaded).add(docKey(a.doc));
+        return { ...s, remote: { ...s.remote, loaded } };
+      }
+      case "remotePrefs":
+        return {
+          ...s,
+          remote: {
+            ...s.remote,
+            always: a.always ?? s.remote.always,
+            http: a.http ?? s.remote.http,
+          },
         };
       case "readFailed":
         return { ...s, status: messages.readFailed(a.doc.name, a.reason) };
       case "folderOpened":
         return {
           ...s,
+          treeShown: true,
           folder: a.folder,
           collapsed: new Set(),
           status: folderStatus(a.folder),
@@ -164,6 +252,7 @@ export function readerReducer(saveKey: string) {
       case "folderDropped":
         return {
           ...s,
+          treeShown: true,
           folder: a.folder,
           collapsed: new Set(),
           status: a.folder.cut?.length ? folderStatus(a.folder) : s.status,
@@ -252,9 +341,9 @@ export function readerReducer(saveKey: string) {
       case "exported":
         switch (a.outcome.mode) {
           case "saved":
-            return { ...s, status: messages.exportWritten(a.outcome.path) };
+            return { ...s, status: linkedToo(messages.exportWritten(a.outcome.path), a.linked) };
           case "downloaded":
-            return { ...s, status: messages.exportDownloaded(a.outcome.name) };
+            return { ...s, status: linkedToo(messages.exportDownloaded(a.outcome.name), a.linked) };
           default:
             return { ...s, status: messages.exportCancelled() };
         }
@@ -278,8 +367,30 @@ export function readerReducer(saveKey: string) {
         return { ...s, panelOpen: !s.panelOpen };
       case "closePanel":
         return { ...s, panelOpen: false };
+      case "mode":
+        return s.mode === a.mode ? s : { ...s, mode: a.mode };
+      case "toggleOutline":
+        return { ...s, outline: !s.outline };
+      case "toggleTree":
+        return { ...s, treeShown: !s.treeShown };
+      case "help":
+        return { ...s, help: a.help };
     }
   };
+}
+
+/** An export's message, saying so when images were left as links. */
+function linkedToo(done: StatusMessage, linked: number | undefined): StatusMessage {
+  return linked ? messages.exportImagesLinked(done, linked) : done;
+}
+
+/** The collapsed folders with those around `doc` opened, so its row shows in the tree. */
+function revealed(s: ReaderState, doc: DocRef): ReadonlySet<string> {
+  const around = s.folder ? foldersAround(s.folder.tree, doc.path) : null;
+  if (!around?.some((dir) => s.collapsed.has(dir))) return s.collapsed;
+  const next = new Set(s.collapsed);
+  for (const dir of around) next.delete(dir);
+  return next;
 }
 
 /** The status line for a folder on show: its name, or why it is shown in part. */

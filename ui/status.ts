@@ -65,6 +65,13 @@ export const messages = {
   saveFailed: (reason: unknown) => warn(`Save failed — ${reasonText(reason)}`),
   exportWritten: (path: string) => ok(`HTML written — ${path}`),
   exportDownloaded: (name: string) => ok(`HTML downloaded as ${name}`),
+  /** An export (`done` says where) whose images did not all fit in it: the rest link to their files. */
+  exportImagesLinked: (done: StatusMessage, linked: number) =>
+    warn(
+      linked === 1
+        ? `${done.text} (1 image past the 25 MB embedding limit left as a link)`
+        : `${done.text} (${linked} images past the 25 MB embedding limit left as links)`,
+    ),
   exportCancelled: () => info("Export cancelled — nothing written."),
   exportFailed: (reason: unknown) => warn(`Export failed — ${reasonText(reason)}`),
   editCancelled: () => info("Edit cancelled — nothing written."),
@@ -81,4 +88,12 @@ export const messages = {
   editsKept: (name: string) =>
     warn(`${name} changed on disk — your edits are kept; Save will ask before overwriting.`),
   removed: (name: string) => warn(`${name} was removed from disk — Save will write it again.`),
+  linkMissing: (path: string) => warn(`No such document — ${path}`),
+  openedOutside: (name: string) => info(`Opened ${name} with the desktop's application.`),
+  outsideRefused: (name: string, reason: unknown) =>
+    warn(`Not opened — ${name}: ${reasonText(reason)}.`),
+  outsideUnavailable: (name: string) =>
+    warn(`Not opened — ${name}: only .md and .txt documents open in the browser.`),
+  recentMissing: (name: string) =>
+    warn(`${name} is no longer there — removed from the recent list.`),
 } as const;

@@ -1,6 +1,7 @@
 // The folder tree's pure helpers: the directory paths Collapse all uses, the
-// collapsed set after one directory is toggled, and which entry is open. They
-// walk the tree with stacks of their own, so no depth overflows the page's.
+// collapsed set after one directory is toggled, which entry is open and which
+// entries show. They walk the tree with stacks of their own, so no depth
+// overflows the page's.
 import type { TreeNode } from "./sources/types";
 
 export type FileNode = Extract<TreeNode, { kind: "file" }>;
@@ -32,4 +33,36 @@ export function toggled(collapsed: ReadonlySet<string>, path: string): ReadonlyS
 export function isOpenEntry(entry: FileNode, path: string | null, ref: unknown): boolean {
   if (entry.path !== path) return false;
   return typeof entry.ref !== "string" || typeof ref !== "string" || entry.ref === ref;
+}
+
+/**
+ * The paths of the directories that hold the file at `path`, outermost first;
+ * null when no file of `tree` has that path.
+ */
+export function foldersAround(tree: readonly TreeNode[], path: string): string[] | null {
+  const stack: { node: TreeNode; dirs: string[] }[] = tree.map((node) => ({ node, dirs: [] }));
+  for (let item = stack.pop(); item; item = stack.pop()) {
+    const { node, dirs } = item;
+    if (node.kind === "file") {
+      if (node.path === path) return dirs;
+      continue;
+    }
+    const inside = [...dirs, node.path];
+    for (const child of node.children) stack.push({ node: child, dirs: inside });
+  }
+  return null;
+}
+
+/** Whether the entry at `path` shows: it is in `tree` and no directory above it is collapsed. */
+export function isShownEntry(
+  tree: readonly TreeNode[],
+  collapsed: ReadonlySet<string>,
+  path: string,
+): boolean {
+  const stack = [...tree];
+  for (let node = stack.pop(); node; node = stack.pop()) {
+    if (node.path === path) return true;
+    if (node.kind === "dir" && !collapsed.has(node.path)) stack.push(...node.children);
+  }
+  return false;
 }

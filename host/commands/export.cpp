@@ -2,6 +2,7 @@
 #include "commands/export.h"
 
 #include "commands/documents.h"
+#include "commands/path_ref.h"
 #include "commands/paths.h"
 #include "commands/utf8.h"
 
@@ -29,6 +30,33 @@ result<std::optional<std::string>> export_html(dialog_service& dialogs, const st
   auto written = atomic_write(*destination, html);
   if (!written) return fail(written.message());
   return std::optional<std::string>(to_text(*destination));
+}
+
+void picked_exports::add(const std::string& destination) {
+  std::lock_guard lock(mutex_);
+  picked_.insert(destination);
+}
+
+bool picked_exports::take(const std::string& destination) {
+  std::lock_guard lock(mutex_);
+  return picked_.erase(destination) > 0;
+}
+
+std::optional<std::string> pick_export(dialog_service& dialogs, picked_exports& picked,
+                                       const std::string& source) {
+  auto destination = dialogs.show(export_dialog_request(source));
+  if (!destination) return std::nullopt;
+  picked.add(*destination);
+  return path_ref(*destination);
+}
+
+result<std::string> export_html_to(picked_exports& picked, const std::string& destination_ref,
+                                   std::string_view html) {
+  std::string destination = path_of_ref(destination_ref);
+  if (!picked.take(destination)) return fail(std::string(k_not_picked));
+  auto written = atomic_write(destination, html);
+  if (!written) return fail(written.message());
+  return to_text(destination);
 }
 
 }  // namespace ivrel

@@ -159,7 +159,9 @@ void on_activate(GtkApplication* app, gpointer data) {
   if (w.file_drop) install_drop_target(s, box);
   install_navigation_policy(s);
   install_context_menu_filter(s);
+  install_history_buttons(s);
   refuse_downloads(s);
+  install_printing(s);
   g_signal_connect(s.view, "load-changed", G_CALLBACK(on_load_changed), &s);
   g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), &s);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &s);
@@ -179,6 +181,8 @@ void on_startup(GtkApplication*, gpointer data) {
 // A launch with paths, here or handed over from a second launch.
 void on_open(GApplication* app, GFile** files, gint n, const gchar* /*hint*/, gpointer data) {
   auto& s = *static_cast<shell_state*>(data);
+  // Only the launch that opens the window counts; later ones hand paths over.
+  if (!s.window) s.opened_with_paths = n > 0;
   on_activate(GTK_APPLICATION(app), data);
   std::vector<std::string> paths;
   for (gint i = 0; i < n; ++i) {
@@ -245,6 +249,7 @@ app_shell::~app_shell() {
   if (state_->native_dialogs) state_->native_dialogs->cancel_all(true);
   if (state_->window) gtk_window_destroy(state_->window);
   g_object_unref(state_->app);
+  if (state_->print_settings) g_object_unref(state_->print_settings);
 }
 
 dialog_service& app_shell::dialogs() { return *state_->dialogs; }
@@ -291,6 +296,8 @@ void app_shell::open_paths(const std::vector<std::string>& paths) {
 void app_shell::reload() {
   if (state_->view) reload_page(*state_);
 }
+
+void app_shell::print_to_file(const std::string& pdf_path) { state_->print_to = pdf_path; }
 
 void app_shell::deliver_drop(const std::vector<std::string>& paths, double x, double y) {
   shell::deliver_drop(*state_, paths, x, y);

@@ -11,6 +11,7 @@ namespace {
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto& s = *static_cast<shell_state*>(data);
+  if (serve_image(s, request)) return;
   const char* path = webkit_uri_scheme_request_get_path(request);
   const asset* a = packaged_assets().resolve(path && *path ? path : "/");
   std::optional<std::string> body = a ? decompress(*a) : std::nullopt;

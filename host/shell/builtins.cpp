@@ -2,9 +2,13 @@
 // permission grant holds its permission, and the events they subscribe to.
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "bridge.h"
+#include "commands/open_outside.h"
 #include "commands/path_ref.h"
 #include "shell_private.h"
+#include "window_text.h"
 
 namespace ivrel::shell {
 namespace {
@@ -18,6 +22,9 @@ struct builtin {
   const char* permission;
   // Answers JSON text, or throws std::runtime_error with the refusal.
   std::string (*run)(shell_state& s, const json& args);
+  // Instead of `run`, for a command that answers later: takes the responder,
+  // or throws std::runtime_error with the refusal before taking it.
+  void (*run_later)(shell_state& s, const json& args, std::unique_ptr<responder>& reply) = nullptr;
 };
 
 std::string app_name(shell_state& s, const json&) { return json(s.config->product_name).dump(); }
@@ -100,6 +107,78 @@ std::string window_close(shell_state& s, const json&) {
   return "null";
 }
 
+// A View menu toggle the page keeps as a preference, set to the stored value.
+std::string menu_set_toggle(shell_state& s, const json& args) {
+  if (!args.contains("item") || !args["item"].is_string() || !args.contains("on") ||
+      !args["on"].is_boolean())
+    throw std::runtime_error("menu.setToggle needs an item and a boolean");
+  if (!set_menu_toggle(s, args["item"].get<std::string>(), args["on"].get<bool>()))
+    throw std::runtime_error("no such toggle");
+  return "null";
+}
+
+struct desktop_open_job {
+  shell_state* s;
+  std::string path;
+  std::unique_ptr<responder> reply;
+  std::optional<result<std::string>> uri;
+};
+
+// A local file a document links to, handed to the desktop's default
+// application once it is checked (on a worker thread: the check reads it).
+void desktop_open(shell_state& s, const json& args, std::unique_ptr<responder>& reply) {
+  if (!args.contains("path") || !args["path"].is_string())
+    throw std::runtime_error("desktop.open needs a path");
+  auto* job = new desktop_open_job{&s, path_of_ref(args["path"].get<std::string>()),
+                                   std::move(reply), std::nullopt};
+  GTask* task = g_task_new(
+      nullptr, nullptr,
+      +[](GObject*, GAsyncResult* res, gpointer) {
+        auto* j = static_cast<desktop_open_job*>(g_task_get_task_data(G_TASK(res)));
+        if (*j->uri) {
+          open_external(*j->s, j->uri->value());
+          j->reply->resolve("null");
+        } else {
+          j->reply->reject(j->uri->message());
+        }
+      },
+      nullptr);
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<desktop_open_job*>(p); });
+  g_task_run_in_thread(
+      task, +[](GTask* t, gpointer, gpointer data, GCancellable*) {
+        auto* j = static_cast<desktop_open_job*>(data);
+        j->uri = outside_uri(j->path);
+        g_task_return_boolean(t, TRUE);
+      });
+  g_object_unref(task);
+}
+
+// The page learns at start whether the launch named paths: it reopens the last
+// document and folder only when it did not.
+std::string app_opened_with_paths(shell_state& s, const json&) {
+  return s.opened_with_paths ? "true" : "false";
+}
+
+// The title names the open document: the page gives the name and whether it
+// has unsaved edits, the window composes the rest (the page sets no title of
+// its own choosing).
+std::string window_set_document_title(shell_state& s, const json& args) {
+  const bool named = args.contains("name") && (args["name"].is_string() || args["name"].is_null());
+  if (!named || !args.contains("dirty") || !args["dirty"].is_boolean())
+    throw std::runtime_error("window.setDocumentTitle needs a name (or null) and dirty");
+  s.document_name = args["name"].is_string() ? args["name"].get<std::string>() : "";
+  if (s.window)
+    gtk_window_set_title(s.window, document_title(s.config->windows.front().title, s.document_name,
+                                                  args["dirty"].get<bool>())
+                                       .c_str());
+  return "null";
+}
+
+std::string menu_update(shell_state& s, const json& args) {
+  update_menu(s, args);
+  return "null";
+}
+
 std::string unsupported(shell_state&, const json&) {
   throw std::runtime_error("not supported by this shell");
 }
@@ -116,6 +195,11 @@ constexpr builtin k_builtins[] = {
     {"shell:folder.watch", "watch:allow-folder", folder_watch_cmd},
     {"shell:folder.unwatch", "watch:allow-folder", folder_unwatch_cmd},
     {"shell:window.setTheme", "window:allow-set-theme", window_set_theme},
+    {"shell:menu.setToggle", "menu:allow-set-toggle", menu_set_toggle},
+    {"shell:desktop.open", "desktop:allow-open", nullptr, desktop_open},
+    {"shell:window.setDocumentTitle", "window:allow-set-document-title", window_set_document_title},
+    {"shell:app.openedWithPaths", "app:allow-opened-with-paths", app_opened_with_paths},
+    {"shell:menu.update", "menu:allow-update", menu_update},
     {"shell:window.create", "window:allow-create", unsupported},
     {"shell:window.close", "window:allow-close", window_close},
     {"shell:window.setTitle", "window:allow-set-title", unsupported},
@@ -140,7 +224,10 @@ bool handle_builtin(shell_state& s, const std::string& name, const std::string& 
   }
   try {
     json args = json::parse(args_json.empty() ? "{}" : args_json);
-    reply->resolve(b->run(s, args));
+    if (b->run_later)
+      b->run_later(s, args, reply);
+    else
+      reply->resolve(b->run(s, args));
   } catch (const std::exception& e) {
     reply->reject(name + ": " + e.what());
   }
@@ -163,6 +250,7 @@ void reset_subscriptions(shell_state& s) {
   s.subscriptions.clear();
   watch_stop(s);
   folder_watch_stop(s);
+  reset_menu(s);
 }
 
 }  // namespace ivrel::shell

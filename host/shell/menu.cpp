@@ -1,20 +1,26 @@
-// The standard application menu. Only Quit, Close Window and Full Screen get
-// keyboard accelerators: application accelerators are matched before the page
-// sees a key, and the page owns Ctrl+S, Ctrl+=, Ctrl++, Ctrl+- and Ctrl+0.
-#include "dialogs.h"
+// The application menu. Items that act on the window itself (Quit, Close
+// Window, Full Screen, Minimize, Zoom, the editing commands) act here; every
+// other item is the page's: choosing it sends the page a "menu" event naming
+// it, and the page says which of its items can act, which are checked and
+// what Open Recent lists (update_menu). Until it does, the page's items are
+// disabled.
+//
+// Only Quit, Close Window and Full Screen get application accelerators:
+// those are matched before the page sees a key, and the page owns the keys of
+// its items. The others show their keys only.
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
 #include "shell_private.h"
+#include "window_text.h"
 
 namespace ivrel::shell {
 namespace {
 
-shell_state& state(gpointer data) { return *static_cast<shell_state*>(data); }
+using nlohmann::json;
 
-void on_about(GSimpleAction*, GVariant*, gpointer data) {
-  auto& s = state(data);
-  gtk_show_about_dialog(s.window, "program-name", s.config->product_name.c_str(), "version",
-                        s.config->version.c_str(), "comments", s.config->description.c_str(),
-                        "logo-icon-name", s.config->identifier.c_str(), nullptr);
-}
+shell_state& state(gpointer data) { return *static_cast<shell_state*>(data); }
 
 void on_quit(GSimpleAction*, GVariant*, gpointer data) { request_close(state(data)); }
 void on_close_window(GSimpleAction*, GVariant*, gpointer data) { request_close(state(data)); }
@@ -52,12 +58,94 @@ void on_edit(GSimpleAction* action, GVariant*, gpointer data) {
   if (command && s.view) webkit_web_view_execute_editing_command(s.view, command);
 }
 
-// Items the page owns: the page hears the choice as a "menu-command" event.
+// The kinds of the page's actions.
+enum class item_kind {
+  plain,   // acts
+  check,   // acts, and the page says whether it is checked
+  choice,  // one of a set: the item's target is the choice, the page says which is current
+  index,   // one of a list: the item's target is its place in the list
+};
+
+struct page_action {
+  const char* name;  // the action's name, and the item the page hears of
+  item_kind kind;
+};
+
+// Every action of the page's items. Their names are the page's names for them.
+constexpr page_action k_page_actions[] = {
+    {"open", item_kind::plain},          {"open-folder", item_kind::plain},
+    {"open-recent", item_kind::index},   {"clear-recent", item_kind::plain},
+    {"save", item_kind::plain},          {"export", item_kind::plain},
+    {"print", item_kind::plain},         {"close-document", item_kind::plain},
+    {"find", item_kind::plain},          {"find-next", item_kind::plain},
+    {"find-previous", item_kind::plain}, {"view", item_kind::choice},
+    {"outline", item_kind::check},       {"folder-tree", item_kind::check},
+    {"zoom-in", item_kind::plain},       {"zoom-out", item_kind::plain},
+    {"zoom-reset", item_kind::plain},    {"mode", item_kind::choice},
+    {"back", item_kind::plain},          {"forward", item_kind::plain},
+    {"shortcuts", item_kind::plain},     {"about", item_kind::plain},
+};
+
+void on_page_item(GSimpleAction* action, GVariant* target, gpointer data) {
+  json payload{{"item", g_action_get_name(G_ACTION(action))}};
+  if (target && g_variant_is_of_type(target, G_VARIANT_TYPE_STRING))
+    payload["value"] = g_variant_get_string(target, nullptr);
+  else if (target && g_variant_is_of_type(target, G_VARIANT_TYPE_UINT32))
+    payload["value"] = g_variant_get_uint32(target);
+  emit_event(state(data), "menu", payload.dump());
+}
+
+GSimpleAction* make_page_action(const page_action& a) {
+  switch (a.kind) {
+    case item_kind::check:
+      return g_simple_action_new_stateful(a.name, nullptr, g_variant_new_boolean(FALSE));
+    case item_kind::choice:
+      return g_simple_action_new_stateful(a.name, G_VARIANT_TYPE_STRING, g_variant_new_string(""));
+    case item_kind::index:
+      return g_simple_action_new(a.name, G_VARIANT_TYPE_UINT32);
+    case item_kind::plain:
+      break;
+  }
+  return g_simple_action_new(a.name, nullptr);
+}
+
+const page_action* find_page_action(std::string_view name) {
+  for (const auto& a : k_page_actions)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+GSimpleAction* lookup(shell_state& s, const char* name) {
+  return G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(s.app), name));
+}
+
+// An item the page owns through its own event: the page hears the choice as a
+// "menu-command" event (it is always enabled).
 void on_page_command(GSimpleAction* action, GVariant*, gpointer data) {
   std::string payload = "{\"command\":\"";
   payload += g_action_get_name(G_ACTION(action));
   payload += "\"}";
   emit_event(state(data), "menu-command", payload);
+}
+
+// The View menu's toggles whose state the page keeps as preferences: the
+// page sets them at start and hears each change the user makes here as the
+// "menu-toggle" event.
+constexpr const char* k_page_toggles[] = {"remote-images", "http-images"};
+
+bool is_page_toggle(std::string_view item) {
+  for (const char* t : k_page_toggles)
+    if (item == t) return true;
+  return false;
+}
+
+void on_page_toggle(GSimpleAction* action, GVariant* value, gpointer data) {
+  auto& s = state(data);
+  std::string item = g_action_get_name(G_ACTION(action));
+  bool on = g_variant_get_boolean(value);
+  set_menu_toggle(s, item, on);
+  emit_event(s, "menu-toggle",
+             R"({"item":")" + item + R"(","on":)" + (on ? "true" : "false") + "}");
 }
 
 void add_item(GMenu* menu, const char* label, const char* action, const char* accel = nullptr) {
@@ -67,16 +155,144 @@ void add_item(GMenu* menu, const char* label, const char* action, const char* ac
   g_object_unref(item);
 }
 
+void add_choice(GMenu* menu, const char* label, const char* action, const char* value) {
+  GMenuItem* item = g_menu_item_new(label, nullptr);
+  g_menu_item_set_action_and_target_value(item, action, g_variant_new_string(value));
+  g_menu_append_item(menu, item);
+  g_object_unref(item);
+}
+
+// Appends `section` as a section of `menu` and gives up this reference to it.
+void add_section(GMenu* menu, GMenu* section) {
+  g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+  g_object_unref(section);
+}
+
 void add_submenu(GMenu* bar, const char* label, GMenu* menu) {
   g_menu_append_submenu(bar, label, G_MENU_MODEL(menu));
   g_object_unref(menu);
+}
+
+GMenu* file_menu(shell_state& s) {
+  GMenu* file = g_menu_new();
+  GMenu* open = g_menu_new();
+  add_item(open, "Open…", "app.open", "<Control>o");
+  add_item(open, "Open Folder…", "app.open-folder");
+  GMenu* recent = g_menu_new();
+  s.recent_items = g_menu_new();
+  add_section(recent, s.recent_items);
+  GMenu* clear = g_menu_new();
+  add_item(clear, "Clear Recent", "app.clear-recent");
+  add_section(recent, clear);
+  add_submenu(open, "Open Recent", recent);
+  add_section(file, open);
+
+  GMenu* document = g_menu_new();
+  add_item(document, "Save", "app.save", "<Control>s");
+  add_item(document, "Generate HTML", "app.export");
+  add_item(document, "Print…", "app.print", "<Control>p");
+  add_item(document, "Close Document", "app.close-document");
+  add_section(file, document);
+
+  GMenu* end = g_menu_new();
+  add_item(end, "Close Window", "app.close-window", "<Control>w");
+  add_item(end, "Quit", "app.quit", "<Control>q");
+  add_section(file, end);
+  return file;
+}
+
+GMenu* edit_menu() {
+  // Shown with their usual keys, which the web view handles itself.
+  GMenu* edit = g_menu_new();
+  GMenu* editing = g_menu_new();
+  add_item(editing, "Undo", "app.undo", "<Control>z");
+  add_item(editing, "Redo", "app.redo", "<Control><Shift>z");
+  add_item(editing, "Cut", "app.cut", "<Control>x");
+  add_item(editing, "Copy", "app.copy", "<Control>c");
+  add_item(editing, "Paste", "app.paste", "<Control>v");
+  add_item(editing, "Select All", "app.select-all", "<Control>a");
+  add_section(edit, editing);
+  GMenu* find = g_menu_new();
+  add_item(find, "Find…", "app.find", "<Control>f");
+  add_item(find, "Find Next", "app.find-next", "<Control>g");
+  add_item(find, "Find Previous", "app.find-previous", "<Control><Shift>g");
+  add_section(edit, find);
+  return edit;
+}
+
+GMenu* view_menu() {
+  GMenu* view = g_menu_new();
+  GMenu* mode = g_menu_new();
+  add_choice(mode, "Rendered", "app.view", "rendered");
+  add_choice(mode, "Raw", "app.view", "raw");
+  add_section(view, mode);
+  GMenu* panes = g_menu_new();
+  add_item(panes, "Outline", "app.outline", "<Control><Shift>o");
+  add_item(panes, "Folder Tree", "app.folder-tree");
+  add_section(view, panes);
+  GMenu* zoom = g_menu_new();
+  add_item(zoom, "Zoom In", "app.zoom-in", "<Control>plus");
+  add_item(zoom, "Zoom Out", "app.zoom-out", "<Control>minus");
+  add_item(zoom, "Reset Zoom", "app.zoom-reset", "<Control>0");
+  add_section(view, zoom);
+  GMenu* look = g_menu_new();
+  add_choice(look, "Dark", "app.mode", "dark");
+  add_choice(look, "Light", "app.mode", "light");
+  add_section(view, look);
+  // Options for how documents show.
+  GMenu* options = g_menu_new();
+  add_item(options, "Extended Markdown", "app.extended-markdown");
+  add_section(view, options);
+  GMenu* images = g_menu_new();
+  add_item(images, "Always load remote images", "app.remote-images");
+  add_item(images, "Allow plain-HTTP images", "app.http-images");
+  add_section(view, images);
+  GMenu* window = g_menu_new();
+  add_item(window, "Full Screen", "app.fullscreen", "F11");
+  add_section(view, window);
+  return view;
+}
+
+GMenu* go_menu() {
+  GMenu* go = g_menu_new();
+  add_item(go, "Back", "app.back", "<Alt>Left");
+  add_item(go, "Forward", "app.forward", "<Alt>Right");
+  return go;
+}
+
+GMenu* window_menu() {
+  GMenu* window = g_menu_new();
+  add_item(window, "Minimize", "app.minimize");
+  add_item(window, "Zoom", "app.zoom");
+  add_item(window, "Close Window", "app.close-window", "<Control>w");
+  return window;
+}
+
+GMenu* help_menu(shell_state& s) {
+  GMenu* help = g_menu_new();
+  add_item(help, "Keyboard Shortcuts", "app.shortcuts", "F1");
+  std::string about = "About " + s.config->product_name;
+  add_item(help, about.c_str(), "app.about");
+  return help;
+}
+
+void set_recent(shell_state& s, const json& labels) {
+  if (!s.recent_items) return;
+  g_menu_remove_all(s.recent_items);
+  guint32 i = 0;
+  for (const auto& label : labels) {
+    std::string shown = menu_label(shown_name(label.get<std::string>()));
+    GMenuItem* item = g_menu_item_new(shown.c_str(), nullptr);
+    g_menu_item_set_action_and_target_value(item, "app.open-recent", g_variant_new_uint32(i++));
+    g_menu_append_item(s.recent_items, item);
+    g_object_unref(item);
+  }
 }
 
 }  // namespace
 
 void install_menu(shell_state& s) {
   static const GActionEntry k_actions[] = {
-      {"about", on_about, nullptr, nullptr, nullptr, {}},
       {"quit", on_quit, nullptr, nullptr, nullptr, {}},
       {"close-window", on_close_window, nullptr, nullptr, nullptr, {}},
       {"fullscreen", on_fullscreen, nullptr, nullptr, nullptr, {}},
@@ -89,8 +305,17 @@ void install_menu(shell_state& s) {
       {"paste", on_edit, nullptr, nullptr, nullptr, {}},
       {"select-all", on_edit, nullptr, nullptr, nullptr, {}},
       {"extended-markdown", on_page_command, nullptr, nullptr, nullptr, {}},
+      {"remote-images", nullptr, nullptr, "false", on_page_toggle, {}},
+      {"http-images", nullptr, nullptr, "false", on_page_toggle, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(s.app), k_actions, G_N_ELEMENTS(k_actions), &s);
+  for (const auto& a : k_page_actions) {
+    GSimpleAction* action = make_page_action(a);
+    g_simple_action_set_enabled(action, FALSE);
+    g_signal_connect(action, "activate", G_CALLBACK(on_page_item), &s);
+    g_action_map_add_action(G_ACTION_MAP(s.app), G_ACTION(action));
+    g_object_unref(action);
+  }
 
   const char* quit_accels[] = {"<Control>q", nullptr};
   const char* close_accels[] = {"<Control>w", nullptr};
@@ -100,41 +325,70 @@ void install_menu(shell_state& s) {
   gtk_application_set_accels_for_action(s.app, "app.fullscreen", fullscreen_accels);
 
   GMenu* bar = g_menu_new();
+  // The menu titled with the product name, as the desktop shell has always had it.
   GMenu* app_menu = g_menu_new();
   std::string about = "About " + s.config->product_name;
   add_item(app_menu, about.c_str(), "app.about");
   add_item(app_menu, "Quit", "app.quit", "<Control>q");
   add_submenu(bar, s.config->product_name.c_str(), app_menu);
 
-  GMenu* file = g_menu_new();
-  add_item(file, "Close Window", "app.close-window", "<Control>w");
-  add_submenu(bar, "File", file);
-
-  // Shown with their usual keys, which the web view handles itself.
-  GMenu* edit = g_menu_new();
-  add_item(edit, "Undo", "app.undo", "<Control>z");
-  add_item(edit, "Redo", "app.redo", "<Control><Shift>z");
-  add_item(edit, "Cut", "app.cut", "<Control>x");
-  add_item(edit, "Copy", "app.copy", "<Control>c");
-  add_item(edit, "Paste", "app.paste", "<Control>v");
-  add_item(edit, "Select All", "app.select-all", "<Control>a");
-  add_submenu(bar, "Edit", edit);
-
-  GMenu* view = g_menu_new();
-  add_item(view, "Toggle Full Screen", "app.fullscreen", "F11");
-  add_item(view, "Extended Markdown", "app.extended-markdown");
-  add_submenu(bar, "View", view);
-
-  GMenu* window = g_menu_new();
-  add_item(window, "Minimize", "app.minimize");
-  add_item(window, "Zoom", "app.zoom");
-  add_item(window, "Close Window", "app.close-window", "<Control>w");
-  add_submenu(bar, "Window", window);
-
-  add_submenu(bar, "Help", g_menu_new());
-
+  add_submenu(bar, "File", file_menu(s));
+  add_submenu(bar, "Edit", edit_menu());
+  add_submenu(bar, "View", view_menu());
+  add_submenu(bar, "Go", go_menu());
+  add_submenu(bar, "Window", window_menu());
+  add_submenu(bar, "Help", help_menu(s));
   gtk_application_set_menubar(s.app, G_MENU_MODEL(bar));
   g_object_unref(bar);
+}
+
+bool set_menu_toggle(shell_state& s, const std::string& item, bool on) {
+  if (!is_page_toggle(item) || !s.app) return false;
+  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(s.app), item.c_str());
+  if (!action) return false;
+  g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(on));
+  if (item == "http-images") s.http_images = on;
+  return true;
+}
+
+void update_menu(shell_state& s, const json& update) {
+  // Checked whole before anything changes, so a refused update changes nothing.
+  if (!update.is_object()) throw std::runtime_error("menu.update needs an object");
+  const json none = json::object();
+  const json& enabled = update.value("enabled", none);
+  const json& checked = update.value("state", none);
+  if (!enabled.is_object() || !checked.is_object())
+    throw std::runtime_error("menu.update: enabled and state must be objects");
+  for (const auto& [name, on] : enabled.items()) {
+    if (!find_page_action(name)) throw std::runtime_error("menu.update: no item " + name);
+    if (!on.is_boolean()) throw std::runtime_error("menu.update: " + name + " needs true or false");
+  }
+  for (const auto& [name, value] : checked.items()) {
+    const page_action* a = find_page_action(name);
+    bool fits = a && ((a->kind == item_kind::check && value.is_boolean()) ||
+                      (a->kind == item_kind::choice && value.is_string()));
+    if (!fits) throw std::runtime_error("menu.update: no state " + name + " of that kind");
+  }
+  const json& recent = update.value("recent", json::array());
+  if (!recent.is_array() ||
+      !std::all_of(recent.begin(), recent.end(), [](const json& l) { return l.is_string(); }))
+    throw std::runtime_error("menu.update: recent must be a list of labels");
+
+  for (const auto& [name, on] : enabled.items())
+    g_simple_action_set_enabled(lookup(s, name.c_str()), on.get<bool>());
+  for (const auto& [name, value] : checked.items()) {
+    GVariant* v = value.is_boolean() ? g_variant_new_boolean(value.get<bool>())
+                                     : g_variant_new_string(value.get<std::string>().c_str());
+    g_simple_action_set_state(lookup(s, name.c_str()), v);
+  }
+  if (update.contains("recent")) set_recent(s, recent);
+}
+
+void reset_menu(shell_state& s) {
+  if (!s.app) return;
+  for (const auto& a : k_page_actions)
+    if (GSimpleAction* action = lookup(s, a.name)) g_simple_action_set_enabled(action, FALSE);
+  if (s.recent_items) g_menu_remove_all(s.recent_items);
 }
 
 }  // namespace ivrel::shell

@@ -24,14 +24,6 @@ nav_cause cause_of(WebKitNavigationType type) {
   return nav_cause::other;
 }
 
-void open_external(shell_state& s, const std::string& uri) {
-  if (s.options.open_uri) {
-    s.options.open_uri(uri);
-    return;
-  }
-  g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
-}
-
 // Judges one navigation action; true when the engine may go ahead.
 bool judge(shell_state& s, WebKitWebView* view, WebKitNavigationAction* action, bool new_window) {
   std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -88,6 +80,14 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 }
 
 }  // namespace
+
+void open_external(shell_state& s, const std::string& uri) {
+  if (s.options.open_uri) {
+    s.options.open_uri(uri);
+    return;
+  }
+  g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
 
 void install_navigation_policy(shell_state& s) {
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);

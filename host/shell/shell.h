@@ -75,6 +75,10 @@ class app_shell {
   // itself is refused.
   void reload();
 
+  // Prints go to the PDF file `pdf_path` through GTK's "Print to File"
+  // printer, without the print dialog; empty shows the dialog again.
+  void print_to_file(const std::string& pdf_path);
+
   // Hands a drop to the page exactly as a real drop on the window would.
   void deliver_drop(const std::vector<std::string>& paths, double x, double y);
 

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -62,6 +64,7 @@ struct shell_state {
   // Owned references
   GtkApplication* app = nullptr;
   std::unique_ptr<gtk_dialogs> native_dialogs;
+  GtkPrintSettings* print_settings = nullptr;  // the ones chosen last; none before
 
   // Borrowed references (owned by the application or the caller)
   const app_config* config = nullptr;
@@ -69,6 +72,7 @@ struct shell_state {
   dialog_service* dialogs = nullptr;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  GMenu* recent_items = nullptr;  // File > Open Recent's list, held by the menu bar
 
   shell_options options;
   std::string page_uri;  // ivrel://localhost/index.html
@@ -88,8 +92,19 @@ struct shell_state {
   // Paths to open once the page subscribes to drops (command line, launches).
   std::vector<std::string> pending_open;
 
+  // Whether the first launch named paths to open (the page then reopens nothing).
+  bool opened_with_paths = false;
+
+  // The open document's name as the page last gave it for the title.
+  std::string document_name;
+  // Prints go to this PDF file without the dialog; empty shows the dialog.
+  std::string print_to;
+
   bool close_confirmed = false;
   bool close_pending = false;
+
+  // Web images may come over plain http too (View menu; the page restores it).
+  bool http_images = false;
 };
 
 inline constexpr const char* k_scheme = "ivrel";
@@ -97,6 +112,10 @@ inline constexpr const char* k_origin = "ivrel://localhost";
 
 // asset_scheme.cpp: serves the packaged assets under ivrel://localhost/.
 void register_asset_scheme(shell_state& s, WebKitWebContext* context);
+
+// image_scheme.cpp: answers a request for the image space (ivrel://localhost/.image/)
+// from a worker thread; false, leaving it alone, for any other address.
+bool serve_image(shell_state& s, WebKitURISchemeRequest* request);
 
 // page_bridge.cpp: the injected page scripts and the command message handler.
 void install_page_bridge(shell_state& s, WebKitUserContentManager* content);
@@ -133,6 +152,8 @@ void folder_watch_stop(shell_state& s);
 
 // navigation.cpp: the view never leaves its own page.
 void install_navigation_policy(shell_state& s);
+// Hands `uri` to the desktop's default application (or the test's hook).
+void open_external(shell_state& s, const std::string& uri);
 // The shell's own loads of the page: at start, and reloads it asks for.
 void load_page(shell_state& s);
 void reload_page(shell_state& s);
@@ -143,8 +164,23 @@ void install_context_menu_filter(shell_state& s);
 // downloads.cpp: every download the engine starts is cancelled.
 void refuse_downloads(shell_state& s);
 
+// history_buttons.cpp: the mouse's back and forward buttons, as the
+// "history-step" event ({"step": "back" | "forward"}).
+void install_history_buttons(shell_state& s);
+
 // menu.cpp: the application menu and its actions.
 void install_menu(shell_state& s);
+// Sets one of the View menu's toggles kept by the page ("remote-images",
+// "http-images") without telling the page; false for an unknown item.
+bool set_menu_toggle(shell_state& s, const std::string& item, bool on);
+// What the page says of its items: which can act, their states, the recent
+// list. Throws std::runtime_error, changing nothing, when `update` is malformed.
+void update_menu(shell_state& s, const nlohmann::json& update);
+// Disables the page's items again (a new page has loaded).
+void reset_menu(shell_state& s);
+
+// print.cpp: the page's window.print() through WebKit's print operation.
+void install_printing(shell_state& s);
 
 // application.cpp: closing the window; the page is asked first and may ask
 // the user about unsaved edits, then close it with close_window_now.

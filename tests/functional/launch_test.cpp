@@ -84,6 +84,9 @@ TEST(second_launch, hands_relative_paths_to_the_running_window_and_ends_with_sta
   ASSERT_TRUE(wait_status(doc, 15)) << status().dump();
   EXPECT_TRUE(app().wait_for("document.querySelector('.tree-head span')?.textContent === 'notes'"));
   EXPECT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Today'"));
+  // Only the launch that opened the window decides whether the page reopens
+  // the last document at start: this window's had no paths, and still had none.
+  EXPECT_EQ(app().js("return await window.__IVREL__.invoke('shell:app.openedWithPaths');"), false);
 }
 
 TEST(second_launch, with_a_missing_file_shows_the_reads_warning) {

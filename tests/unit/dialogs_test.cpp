@@ -167,6 +167,47 @@ TEST_F(dialogs, export_answers_null_when_cancelled_and_the_write_error_when_it_f
   EXPECT_EQ(dir_.read("keep.html"), "old");
 }
 
+TEST_F(dialogs, pick_export_answers_the_destination_that_export_html_then_writes_unasked) {
+  auto dest = dir_.at("out\xFF.html");
+  dialogs_.answer(dest);
+  dialogs_.cancel();
+  auto picked = run("pick_export", {{"path", dir_.at("notes.md")}});
+  ASSERT_TRUE(picked.ok) << picked.text;
+  // The exact form, so that a destination whose name is not UTF-8 comes back whole.
+  EXPECT_EQ(picked.text, json(path_ref(dest)).dump());
+  EXPECT_TRUE(dir_.names().empty());
+  EXPECT_EQ(run("pick_export", {{"path", dir_.at("notes.md")}}).text, "null");
+  EXPECT_EQ(described(), std::vector<std::string>(2, save_dialog("notes.html", dir_.path())));
+
+  auto written =
+      run("export_html", {{"path", dir_.at("notes.md")}, {"html", "<p>x"}, {"to", path_ref(dest)}});
+  ASSERT_TRUE(written.ok) << written.text;
+  EXPECT_EQ(written.text, json(dir_.at("out\xEF\xBF\xBD.html")).dump());
+  EXPECT_EQ(test::slurp(dest), "<p>x");
+  EXPECT_EQ(dialogs_.requests().size(), 2u);  // no dialog for the write
+
+  // Once written, the destination is no longer open to a write without a dialog.
+  auto again = run("export_html", {{"path", "a.md"}, {"html", "y"}, {"to", path_ref(dest)}});
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.text, k_not_picked);
+  EXPECT_EQ(test::slurp(dest), "<p>x");
+  // Nor is any place the dialog did not give.
+  auto planted = run("export_html", {{"path", "a.md"}, {"html", "x"}, {"to", dir_.at("p.html")}});
+  EXPECT_FALSE(planted.ok);
+  EXPECT_EQ(planted.text, k_not_picked);
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"out\xFF.html"});
+
+  dialogs_.answer(dir_.at("no/x.html"));
+  ASSERT_TRUE(run("pick_export", {{"path", dir_.at("notes.md")}}).ok);
+  auto failed = run("export_html", {{"path", "a.md"}, {"html", "x"}, {"to", dir_.at("no/x.html")}});
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.text, "No such file or directory (os error 2)");
+  auto ill_typed = run("export_html", {{"path", "a.md"}, {"html", "x"}, {"to", 3}});
+  EXPECT_FALSE(ill_typed.ok);
+  EXPECT_TRUE(ill_typed.text.starts_with("invalid args `to` for command `export_html`: "))
+      << ill_typed.text;
+}
+
 TEST(ivrel_bridge_commands, answer_every_command_and_describe_each_dialog) {
   scratch dir;
   dir.file("notes/a.md", "# A\r\n");

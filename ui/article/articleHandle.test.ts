@@ -68,14 +68,20 @@ describe("ArticleHandle", () => {
     expect(handle.headingAtTop()).toBe(b);
     tops(1000);
     expect(handle.headingAtTop()).toBe(c);
-    placeTops(
-      new Map<Element, number>([
-        [pane, 100],
-        [a!, 150],
-        [b!, 400],
-        [c!, 900],
-      ]),
-    );
+    // Above the first heading: that one while it is in sight, else none.
+    const below = (first: number) => {
+      placeTops(
+        new Map<Element, number>([
+          [a!, first],
+          [b!, first + 300],
+          [c!, first + 800],
+        ]),
+      );
+      pane.getBoundingClientRect = () => ({ top: 100, bottom: 600 }) as DOMRect;
+    };
+    below(150);
+    expect(handle.headingAtTop()).toBe(a);
+    below(650);
     expect(handle.headingAtTop()).toBeNull();
     expect(handle.headings()).toEqual([a, b, c]);
   });

@@ -2,6 +2,7 @@
 // its DOM: scrolling to a place, where the reader is, the text shown (to
 // search) and marks over ranges of it, and when a large document is all in.
 // The document view attaches what it shows; everything else asks the handle.
+import { fragmentTarget } from "../links";
 
 /** What the pane shows: the rendered article, the raw text, or the editor. */
 export type ShownKind = "rendered" | "raw" | "editor";
@@ -15,16 +16,43 @@ export interface ShownText {
 
 const HEADINGS = "h1, h2, h3, h4, h5, h6";
 
+/** Elements whose text a reader sees apart from the text around them. */
+const BLOCKS =
+  "address, article, aside, blockquote, caption, dd, details, div, dl, dt, figcaption, figure, " +
+  "footer, h1, h2, h3, h4, h5, h6, header, li, main, ol, p, pre, section, summary, table, td, " +
+  "th, tr, ul";
+
+/** One highlight: the ranges it paints and the order it paints in. */
+interface Highlight {
+  add(range: AbstractRange): void;
+  priority: number;
+}
+
 /** The custom highlights registry, where the engine has one. */
 interface HighlightRegistry {
-  set(name: string, highlight: unknown): void;
+  set(name: string, highlight: Highlight): void;
   delete(name: string): void;
 }
-function highlights(): { registry: HighlightRegistry; make: (ranges: Range[]) => unknown } | null {
+function highlights(): { registry: HighlightRegistry; make: () => Highlight } | null {
   const css = globalThis.CSS as { highlights?: HighlightRegistry } | undefined;
-  const Make = (globalThis as { Highlight?: new (...ranges: Range[]) => unknown }).Highlight;
+  const Make = (globalThis as { Highlight?: new () => Highlight }).Highlight;
   if (!css?.highlights || !Make) return null;
-  return { registry: css.highlights, make: (ranges) => new Make(...ranges) };
+  return { registry: css.highlights, make: () => new Make() };
+}
+
+/** Where `offset` of `shown` lies: the node holding it; at a boundary, the earlier node for an end. */
+function position(shown: ShownText, offset: number, end: boolean): [Text, number] {
+  let lo = 0;
+  let hi = shown.starts.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    const s = shown.starts[mid]!;
+    if (s < offset || (!end && s === offset)) lo = mid;
+    else hi = mid - 1;
+  }
+  const node = shown.nodes[lo]!;
+  // A break between blocks belongs to no node: it ends the earlier one.
+  return [node, Math.min(offset - shown.starts[lo]!, node.data.length)];
 }
 
 /**
@@ -38,13 +66,29 @@ export class ArticleHandle {
   private kind: ShownKind | null = null;
   private busy = false;
   private waiting: (() => void)[] = [];
-  private marked = new Set<string>();
+  private marked = new Map<string, Highlight>();
   private readonly listeners = new Set<() => void>();
+  private readonly leaveListeners = new Set<() => void>();
+  private readonly scrollListeners = new Set<() => void>();
+  private readonly onPaneScroll = () => {
+    for (const listener of this.scrollListeners) listener();
+  };
+  private readonly toggleListeners = new Set<() => void>();
+  private readonly onPaneToggle = () => {
+    for (const listener of this.toggleListeners) listener();
+  };
 
   // --- For the document view -------------------------------------------------
 
   /** `shown` (inside the scrolling `pane`) is what the pane now shows; null for nothing. */
   attach(pane: HTMLElement | null, shown: HTMLElement | null, kind: ShownKind | null): void {
+    if (this.pane !== pane) {
+      this.pane?.removeEventListener("scroll", this.onPaneScroll);
+      pane?.addEventListener("scroll", this.onPaneScroll, { passive: true });
+      // A details element's toggle does not bubble: heard on the way down.
+      this.pane?.removeEventListener("toggle", this.onPaneToggle, true);
+      pane?.addEventListener("toggle", this.onPaneToggle, true);
+    }
     this.pane = pane;
     this.shown = shown;
     this.kind = shown ? kind : null;
@@ -54,6 +98,14 @@ export class ArticleHandle {
   /** Content is going in a piece at a time. */
   inserting(): void {
     this.busy = true;
+  }
+
+  /**
+   * What is on show is about to go (other content comes, or the view leaves):
+   * listeners of `onLeave` hear of it while it is still there.
+   */
+  leaving(): void {
+    for (const listener of this.leaveListeners) listener();
   }
 
   /** The last piece is in: waiters for `settled` go on, listeners hear of it. */
@@ -82,14 +134,64 @@ export class ArticleHandle {
     return () => this.listeners.delete(listener);
   }
 
-  /** The pane's scroll offset. */
-  scrollTop(): number {
-    return this.pane?.scrollTop ?? 0;
+  /** Calls `listener` each time what is on show is about to go; answers the unsubscribe. */
+  onLeave(listener: () => void): () => void {
+    this.leaveListeners.add(listener);
+    return () => this.leaveListeners.delete(listener);
   }
 
-  /** Scrolls the pane to an offset, or so that an element of the shown content is at its top. */
+  /** Calls `listener` each time the pane scrolls; answers the unsubscribe. */
+  onScroll(listener: () => void): () => void {
+    this.scrollListeners.add(listener);
+    return () => this.scrollListeners.delete(listener);
+  }
+
+  /** Calls `listener` each time a `details` element of the shown content opens or closes. */
+  onToggle(listener: () => void): () => void {
+    this.toggleListeners.add(listener);
+    return () => this.toggleListeners.delete(listener);
+  }
+
+  /**
+   * Whether `node` is folded away: inside a closed `details`, outside its
+   * summary. The engine lays such text out as nothing, and a mark over it
+   * would show on the text after it instead.
+   */
+  static folded(node: Node): boolean {
+    const details = node.parentElement?.closest("details:not([open])");
+    if (!details) return false;
+    const summary = node.parentElement?.closest("summary");
+    return !summary || summary.parentElement !== details;
+  }
+
+  /** What scrolls: the raw text and the editor scroll themselves, the article the pane. */
+  private scroller(): HTMLElement | null {
+    return this.kind === "raw" || this.kind === "editor" ? this.shown : this.pane;
+  }
+
+  /** The scroll offset of what is shown. */
+  scrollTop(): number {
+    return this.scroller()?.scrollTop ?? 0;
+  }
+
+  /**
+   * Takes the reader to the place a fragment ("#install", "#user-content-install")
+   * names in the shown content: its element at the top of the pane, just
+   * below the toolbar, and keyboard focus on it. False when nothing has that name.
+   */
+  goTo(fragment: string): boolean {
+    const target =
+      this.shown && this.kind !== "editor" ? fragmentTarget(this.shown, fragment) : null;
+    if (!(target instanceof HTMLElement)) return false;
+    this.scrollTo(target);
+    if (!target.hasAttribute("tabindex")) target.setAttribute("tabindex", "-1");
+    target.focus({ preventScroll: true });
+    return true;
+  }
+
+  /** Scrolls to an offset, or so that an element of the shown content is at the top. */
   scrollTo(target: Element | number): void {
-    const pane = this.pane;
+    const pane = this.scroller();
     if (!pane) return;
     if (typeof target === "number") {
       pane.scrollTop = target;
@@ -102,7 +204,9 @@ export class ArticleHandle {
 
   /**
    * The heading of the rendered article at the top of the pane: the last one
-   * whose top is at or above the pane's top (a little below it counts), else null.
+   * whose top is at or above the pane's top (a little below it counts); above
+   * the first, that one while it is in sight (the start of the document);
+   * else null.
    */
   headingAtTop(slack = 8): HTMLElement | null {
     if (this.kind !== "rendered" || !this.pane || !this.shown) return null;
@@ -116,7 +220,11 @@ export class ArticleHandle {
       if (all[mid]!.getBoundingClientRect().top <= top) lo = mid + 1;
       else hi = mid;
     }
-    return lo > 0 ? all[lo - 1]! : null;
+    if (lo > 0) return all[lo - 1]!;
+    const first = all[0];
+    return first && first.getBoundingClientRect().top < this.pane.getBoundingClientRect().bottom
+      ? first
+      : null;
   }
 
   /** The headings of the rendered article, in order. */
@@ -158,43 +266,138 @@ export class ArticleHandle {
     return this.kind === "editor" && this.shown instanceof HTMLTextAreaElement ? this.shown : null;
   }
 
-  /** The text of the rendered article or the raw view, node by node; empty for the editor. */
-  text(): ShownText {
+  /**
+   * The text of the rendered article or the raw view, node by node; empty for
+   * the editor. With `breaks`, a line break stands between the text of two
+   * blocks and after a `br`, where a reader sees the texts apart (so that a
+   * search finds no word made of two table cells); `starts` still say where
+   * each node's own text begins.
+   */
+  text(breaks = false): ShownText {
     const nodes: Text[] = [];
     const starts: number[] = [];
-    let text = "";
+    const parts: string[] = [];
+    let length = 0;
     if (this.shown && this.kind !== "editor") {
       const walker = document.createTreeWalker(this.shown, NodeFilter.SHOW_TEXT);
+      let parent: Element | null = null;
+      let block: Element | null = null;
       for (let n = walker.nextNode(); n; n = walker.nextNode()) {
         const node = n as Text;
-        starts.push(text.length);
+        if (breaks && nodes.length > 0) {
+          const before: Element | null = block;
+          if (node.parentElement !== parent) {
+            parent = node.parentElement;
+            block = parent?.closest(BLOCKS) ?? null;
+          }
+          if (block !== before || node.previousSibling?.nodeName === "BR") {
+            parts.push("\n");
+            length += 1;
+          }
+        } else if (breaks) {
+          parent = node.parentElement;
+          block = parent?.closest(BLOCKS) ?? null;
+        }
+        starts.push(length);
         nodes.push(node);
-        text += node.data;
+        parts.push(node.data);
+        length += node.data.length;
       }
     }
-    return { text, nodes, starts };
+    return { text: parts.join(""), nodes, starts };
   }
 
   /** A DOM range over the characters [from, to) of `shown`. */
   static range(shown: ShownText, from: number, to: number): Range {
-    const at = (offset: number, end: boolean): [Text, number] => {
-      // The node holding `offset`; at a boundary, the end of the earlier node for an end.
-      let lo = 0;
-      let hi = shown.starts.length - 1;
-      while (lo < hi) {
-        const mid = (lo + hi + 1) >> 1;
-        const s = shown.starts[mid]!;
-        if (s < offset || (!end && s === offset)) lo = mid;
-        else hi = mid - 1;
-      }
-      return [shown.nodes[lo]!, offset - shown.starts[lo]!];
-    };
     const range = document.createRange();
-    const [startNode, startOffset] = at(from, false);
-    const [endNode, endOffset] = at(to, true);
+    const [startNode, startOffset] = position(shown, from, false);
+    const [endNode, endOffset] = position(shown, to, true);
     range.setStart(startNode, startOffset);
     range.setEnd(endNode, endOffset);
     return range;
+  }
+
+  /**
+   * The same as a static range: cheaper by far when there are thousands (the
+   * page need not keep it up to date as the document changes).
+   */
+  static staticRange(shown: ShownText, from: number, to: number): StaticRange {
+    const [startContainer, startOffset] = position(shown, from, false);
+    const [endContainer, endOffset] = position(shown, to, true);
+    return new StaticRange({ startContainer, startOffset, endContainer, endOffset });
+  }
+
+  /**
+   * The character offset in `shown` of the first text at or below the pane's
+   * top edge: where a reader is. 0 when nothing is shown or nothing is below.
+   */
+  offsetAtTop(shown: ShownText): number {
+    return this.offsetsInSight(shown)[0];
+  }
+
+  /**
+   * Where the text in sight begins and ends in `shown`: the offsets of the
+   * first text node reaching below the pane's top edge and of the first
+   * reaching below its bottom edge (the text's length when none does).
+   */
+  offsetsInSight(shown: ShownText): [number, number] {
+    if (!this.pane || shown.nodes.length === 0) return [0, 0];
+    const box = this.pane.getBoundingClientRect();
+    const range = document.createRange();
+    // A node laid out as nothing (white space between blocks) takes the bottom of the next that is.
+    const bottom = (i: number) => {
+      for (let j = i; j < Math.min(i + 16, shown.nodes.length); j++) {
+        range.selectNodeContents(shown.nodes[j]!);
+        const r = range.getBoundingClientRect();
+        if (r.width > 0 || r.height > 0) return r.bottom;
+      }
+      return -Infinity;
+    };
+    // Text nodes are in document order, so their bottoms rise: the first below a line.
+    const firstBelow = (y: number) => {
+      let lo = 0;
+      let hi = shown.nodes.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (bottom(mid) <= y) lo = mid + 1;
+        else hi = mid;
+      }
+      return lo;
+    };
+    const top = firstBelow(box.top);
+    const end = firstBelow(box.bottom);
+    const at = (i: number) => (i < shown.nodes.length ? shown.starts[i]! : shown.text.length);
+    return [top < shown.nodes.length ? shown.starts[top]! : 0, at(end)];
+  }
+
+  /**
+   * Brings the characters of `range` in the shown content into view: every
+   * closed `details` around them opens, and the pane (and a block that
+   * scrolls sideways, such as code) scrolls only when they are out of sight.
+   */
+  reveal(range: AbstractRange): void {
+    const pane = this.pane;
+    const start = range.startContainer;
+    if (!pane || !this.shown?.contains(start)) return;
+    for (let el = start.parentElement; el && el !== this.shown; el = el.parentElement) {
+      if (el instanceof HTMLDetailsElement && !el.open) el.open = true;
+    }
+    const live = document.createRange();
+    live.setStart(range.startContainer, range.startOffset);
+    live.setEnd(range.endContainer, range.endOffset);
+    const at = live.getBoundingClientRect();
+    const box = pane.getBoundingClientRect();
+    if (at.top < box.top || at.bottom > box.bottom) {
+      // A third of the way down, where the eye looks first.
+      pane.scrollTop += at.top - box.top - pane.clientHeight / 3;
+    }
+    for (let el = start.parentElement; el && el !== this.shown; el = el.parentElement) {
+      if (el.scrollWidth <= el.clientWidth) continue;
+      const r = live.getBoundingClientRect();
+      const b = el.getBoundingClientRect();
+      if (r.left < b.left || r.right > b.right) el.scrollLeft += r.left - b.left - b.width / 3;
+      break;
+    }
   }
 
   /** Whether `mark` shows anything in this engine. */
@@ -202,18 +405,32 @@ export class ArticleHandle {
     return highlights() !== null;
   }
 
-  /** Marks `ranges` under the highlight `name` (styled by `::highlight(name)`); replaces its last marks. */
-  mark(name: string, ranges: Range[]): void {
+  /**
+   * Marks `ranges` under the highlight `name` (styled by `::highlight(name)`);
+   * replaces its last marks. Of two marks over the same text, the one of
+   * higher `priority` shows.
+   */
+  mark(name: string, ranges: readonly AbstractRange[], priority = 0): void {
     const h = highlights();
     if (!h) return;
-    h.registry.set(name, h.make(ranges));
-    this.marked.add(name);
+    const highlight = h.make();
+    highlight.priority = priority;
+    for (const range of ranges) highlight.add(range);
+    h.registry.set(name, highlight);
+    this.marked.set(name, highlight);
+  }
+
+  /** Adds `ranges` to the marks of `name` (made as by `mark` when it has none). */
+  markMore(name: string, ranges: readonly AbstractRange[]): void {
+    const highlight = this.marked.get(name);
+    if (!highlight) this.mark(name, ranges);
+    else for (const range of ranges) highlight.add(range);
   }
 
   /** Removes the marks of `name`, or every mark. */
   clearMarks(name?: string): void {
     const h = highlights();
-    for (const n of name === undefined ? [...this.marked] : [name]) {
+    for (const n of name === undefined ? [...this.marked.keys()] : [name]) {
       h?.registry.delete(n);
       this.marked.delete(n);
     }

@@ -1,5 +1,6 @@
 // The reader window's toolbar, in groups that keep their places whatever the
-// view: opening, (history), the view, editing, the document, then the window.
+// view: Back and Forward (once there is a history) with opening, the view,
+// editing, the document, then the window.
 //
 // Placing a button: put it in its group below (a new kind of action gets a new
 // group between the others). A button that applies only sometimes stays in its
@@ -32,6 +33,10 @@ export interface ToolbarProps {
   readonly themeName: string | null;
   /** The save shortcut as this platform writes it. */
   readonly saveKey: string;
+  /** Back and Forward: whether each has somewhere to go; absent before any document was open. */
+  readonly history?: { readonly back: boolean; readonly forward: boolean } | undefined;
+  /** Whether the outline shows. */
+  readonly outline: boolean;
 }
 
 /** A boolean view flag: the attribute is present only while true. */
@@ -48,7 +53,11 @@ interface ToolButtonProps {
   readonly onClick: () => void;
   readonly disabled?: boolean;
   readonly on?: boolean;
+  /** A toggle: `on` is announced as pressed or not. */
+  readonly toggle?: boolean;
   readonly primary?: boolean;
+  /** The icon alone: no label shows at any width (it stays the button's name). */
+  readonly bare?: boolean;
 }
 
 /** A toolbar button: an icon, then its label, with the label or `tip` as its tooltip. */
@@ -60,11 +69,12 @@ export function ToolButton(props: ToolButtonProps) {
       aria-label={props.label}
       data-tip={props.tip ?? props.label}
       data-on={flag(props.on ?? false)}
+      aria-pressed={props.toggle ? (props.on ?? false) : undefined}
       disabled={props.disabled}
       onClick={props.onClick}
     >
       <Icon name={props.icon} />
-      <span class="tb-label">{props.label}</span>
+      {!props.bare && <span class="tb-label">{props.label}</span>}
     </button>
   );
 }
@@ -88,6 +98,26 @@ export function Toolbar(props: ToolbarProps) {
         <span class="tb-label">{` ${PRODUCT_NAME}`}</span>
       </span>
       <Group name="open">
+        {props.history && (
+          <>
+            <ToolButton
+              icon="back"
+              label="Back"
+              tip="Back (Alt+Left)"
+              bare
+              disabled={!props.history.back}
+              onClick={flows.back}
+            />
+            <ToolButton
+              icon="forward"
+              label="Forward"
+              tip="Forward (Alt+Right)"
+              bare
+              disabled={!props.history.forward}
+              onClick={flows.forward}
+            />
+          </>
+        )}
         <ToolButton icon="openFile" label="Open file…" onClick={flows.openFile} />
         {props.canOpenFolder && (
           <ToolButton icon="openFolder" label="Open folder…" onClick={flows.openFolder} />
@@ -99,6 +129,7 @@ export function Toolbar(props: ToolbarProps) {
             <button
               type="button"
               data-on={flag(view === "rendered")}
+              aria-pressed={view === "rendered"}
               onClick={() => flows.setView("rendered")}
             >
               Rendered
@@ -106,11 +137,20 @@ export function Toolbar(props: ToolbarProps) {
             <button
               type="button"
               data-on={flag(view === "raw")}
+              aria-pressed={view === "raw"}
               onClick={() => flows.setView("raw")}
             >
               Raw
             </button>
           </div>
+          <ToolButton
+            icon="outline"
+            label="Outline"
+            tip="Show or hide the outline"
+            on={props.outline}
+            toggle
+            onClick={flows.toggleOutline}
+          />
         </Group>
       )}
       {hasDoc && (
@@ -150,6 +190,7 @@ export function Toolbar(props: ToolbarProps) {
             icon="theme"
             label={themeName === null ? "Theme" : `Theme · ${themeName}`}
             on={props.panelOpen}
+            toggle
             onClick={flows.togglePanel}
           />
         </Group>
@@ -159,6 +200,7 @@ export function Toolbar(props: ToolbarProps) {
         <button
           type="button"
           data-tip={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
+          aria-label={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
           onClick={flows.flipMode}
         >
           {mode === "dark" ? "☀️" : "🌙"}

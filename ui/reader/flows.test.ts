@@ -18,7 +18,12 @@ function setup(answers: string[] = []) {
   const fs = new FakeSource();
   const renderer = syncRenderer();
   const reduce = readerReducer("Ctrl+S");
-  let state: ReaderState = initialReaderState({ theme: "dark", zoom: 100, treeW: 260 });
+  let state: ReaderState = initialReaderState({
+    theme: "dark",
+    zoom: 100,
+    treeW: 260,
+    outline: false,
+  });
   const asked: string[] = [];
   const closed: boolean[] = [];
   const stored = new Map<string, string>();

@@ -6,26 +6,58 @@ import type { Ask } from "../dialog/questions";
 import { activeThemeName } from "../appearance/themeStore";
 import { buildExportHtml } from "../export/buildExportHtml";
 import { composeExport, exportBody } from "../export/composeExport";
+import { selfContained } from "../export/selfContained";
+import type { LinkAction } from "../links";
 import { loadDoc, saveGuarded } from "../outsideChanges";
 import { planDrop } from "../pageDrops";
-import { EXTENDED_KEY, stepZoom, TREE_W, writePref, ZOOM } from "../prefs";
+import {
+  EXTENDED_KEY,
+  HTTP_IMAGES_KEY,
+  REMOTE_IMAGES_KEY,
+  OUTLINE_KEY,
+  stepZoom,
+  TREE_W,
+  writePref,
+  ZOOM,
+  type UiMode,
+} from "../prefs";
 import {
   isDirty,
   shownText,
+  type HelpWindow,
   type ReaderAction,
   type ReaderState,
   type ViewMode,
 } from "../readerState";
 import type { RenderedDocument } from "../render/document";
 import type { RenderCache } from "../render/renderCache";
-import type { DiskChange, DocRef, DocSource, DropResult, FolderChanges } from "../sources/types";
+import type {
+  DiskChange,
+  DocRef,
+  DocSource,
+  DropResult,
+  ExportPlace,
+  FolderChanges,
+  FolderResult,
+} from "../sources/types";
 import { messages } from "../status";
 import type { KeyStorage } from "../storage";
 import { isMarkdownName } from "../text/names";
 import { discardEdits, type Leaving, saveFirst, saveQuestion } from "./questions";
+import { sameDoc, stepTarget } from "./history";
+import type { Places } from "./places";
+import { entryDoc, type RecentEntry, type RecentStore } from "./recent";
 
 /** The part of `path` after its last "/". */
 const basename = (path: string) => path.slice(path.lastIndexOf("/") + 1);
+
+/** What the flows need of the document pane: where the reader is, and moves within it. */
+export interface PanePlaces {
+  scrollTop(): number;
+  scrollTo(top: number): void;
+  /** Scrolls to the place a fragment names and focuses it; false when none has that name. */
+  goTo(fragment: string): boolean;
+}
 
 export interface FlowDeps {
   readonly fs: DocSource;
@@ -41,6 +73,27 @@ export interface FlowDeps {
   readonly closeWindow: () => void;
   /** Where preferences are stored; null where the page has no storage. */
   readonly storage: KeyStorage | null;
+  /** The memory between runs, where the source's refs last beyond this run. */
+  readonly memory?: RecentStore | undefined;
+  /** Prints the page (the print look shows the document alone). */
+  readonly print?: () => void;
+  /** Resolves once the document on show is all in. */
+  readonly settled?: () => Promise<void>;
+  /** The document pane; without it nothing moves within a document and places are 0. */
+  readonly pane?: PanePlaces;
+  /** Where each document opens again; without it, at the top. */
+  readonly places?: Places;
+}
+
+/** The name a file: URL's last segment shows. */
+function fileName(url: string): string {
+  const path = new URL(url).pathname.replace(/\/$/, "");
+  const segment = path.slice(path.lastIndexOf("/") + 1);
+  try {
+    return decodeURIComponent(segment);
+  } catch {
+    return segment;
+  }
 }
 
 export type ReaderFlows = ReturnType<typeof createReaderFlows>;
@@ -54,6 +107,11 @@ export function createReaderFlows({
   ask,
   closeWindow,
   storage,
+  pane,
+  places,
+  memory,
+  print,
+  settled,
 }: FlowDeps) {
   /**
    * Runs `go` once unsaved edits would no longer be lost: at once when there
@@ -77,15 +135,118 @@ export function createReaderFlows({
     });
   };
 
-  const openDoc = (ref: DocRef): Promise<void> => {
+  const scrollTop = () => pane?.scrollTop() ?? 0;
+
+  /**
+   * Reads `ref` and shows it, as a new history entry or the entry `move`;
+   * `discarding` holds the edits the user let go for it.
+   */
+  const load = (ref: DocRef, move?: number, discarding?: string): Promise<void> =>
+    loadDoc(fs, ref).then(
+      ({ text, version }) => {
+        // What is on show is still the document being left.
+        const left = scrollTop();
+        dispatch({
+          type: "opened",
+          doc: ref,
+          text,
+          version,
+          left,
+          ...(move === undefined ? {} : { move }),
+          ...(discarding === undefined ? {} : { discarding }),
+        });
+      },
+      (reason: unknown) => dispatch({ type: "readFailed", doc: ref, reason }),
+    );
+
+  /**
+   * Opens `ref` once unsaved edits would no longer be lost (see `afterEdits`),
+   * as a new history entry or the entry `move`; `before` runs just before it
+   * is read. Resolves once it is shown, or once nothing is opened.
+   */
+  const openAt = (ref: DocRef, move?: number, before?: () => void): Promise<void> => {
     let read: Promise<void> = Promise.resolve();
     const asked = afterEdits({ kind: "open", other: ref.name }, (discarding) => {
-      read = loadDoc(fs, ref).then(
-        ({ text, version }) => dispatch({ type: "opened", doc: ref, text, version, discarding }),
-        (reason: unknown) => dispatch({ type: "readFailed", doc: ref, reason }),
-      );
+      before?.();
+      read = load(ref, move, discarding);
     });
     return asked.then(() => read);
+  };
+
+  const openDoc = (ref: DocRef): Promise<void> => openAt(ref);
+
+  /** A move within the open document to the place `fragment` names, as a history entry. */
+  const goToFragment = (fragment: string) => {
+    const left = scrollTop();
+    if (pane?.goTo(fragment)) dispatch({ type: "visited", left });
+  };
+
+  /** Hands a local file or folder to the desktop, where the source can. */
+  const openOutside = async (url: string): Promise<void> => {
+    const name = fileName(url);
+    if (!fs.openOutside) {
+      dispatch({ type: "say", status: messages.outsideUnavailable(name) });
+      return;
+    }
+    try {
+      await fs.openOutside(url);
+      dispatch({ type: "say", status: messages.openedOutside(name) });
+    } catch (reason) {
+      dispatch({ type: "say", status: messages.outsideRefused(name, reason) });
+    }
+  };
+
+  /** Opens the document a link names, at its fragment; the open document itself just moves. */
+  const openLinked = async (from: DocRef, url: string, fragment: string | null): Promise<void> => {
+    if (!fs.linkTarget) return;
+    let target;
+    try {
+      target = await fs.linkTarget(from, url);
+    } catch (reason) {
+      dispatch({ type: "say", status: messages.readFailed(fileName(url), reason) });
+      return;
+    }
+    if (target.kind === "missing") {
+      dispatch({ type: "say", status: messages.linkMissing(target.path) });
+      return;
+    }
+    if (target.kind === "other") {
+      await openOutside(url);
+      return;
+    }
+    if (sameDoc(target.doc, current().doc)) {
+      if (fragment !== null) goToFragment(fragment);
+      return;
+    }
+    const doc = target.doc;
+    // Without a fragment it opens where the reader left it, if anywhere.
+    await openAt(doc, undefined, () => {
+      if (fragment !== null) places?.expect(doc, { fragment });
+    });
+  };
+
+  /** What a click on a link of the open document asks for (other than the web). */
+  const followLink = (action: LinkAction) => {
+    const from = current().doc;
+    if (!from) return;
+    if (action.type === "fragment") goToFragment(action.id);
+    else if (action.type === "document") void openLinked(from, action.url, action.fragment);
+    else if (action.type === "file") void openOutside(action.url);
+  };
+
+  /** One step through the history: a move within the open document, or another document read again. */
+  const step = (direction: -1 | 1) => {
+    const s = current();
+    const target = stepTarget(s.history, direction);
+    if (!target) return;
+    const { entry, to } = target;
+    if (sameDoc(entry.doc, s.doc)) {
+      const left = scrollTop();
+      pane?.scrollTo(entry.top);
+      dispatch({ type: "moved", to, left });
+      return;
+    }
+    void openAt(entry.doc, to, () => places?.expect(entry.doc, { top: entry.top }));
   };
 
   /**
@@ -164,20 +325,117 @@ export function createReaderFlows({
       if (!result) return;
       document = result.document;
     }
+    // Where it goes is asked first, where the source can, so links are written relative to it.
+    let to: ExportPlace | undefined;
+    try {
+      const picked = fs.pickExport ? await fs.pickExport(target) : undefined;
+      if (picked === null) {
+        dispatch({ type: "exported", outcome: { mode: "cancelled" } });
+        return;
+      }
+      to = picked;
+    } catch (reason) {
+      dispatch({ type: "exportFailed", reason });
+      return;
+    }
+    const images = fs.imagesOf?.(target) ?? null;
+    const body = await selfContained(exportBody(document), {
+      base: fs.docBase?.(target) ?? null,
+      to: to?.url ?? null,
+      data: images ? (url) => images.data(url) : null,
+    }).finally(() => images?.dispose());
     const theme = themes();
     const options = composeExport({
       doc: target,
-      body: exportBody(document),
+      body: body.html,
       working: theme.working,
       themeName: activeThemeName(theme.customs, theme.selectedId, theme.working),
       extended: document.kind === "html" && document.extended === true,
     });
     try {
-      const outcome = await fs.exportHtml(target, buildExportHtml(options));
-      dispatch({ type: "exported", outcome });
+      const html = buildExportHtml(options);
+      const outcome = await (to ? fs.exportHtml(target, html, to) : fs.exportHtml(target, html));
+      dispatch({ type: "exported", outcome, linked: body.linked });
     } catch (reason) {
       dispatch({ type: "exportFailed", reason });
     }
+  };
+
+  const setRemotePrefs = (prefs: { always?: boolean; http?: boolean }) => {
+    if (prefs.always !== undefined) writePref(storage, REMOTE_IMAGES_KEY, String(prefs.always));
+    if (prefs.http !== undefined) writePref(storage, HTTP_IMAGES_KEY, String(prefs.http));
+    dispatch({ type: "remotePrefs", ...prefs });
+  };
+
+  /** A remembered document or folder that is gone: dropped from the memory, with a message. */
+  const missing = (entry: RecentEntry) => {
+    memory?.forget(entry);
+    dispatch({ type: "say", status: messages.recentMissing(entry.name) });
+  };
+
+  /** Whether `doc` is gone from its source (a source that cannot tell says it is not). */
+  const isMissing = async (doc: DocRef) => {
+    try {
+      return fs.docVersion !== undefined && (await fs.docVersion(doc)) === null;
+    } catch {
+      return false;
+    }
+  };
+
+  /** Opens a remembered document or folder; one that is gone is dropped from the memory. */
+  const openRecent = async (entry: RecentEntry): Promise<void> => {
+    if (entry.kind === "folder") {
+      let folder: FolderResult | null = null;
+      try {
+        folder = (await fs.reopenFolder?.(entry.ref)) ?? null;
+      } catch {
+        return; // the host failed: nothing is known to be gone
+      }
+      if (folder) dispatch({ type: "folderOpened", folder });
+      else missing(entry);
+      return;
+    }
+    const doc = entryDoc(entry);
+    let going = false;
+    let discarded: string | undefined;
+    await afterEdits({ kind: "open", other: doc.name }, (discarding) => {
+      going = true;
+      discarded = discarding;
+    });
+    if (!going) return;
+    try {
+      const { text, version } = await loadDoc(fs, doc);
+      dispatch({
+        type: "opened",
+        doc,
+        text,
+        version,
+        ...(discarded === undefined ? {} : { discarding: discarded }),
+      });
+    } catch (reason) {
+      if (await isMissing(doc)) missing(entry);
+      else dispatch({ type: "readFailed", doc, reason });
+    }
+  };
+
+  /**
+   * At start: the folder and the document open when the window last showed
+   * them open again, unless reopening is off or the launch named paths.
+   */
+  const resume = async (): Promise<void> => {
+    if (!memory?.reopen() || !fs.reopenFolder) return;
+    const { doc, folder } = memory.atStart;
+    if (!doc && !folder) return;
+    if (await fs.openedWithPaths?.()) return;
+    if (folder) await openRecent(folder);
+    if (doc) await openRecent(doc);
+  };
+
+  const printDoc = async (): Promise<void> => {
+    if (!current().doc || !print) return;
+    // A large document still going in would print in part.
+    await settled?.();
+    print();
   };
 
   const zoomBy = (step: "in" | "out" | "reset") => {
@@ -188,6 +446,14 @@ export function createReaderFlows({
 
   return {
     openDoc,
+    followLink,
+    back: () => step(-1),
+    forward: () => step(1),
+    loadRemoteImages: () => {
+      const doc = current().doc;
+      if (doc) dispatch({ type: "remoteLoaded", doc });
+    },
+    setRemotePrefs,
     takeDrop,
     openFile,
     openFolder,
@@ -251,5 +517,15 @@ export function createReaderFlows({
     },
     togglePanel: () => dispatch({ type: "togglePanel" }),
     closePanel: () => dispatch({ type: "closePanel" }),
+    setMode: (mode: UiMode) => dispatch({ type: "mode", mode }),
+    toggleOutline: () => {
+      writePref(storage, OUTLINE_KEY, String(!current().outline));
+      dispatch({ type: "toggleOutline" });
+    },
+    toggleTree: () => dispatch({ type: "toggleTree" }),
+    showHelp: (help: HelpWindow | null) => dispatch({ type: "help", help }),
+    openRecent,
+    resume,
+    print: printDoc,
   };
 }

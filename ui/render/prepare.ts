@@ -2,6 +2,7 @@
 // the sanitizer, then ids for its headings by the code-hosting sites' slug
 // rules, so "#installation" finds "## Installation" in both.
 import GithubSlugger from "github-slugger";
+import { prepareImages, type ImagePolicy } from "./images";
 import { NAMED_PREFIX, sanitizeChildren, sanitizeForExport } from "./sanitize";
 
 const HEADINGS = "h1, h2, h3, h4, h5, h6";
@@ -26,13 +27,18 @@ export function giveHeadingIds(root: ParentNode, slugger: GithubSlugger, prefix:
 /**
  * The step for one insertion of a document into the page, batch by batch: each
  * batch sanitized, its headings given prefixed ids, repeats numbered across
- * batches. `extended` for a document of the extended renderer.
+ * batches, `extended` for a document of the extended renderer, and with
+ * `images` its images pointed where that policy says.
  */
-export function viewPreparer(extended = false): (container: HTMLElement) => void {
+export function viewPreparer(
+  extended = false,
+  images?: ImagePolicy,
+): (container: HTMLElement) => void {
   const slugger = new GithubSlugger();
   return (container) => {
     sanitizeChildren(container, extended);
     giveHeadingIds(container, slugger, NAMED_PREFIX);
+    if (images) prepareImages(container, images);
   };
 }
 

@@ -1,4 +1,4 @@
-// The native window's chrome as the page drives it, and its closing.
+// The native window's chrome as the page drives it: its dark or light mode, its title and its closing.
 import type { HostBridge } from "../sources/types";
 import type { UiMode } from "../prefs";
 
@@ -26,4 +26,24 @@ export function handleCloseRequests(
 /** Closes the window for good, without asking again. */
 export function closeWindow(bridge: HostBridge | undefined): void {
   bridge?.invoke("shell:window.close", {}).catch(() => {});
+}
+
+/** The window's title for the open document: "name — Ivrel", "• " first while dirty. */
+export function documentTitle(product: string, name: string | null, dirty: boolean): string {
+  if (name === null) return product;
+  return `${dirty ? "• " : ""}${name} — ${product}`;
+}
+
+/**
+ * Names the open document (null: none) in the page's title and, under the
+ * host, the window's; the host composes its title from the name itself.
+ */
+export function showDocumentTitle(
+  bridge: HostBridge | undefined,
+  product: string,
+  name: string | null,
+  dirty: boolean,
+): void {
+  document.title = documentTitle(product, name, dirty);
+  bridge?.invoke("shell:window.setDocumentTitle", { name, dirty }).catch(() => {});
 }

@@ -1,15 +1,18 @@
 // The document source in an ordinary browser: the File System Access pickers
 // and handles where the browser has them, an input element where it does not,
 // and downloads for whatever cannot be written in place.
+import { sniffImageType, SVG_HEAD_BYTES } from "../render/imageType";
 import { decodeUtf8Strict } from "../text/decodeUtf8Strict";
 import { isTextName, TEXT_EXTENSIONS, TEXT_FILTER_LABEL } from "../text/names";
 import { sortTree } from "../text/sortTree";
 import {
   MAX_TREE_DEPTH,
+  type DocImages,
   type DocRef,
   type DocSource,
   type DropResult,
   type FolderResult,
+  type LinkTarget,
   type SaveOutcome,
   type ScanCut,
   type TreeNode,
@@ -34,11 +37,13 @@ export interface FileHandle {
   createWritable(): Promise<WritableFile>;
 }
 
-/** A handle on a directory, listed entry by entry. */
+/** A handle on a directory, listed entry by entry, and walked by name where the browser can. */
 export interface DirectoryHandle {
   readonly kind: "directory";
   readonly name: string;
   entries(): AsyncIterable<[string, FileHandle | DirectoryHandle]>;
+  getDirectoryHandle?(name: string): Promise<DirectoryHandle>;
+  getFileHandle?(name: string): Promise<FileHandle>;
 }
 
 /** One group of the file picker's types: a description and media types with extensions. */
@@ -71,10 +76,80 @@ interface DropItem {
   getAsFileSystemHandle?(): Promise<FileHandle | DirectoryHandle | null | undefined>;
 }
 
+/** An opened folder, for a document found in it: the folder's handle and the document's path there. */
+export interface FolderPlace {
+  readonly root: DirectoryHandle;
+  readonly path: string;
+}
+
 /** What a `DocRef` made by this source carries in `ref`. */
 export type BrowserRef =
-  | { readonly kind: "handle"; readonly handle: FileHandle }
+  | { readonly kind: "handle"; readonly handle: FileHandle; readonly folder?: FolderPlace }
   | { readonly kind: "file"; readonly file: File };
+
+/**
+ * The first segment of the file: URL a folder's documents are placed under, so
+ * an address that leads out of the folder ("../x", "/etc/x") loses it and
+ * names nothing.
+ */
+const FOLDER_ROOT = "/ivrel-folder/";
+
+/** The file: URL of the path `path` inside an opened folder. */
+export function folderUrl(path: string): string {
+  return "file://" + FOLDER_ROOT + path.split("/").map(encodeURIComponent).join("/");
+}
+
+/** The path inside the opened folder that a file: URL names, or null when it leads out of it. */
+export function folderPathOf(url: URL): string | null {
+  if (url.protocol !== "file:" || url.host !== "" || !url.pathname.startsWith(FOLDER_ROOT)) {
+    return null;
+  }
+  try {
+    return decodeURIComponent(url.pathname.slice(FOLDER_ROOT.length));
+  } catch {
+    return null;
+  }
+}
+
+/** The handle at `path` below `root`, by name; rejects as the browser does (NotFoundError, TypeMismatchError). */
+async function walk(
+  root: DirectoryHandle,
+  path: string,
+): Promise<FileHandle | DirectoryHandle | null> {
+  const names = path.split("/").filter((n) => n !== "");
+  let dir = root;
+  for (const [i, name] of names.entries()) {
+    if (!dir.getDirectoryHandle || !dir.getFileHandle) return null;
+    if (i === names.length - 1) {
+      try {
+        return await dir.getFileHandle(name);
+      } catch (reason) {
+        if (!isTypeMismatch(reason)) throw reason;
+        return await dir.getDirectoryHandle(name);
+      }
+    }
+    dir = await dir.getDirectoryHandle(name);
+  }
+  return dir;
+}
+
+/** A URL's path for the status line, escapes decoded where they are text. */
+function shownUrlPath(url: URL): string {
+  try {
+    return decodeURIComponent(url.pathname);
+  } catch {
+    return url.pathname;
+  }
+}
+
+function isTypeMismatch(reason: unknown): boolean {
+  return typeof reason === "object" && reason !== null && "name" in reason
+    ? reason.name === "TypeMismatchError"
+    : false;
+}
+
+/** The largest image the page shows or embeds, as under the host. */
+const IMAGE_LIMIT = 50 * 1024 * 1024;
 
 /** The dotted document extensions, Markdown ones or the others. */
 const dotted = (markdown: boolean) =>
@@ -138,6 +213,7 @@ export async function scanDirectoryHandle(
   prefix: string,
   levels: number = MAX_TREE_DEPTH,
   cut: ScanCut[] = [],
+  root: DirectoryHandle = directory,
 ): Promise<TreeNode[]> {
   const list: TreeNode[] = [];
   for await (const [name, handle] of directory.entries()) {
@@ -148,10 +224,10 @@ export async function scanDirectoryHandle(
         if (!cut.includes("depth")) cut.push("depth");
         continue;
       }
-      const children = await scanDirectoryHandle(handle, path, levels - 1, cut);
+      const children = await scanDirectoryHandle(handle, path, levels - 1, cut, root);
       if (children.length > 0) list.push({ kind: "dir", name, path, children });
     } else if (isTextName(name)) {
-      const ref: BrowserRef = { kind: "handle", handle };
+      const ref: BrowserRef = { kind: "handle", handle, folder: { root, path } };
       list.push({ kind: "file", name, path, ref });
     }
   }
@@ -177,6 +253,11 @@ function isNotFound(reason: unknown): boolean {
 
 function browserRef(doc: DocRef): BrowserRef {
   return doc.ref as BrowserRef;
+}
+
+function folderOf(doc: DocRef): FolderPlace | null {
+  const ref = browserRef(doc);
+  return ref.kind === "handle" ? (ref.folder ?? null) : null;
 }
 
 export class BrowserDocSource implements DocSource {
@@ -275,6 +356,71 @@ export class BrowserDocSource implements DocSource {
   /** Always a download, named after the document with ".html". */
   async exportHtml(doc: DocRef, html: string): Promise<SaveOutcome> {
     return downloadBlob(exportFileName(doc.name), html, "text/html");
+  }
+
+  /** A document of an opened folder has a place there; a file opened alone has none. */
+  docBase(doc: DocRef): string | null {
+    const folder = folderOf(doc);
+    return folder ? folderUrl(folder.path) : null;
+  }
+
+  /**
+   * Images of a document in an opened folder, read through the folder's
+   * handles: regular images of at most 50 MB, shown through object URLs that
+   * `dispose` releases. Web images cannot be fetched here.
+   */
+  imagesOf(doc: DocRef): DocImages {
+    const folder = folderOf(doc);
+    const made: string[] = [];
+    let live = true;
+    const data = async (url: URL): Promise<Blob | null> => {
+      const path = folderPathOf(url);
+      if (!folder || path === null) return null;
+      try {
+        const handle = await walk(folder.root, path);
+        if (handle?.kind !== "file") return null;
+        const file = await handle.getFile();
+        if (file.size > IMAGE_LIMIT) return null;
+        const head = new Uint8Array(await file.slice(0, SVG_HEAD_BYTES).arrayBuffer());
+        const type = sniffImageType(head);
+        return type ? new Blob([file], { type }) : null;
+      } catch {
+        return null;
+      }
+    };
+    return {
+      local: async (url) => {
+        const blob = await data(url);
+        if (!blob || !live) return null;
+        const address = URL.createObjectURL(blob);
+        made.push(address);
+        return address;
+      },
+      data,
+      dispose: () => {
+        live = false;
+        for (const address of made.splice(0)) URL.revokeObjectURL(address);
+      },
+    };
+  }
+
+  /** A document of the same opened folder, found through its handles. */
+  async linkTarget(from: DocRef, url: string): Promise<LinkTarget> {
+    const folder = folderOf(from);
+    const address = new URL(url);
+    const path = folderPathOf(address);
+    if (!folder || path === null) return { kind: "missing", path: shownUrlPath(address) };
+    const missing = { kind: "missing", path } as const;
+    try {
+      const handle = await walk(folder.root, path);
+      if (!handle) return missing;
+      if (handle.kind === "directory") return { kind: "other" };
+      const ref: BrowserRef = { kind: "handle", handle, folder: { root: folder.root, path } };
+      return { kind: "doc", doc: { name: handle.name, path, ref } };
+    } catch (reason) {
+      if (isNotFound(reason) || isTypeMismatch(reason)) return missing;
+      throw reason;
+    }
   }
 
   /**

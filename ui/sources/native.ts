@@ -8,16 +8,29 @@ import type {
   ShellEvent,
 } from "../shell/events";
 import { shownPath } from "./exactPath";
+import { fileUrlOf, refOfFileUrl } from "./fileUrl";
 import type {
   DiskChange,
+  DocImages,
   DocRef,
   DocSource,
   DropResult,
   FolderChanges,
+  ExportPlace,
   FolderResult,
   HostBridge,
+  LinkTarget,
   SaveOutcome,
+  TreeNode,
 } from "./types";
+
+/**
+ * The host's image space on the page's own origin: local images by path
+ * ("file" and the path, its bytes escaped as in a file: URL) and web images
+ * the host fetches ("web/" and the escaped address). The page's policy
+ * already allows its own origin, so it needs nothing more.
+ */
+export const IMAGE_SPACE = "/.image/";
 
 /** A document the host accepted from a drop. */
 interface DocResult {
@@ -57,6 +70,29 @@ function expectStringOrNull(answer: unknown, command: string): string | null {
 export function dropResultOf(ingest: IngestResult): DropResult {
   const docs = ingest.docs.map((d) => docAt(d.name, d.path, d.ref));
   return ingest.folder ? { docs, folder: ingest.folder } : { docs };
+}
+
+/** `ref` without its last `count` components ("/" when nothing is left of the path). */
+function parentOf(ref: string, count: number): string {
+  let out = ref;
+  for (let i = 0; i < count; i++) out = out.slice(0, Math.max(0, out.lastIndexOf("/")));
+  return out === "" || out === "\0" ? `${out}/` : out;
+}
+
+/**
+ * The exact path of a scanned folder, read from its entries: every entry's
+ * path is the folder's and the names below it joined by "/", and a file's ref
+ * keeps the exact bytes. Null for a folder without entries.
+ */
+export function folderRefOf(folder: FolderResult): string | null {
+  let nodes: readonly TreeNode[] = folder.tree;
+  for (let depth = 1; nodes.length > 0; depth++) {
+    const file = nodes.find((n) => n.kind === "file");
+    if (file) return typeof file.ref === "string" ? parentOf(file.ref, depth) : null;
+    const dir = nodes[0]!;
+    nodes = dir.kind === "dir" ? dir.children : [];
+  }
+  return null;
 }
 
 /** The document being watched and who hears of its changes. */
@@ -197,11 +233,80 @@ export class NativeDocSource implements DocSource {
     await this.bridge.invoke("shell:folder.watch", { path });
   }
 
-  async exportHtml(doc: DocRef, html: string): Promise<SaveOutcome> {
-    const answer = await this.bridge.invoke("export_html", { path: doc.ref, html });
+  async exportHtml(doc: DocRef, html: string, to?: ExportPlace): Promise<SaveOutcome> {
+    const args = to ? { path: doc.ref, html, to: to.ref } : { path: doc.ref, html };
+    const answer = await this.bridge.invoke("export_html", args);
     const path = expectStringOrNull(answer, "export_html");
     return path === null ? { mode: "cancelled" } : { mode: "saved", path };
   }
+
+  /** The host's save dialog, before the export is composed: its links are written relative to it. */
+  async pickExport(doc: DocRef): Promise<ExportPlace | null> {
+    const ref = expectStringOrNull(
+      await this.bridge.invoke("pick_export", { path: doc.ref }),
+      "pick_export",
+    );
+    return ref === null ? null : { ref, url: fileUrlOf(ref) };
+  }
+
+  docBase(doc: DocRef): string | null {
+    return typeof doc.ref === "string" ? fileUrlOf(doc.ref) : null;
+  }
+
+  /** Images through the host's image space, where the host reads and checks each on a worker. */
+  imagesOf(_doc: DocRef): DocImages {
+    const local = (url: URL) => `${IMAGE_SPACE}file${url.pathname}`;
+    return {
+      local,
+      remote: (url) => `${IMAGE_SPACE}web/${encodeURIComponent(url.href)}`,
+      data: async (url) => {
+        try {
+          const response = await fetch(local(url));
+          return response.ok ? await response.blob() : null;
+        } catch {
+          return null;
+        }
+      },
+      dispose: () => {},
+    };
+  }
+
+  /** A document when the host finds one at the path; a folder or another kind of file is "other". */
+  async linkTarget(_from: DocRef, url: string): Promise<LinkTarget> {
+    const ref = refOfFileUrl(new URL(url));
+    const path = shownPath(ref);
+    const doc = docAt(basename(path), path, ref);
+    let version: string | null;
+    try {
+      version = await this.docVersion(doc);
+    } catch {
+      return { kind: "other" };
+    }
+    return version === null ? { kind: "missing", path } : { kind: "doc", doc };
+  }
+
+  async openOutside(url: string): Promise<void> {
+    await this.bridge.invoke("shell:desktop.open", { path: refOfFileUrl(new URL(url)) });
+  }
+  /** The folder at `ref` scanned again, as a dropped folder is; null when it is none now. */
+  readonly reopenFolder = async (ref: string): Promise<FolderResult | null> => {
+    const answer = (await this.bridge.invoke("ingest_paths", { paths: [ref] })) as IngestResult;
+    return answer.folder;
+  };
+
+  readonly folderRef = (folder: FolderResult): { ref: string; path: string } | null => {
+    const ref = folderRefOf(folder);
+    return ref === null ? null : { ref, path: shownPath(ref) };
+  };
+
+  /** Whether the launch named paths; a host that cannot say is taken to have named none. */
+  readonly openedWithPaths = async (): Promise<boolean> => {
+    try {
+      return (await this.bridge.invoke("shell:app.openedWithPaths", {})) === true;
+    } catch {
+      return false;
+    }
+  };
 
   /** The host keeps drags for itself; a page drop event holds nothing here. */
   async handleDrop(_event: DragEvent): Promise<DropResult> {

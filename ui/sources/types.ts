@@ -75,6 +75,37 @@ export interface FolderChanges {
   readonly renamed: readonly (readonly [string, string])[];
 }
 
+/** The images a document refers to, as its source finds them. */
+export interface DocImages {
+  /**
+   * What the page loads for the local image at `url` (a file: URL): an
+   * address now or later, or null when the source cannot show it.
+   */
+  local(url: URL): string | null | Promise<string | null>;
+  /** What the page loads for the web image `url` through the source; absent where it cannot fetch. */
+  readonly remote?: (url: URL) => string;
+  /** The local image's bytes and type, for an export; null when it is no image the source gives. */
+  data(url: URL): Promise<Blob | null>;
+  /** Releases what `local` made; the addresses it gave stop working. */
+  dispose(): void;
+}
+
+/** Where a link to a local file leads. */
+export type LinkTarget =
+  | { readonly kind: "doc"; readonly doc: DocRef }
+  /** Nothing there; `path` as shown. */
+  | { readonly kind: "missing"; readonly path: string }
+  /** Something other than a document (a folder): for the desktop, where there is one. */
+  | { readonly kind: "other" };
+
+/** Where an export goes, chosen before it is composed. */
+export interface ExportPlace {
+  /** What the source writes to. */
+  readonly ref: string;
+  /** The place as a file: URL, against which the export's links are written. */
+  readonly url: string;
+}
+
 /**
  * Document storage as the reader window sees it. Chosen once per page load;
  * every operation is asynchronous and may fail with a message.
@@ -105,8 +136,27 @@ export interface DocSource {
     expect?: string,
     writeReadOnly?: boolean,
   ): Promise<SaveOutcome>;
-  /** Stores a finished HTML document beside the document; "cancelled" when dismissed. */
-  exportHtml(doc: DocRef, html: string): Promise<SaveOutcome>;
+  /**
+   * Stores a finished HTML document beside the document; "cancelled" when
+   * dismissed. With `to` (from `pickExport`) it goes there unasked.
+   */
+  exportHtml(doc: DocRef, html: string, to?: ExportPlace): Promise<SaveOutcome>;
+  /** Optional: asks where an export of `doc` goes before it is composed; null on cancel. */
+  readonly pickExport?: (doc: DocRef) => Promise<ExportPlace | null>;
+  /**
+   * Optional: the document's place as a file: URL, against which its relative
+   * links and images resolve; null when it has none (a file opened alone in a browser).
+   */
+  readonly docBase?: (doc: DocRef) => string | null;
+  /** Optional: the images of `doc`; call `dispose` when it is no longer shown. */
+  readonly imagesOf?: (doc: DocRef) => DocImages;
+  /** Optional: what a link in `from` to the local file `url` (a file: URL) leads to. */
+  readonly linkTarget?: (from: DocRef, url: string) => Promise<LinkTarget>;
+  /**
+   * Optional: hands the local file or folder at `url` to the desktop's
+   * default application, once the host has checked it; fails with the refusal.
+   */
+  readonly openOutside?: (url: string) => Promise<void>;
   /** Turns a drop the page received into documents and at most one folder. */
   handleDrop(event: DragEvent): Promise<DropResult>;
   /**
@@ -144,6 +194,21 @@ export interface DocSource {
     folder: FolderResult | null,
     onChange: (changes: FolderChanges) => void,
   ) => Promise<void>;
+  /**
+   * Optional, present where refs last beyond this run (the host's paths): the
+   * folder whose ref is `ref` scanned again, or null when it is no longer a
+   * folder. Documents are read again through `readDoc` with their refs.
+   */
+  readonly reopenFolder?: (ref: string) => Promise<FolderResult | null>;
+  /**
+   * Optional, with `reopenFolder`: the ref of a scanned folder and its path as
+   * shown, or null when it cannot tell.
+   */
+  readonly folderRef?: (
+    folder: FolderResult,
+  ) => { readonly ref: string; readonly path: string } | null;
+  /** Optional: whether the launch named documents or folders to open (they arrive as a drop). */
+  readonly openedWithPaths?: () => Promise<boolean>;
 }
 
 /** The page-side object the desktop host injects before the page's scripts. */

@@ -1,0 +1,99 @@
+// The image space under ivrel://localhost/.image/: local images by path and
+// web images the host fetches, each read on a worker thread and answered as
+// an image that can run nothing, or as "not found".
+#include <libsoup/soup.h>
+
+#include <cstring>
+#include <optional>
+
+#include "commands/images.h"
+#include "commands/web_images.h"
+#include "shell_private.h"
+
+namespace ivrel::shell {
+namespace {
+
+// An SVG opened as a document of its own (never by the page, which only
+// shows images) still runs no script and loads nothing.
+constexpr const char* k_image_policy = "default-src 'none'; style-src 'unsafe-inline'; sandbox";
+
+struct image_job {
+  image_source source;
+  bool allow_http = false;
+  std::optional<result<image>> outcome;
+};
+
+void run_job(GTask* task, gpointer /*source*/, gpointer data, GCancellable* /*cancel*/) {
+  auto* job = static_cast<image_job*>(data);
+  if (job->source.what == image_source::kind::file)
+    job->outcome = read_image(job->source.target);
+  else
+    job->outcome = fetch_image(job->source.target, {.allow_http = job->allow_http});
+  g_task_return_boolean(task, TRUE);
+}
+
+// Whatever the reason, the page learns no more than that there is no image.
+void finish_not_found(WebKitURISchemeRequest* request) {
+  GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+  webkit_uri_scheme_request_finish_error(request, err);
+  g_error_free(err);
+}
+
+void finish_with(WebKitURISchemeRequest* request, image&& img) {
+  auto* held = new std::string(std::move(img.bytes));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, held);
+  auto size = static_cast<gint64>(g_bytes_get_size(bytes));
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_content_type(response, img.type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", img.type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", k_image_policy);
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  // The file may change on disk; a reload of the document shows it as it is.
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+// Back on the main thread: the request is answered here, where it came in.
+void on_done(GObject* /*source*/, GAsyncResult* res, gpointer data) {
+  auto* request = WEBKIT_URI_SCHEME_REQUEST(data);
+  auto* job = static_cast<image_job*>(g_task_get_task_data(G_TASK(res)));
+  if (job->outcome && *job->outcome)
+    finish_with(request, std::move(job->outcome->value()));
+  else
+    finish_not_found(request);
+  g_object_unref(request);
+}
+
+}  // namespace
+
+bool serve_image(shell_state& s, WebKitURISchemeRequest* request) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  std::string_view address(uri ? uri : "");
+  std::string_view origin(k_origin);
+  if (address.substr(0, origin.size()) != origin) return false;
+  // The path as sent, escapes kept: a path's bytes need not be text.
+  std::string_view path = address.substr(origin.size());
+  path = path.substr(0, path.find_first_of("?#"));
+  if (path.substr(0, k_image_prefix.size()) != k_image_prefix) return false;
+  auto source = image_source_of(path);
+  if (!source) {
+    finish_not_found(request);
+    return true;
+  }
+  auto* job = new image_job{std::move(*source), s.http_images, std::nullopt};
+  GTask* task = g_task_new(nullptr, nullptr, on_done, g_object_ref(request));
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<image_job*>(p); });
+  g_task_run_in_thread(task, run_job);
+  g_object_unref(task);
+  return true;
+}
+
+}  // namespace ivrel::shell

@@ -1,0 +1,115 @@
+// The find bar over the document pane: the query, where the current match is
+// among all ("3 of 17"), previous and next, the match-case and whole-word
+// toggles, and closing. Its state is the find session's.
+import { useEffect, useRef } from "preact/hooks";
+import type { FindSession, FindState } from "./findSession";
+
+export interface FindBarProps {
+  readonly session: FindSession;
+  readonly state: FindState;
+}
+
+/** What the bar says beside the field. */
+export function countText(state: FindState): string {
+  if (state.query.trim() === "") return "";
+  if (state.total > 0) return `${state.current + 1} of ${state.total}`;
+  return state.done ? "No matches" : "Searching…";
+}
+
+export function FindBar({ session, state }: FindBarProps) {
+  const field = useRef<HTMLInputElement>(null);
+  // Where the focus was before the bar took it: it goes back there on Esc.
+  const back = useRef<Element | null>(null);
+
+  useEffect(() => {
+    const input = field.current;
+    if (!input) return;
+    if (!input.parentElement?.contains(document.activeElement))
+      back.current = document.activeElement;
+    input.focus();
+    input.select();
+  }, [state.focus]);
+
+  const close = () => {
+    session.close();
+    const to = back.current;
+    back.current = null;
+    if (to instanceof HTMLElement && to.isConnected && to !== document.body) to.focus();
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      if (event.shiftKey) session.previous();
+      else session.next();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      close();
+    }
+  };
+
+  const { matchCase, wholeWord } = state.options;
+  const count = countText(state);
+  return (
+    <div class="find-bar" role="search" aria-label="Find in the document">
+      <input
+        ref={field}
+        class="find-field"
+        type="text"
+        aria-label="Find"
+        placeholder="Find"
+        spellcheck={false}
+        value={state.query}
+        data-none={state.done && state.total === 0 && count !== "" ? "true" : undefined}
+        onInput={(e) => session.setQuery(e.currentTarget.value)}
+        onKeyDown={onKeyDown}
+      />
+      <span class="find-count" aria-live="polite" aria-busy={state.done ? undefined : "true"}>
+        {count}
+      </span>
+      <button
+        type="button"
+        title="Previous match (Shift+Enter)"
+        aria-label="Previous match"
+        disabled={state.total === 0}
+        onClick={() => session.previous()}
+      >
+        ↑
+      </button>
+      <button
+        type="button"
+        title="Next match (Enter)"
+        aria-label="Next match"
+        disabled={state.total === 0}
+        onClick={() => session.next()}
+      >
+        ↓
+      </button>
+      <button
+        type="button"
+        class="find-toggle"
+        title="Match case"
+        aria-label="Match case"
+        aria-pressed={matchCase}
+        data-on={matchCase ? "true" : undefined}
+        onClick={() => session.setOptions({ matchCase: !matchCase, wholeWord })}
+      >
+        Aa
+      </button>
+      <button
+        type="button"
+        class="find-toggle"
+        title="Whole words"
+        aria-label="Whole words"
+        aria-pressed={wholeWord}
+        data-on={wholeWord ? "true" : undefined}
+        onClick={() => session.setOptions({ matchCase, wholeWord: !wholeWord })}
+      >
+        W
+      </button>
+      <button type="button" title="Close (Esc)" aria-label="Close the find bar" onClick={close}>
+        ✕
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,320 @@
+// The find bar's session: the query and its options, the search over what the
+// document pane shows (through its handle) in time-boxed slices, the marks
+// over the matches and which match is current. One per window; it owns this
+// state and tells its listeners of each change.
+import { ArticleHandle, type ShownText } from "../article/articleHandle";
+import type { Scheduler } from "../render/insertHtml";
+import {
+  DEFAULT_FIND_OPTIONS,
+  firstAtOrAfter,
+  matcherFor,
+  searchWindow,
+  WINDOW,
+  type FindOptions,
+  type Matches,
+} from "./search";
+
+/** The highlight names of every match and of the current one (styled in app.css). */
+export const FIND_MARK = "find";
+export const CURRENT_MARK = "find-current";
+
+/** Work per slice of the search; the page handles input and paints between slices. */
+const SLICE_MS = 8;
+/**
+ * Only the matches in sight are marked, and this many on either side: the
+ * engine's cost to paint and scroll grows with every mark it holds (a few
+ * hundred cost nothing, thousands hold each frame for a tenth of a second).
+ */
+export const MARK_AROUND = 50;
+/** The most matches marked at once. */
+export const MARK_MAX = 600;
+
+export interface FindState {
+  readonly open: boolean;
+  readonly query: string;
+  readonly options: FindOptions;
+  /** Matches found so far. */
+  readonly total: number;
+  /** The current match's index, or -1. */
+  readonly current: number;
+  /** The search has been through the whole text. */
+  readonly done: boolean;
+  /** Counts the requests to put the focus in the field (each Ctrl+F). */
+  readonly focus: number;
+}
+
+/** What is searched: the article's or raw view's text, or the editor's value. */
+interface Source {
+  readonly text: string;
+  readonly shown: ShownText | null;
+  readonly editor: HTMLTextAreaElement | null;
+}
+
+const tasks: Scheduler = {
+  next: (fn) => setTimeout(fn, 0),
+  cancel: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+};
+
+export class FindSession {
+  private state: FindState = {
+    open: false,
+    query: "",
+    options: DEFAULT_FIND_OPTIONS,
+    total: 0,
+    current: -1,
+    done: true,
+    focus: 0,
+  };
+  private readonly listeners = new Set<() => void>();
+  private source: Source | null = null;
+  private re: RegExp | null = null;
+  private matches: Matches = { starts: [], ends: [] };
+  /** Where the search goes on. */
+  private at = 0;
+  /** The matches marked, [from, to) of the list; from = to when none are. */
+  private marked = { from: 0, to: 0 };
+  private frame = 0;
+  /** The text offset the current match is chosen from: the first match at or after it. */
+  private anchor = 0;
+  /** The current match is still to be chosen, and brought into view when `reveal`. */
+  private seeking: { readonly reveal: boolean } | null = null;
+  private pending: unknown = null;
+
+  constructor(
+    private readonly handle: ArticleHandle,
+    private readonly scheduler: Scheduler = tasks,
+    private readonly now: () => number = () => performance.now(),
+  ) {
+    // Matches folded in a closed details are not marked (see ArticleHandle.folded): mark again.
+    handle.onToggle(() => this.markAgain());
+    // The marks follow the reader, once a frame at most.
+    handle.onScroll(() => {
+      if (this.frame !== 0 || !this.state.open) return;
+      this.frame = requestAnimationFrame(() => {
+        this.frame = 0;
+        this.markInSight();
+      });
+    });
+  }
+
+  /** The state now; a new object after each change. */
+  get(): FindState {
+    return this.state;
+  }
+
+  /** Calls `listener` after each change; answers the unsubscribe. */
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  /** Opens the bar (or asks for the focus again) and searches from where the reader is. */
+  open(): void {
+    const wasOpen = this.state.open;
+    this.update({ open: true, focus: this.state.focus + 1 });
+    if (!wasOpen) this.restart(true, null);
+  }
+
+  /** Closes the bar: the marks go, the editor keeps the current match selected. */
+  close(): void {
+    if (!this.state.open) return;
+    this.stop();
+    this.handle.clearMarks(FIND_MARK);
+    this.handle.clearMarks(CURRENT_MARK);
+    this.source = null;
+    this.update({ open: false, total: 0, current: -1, done: true });
+  }
+
+  setQuery(query: string): void {
+    if (query === this.state.query) return;
+    this.update({ query });
+    this.restart(true, this.currentStart());
+  }
+
+  setOptions(options: FindOptions): void {
+    this.update({ options });
+    this.restart(true, this.currentStart());
+  }
+
+  /** What the pane shows changed: searched again, the view left where it is. */
+  refresh(): void {
+    this.source = null;
+    if (this.state.open) this.restart(false, this.currentStart());
+  }
+
+  /** The next match, after the last going back to the first; opens the bar when closed. */
+  next(): void {
+    this.step(1);
+  }
+
+  previous(): void {
+    this.step(-1);
+  }
+
+  // --- The search -------------------------------------------------------------
+
+  private markAgain(): void {
+    if (!this.state.open || !this.source?.shown) return;
+    this.marked = { from: 0, to: 0 };
+    this.markInSight();
+    this.showCurrent(false);
+  }
+
+  private step(by: 1 | -1): void {
+    if (!this.state.open) {
+      this.open();
+      return;
+    }
+    const { total, current, done } = this.state;
+    if (total === 0) return;
+    let next = current < 0 ? 0 : current + by;
+    if (next >= total) next = done ? 0 : current;
+    if (next < 0) next = done ? total - 1 : 0;
+    this.seeking = null;
+    this.anchor = this.matches.starts[next]!;
+    this.update({ current: next });
+    this.showCurrent(true);
+  }
+
+  private currentStart(): number | null {
+    const { current } = this.state;
+    return current >= 0 ? (this.matches.starts[current] ?? null) : null;
+  }
+
+  private stop(): void {
+    if (this.pending !== null) this.scheduler.cancel(this.pending);
+    this.pending = null;
+  }
+
+  /** Reads what is shown, or keeps what was read while it has not changed. */
+  private read(): Source {
+    if (this.source) return this.source;
+    const editor = this.handle.editor();
+    if (editor) return (this.source = { text: editor.value, shown: null, editor });
+    const shown = this.handle.text(true);
+    return (this.source = { text: shown.text, shown, editor: null });
+  }
+
+  /** Starts the search again; the current match is the first at or after `anchor` (else where the reader is). */
+  private restart(reveal: boolean, anchor: number | null): void {
+    this.stop();
+    this.handle.clearMarks(FIND_MARK);
+    this.handle.clearMarks(CURRENT_MARK);
+    this.matches = { starts: [], ends: [] };
+    this.at = 0;
+    this.marked = { from: 0, to: 0 };
+    this.re = matcherFor(this.state.query, this.state.options);
+    if (!this.state.open || !this.re) {
+      this.seeking = null;
+      this.update({ total: 0, current: -1, done: true });
+      return;
+    }
+    const source = this.read();
+    if (anchor !== null) this.anchor = anchor;
+    else if (source.editor) this.anchor = source.editor.selectionStart;
+    else this.anchor = source.shown ? this.handle.offsetAtTop(source.shown) : 0;
+    this.seeking = { reveal };
+    this.update({ total: 0, current: -1, done: false });
+    this.slice();
+  }
+
+  /** One time-boxed slice: search windows of the text, mark what was found, choose the current. */
+  private slice(): void {
+    this.pending = null;
+    const source = this.source;
+    const re = this.re;
+    if (!source || !re) return;
+    const { text } = source;
+    const started = this.now();
+    while (this.at < text.length && this.now() - started < SLICE_MS) {
+      this.at = searchWindow(
+        text,
+        re,
+        this.at,
+        Math.min(text.length, this.at + WINDOW),
+        this.matches,
+      );
+    }
+    const done = this.at >= text.length;
+    const total = this.matches.starts.length;
+    let current = this.state.current;
+    let reveal = false;
+    if (this.seeking) {
+      const first = firstAtOrAfter(this.matches.starts, this.anchor);
+      if (first < total || (done && total > 0)) {
+        current = first < total ? first : 0;
+        reveal = this.seeking.reveal;
+        this.seeking = null;
+      }
+    }
+    const chosen = current !== this.state.current;
+    this.update({ total, current, done });
+    // Bringing the current match into view moves the sight before it is marked.
+    if (chosen) this.showCurrent(reveal);
+    this.markInSight();
+    if (!done) this.pending = this.scheduler.next(() => this.slice());
+  }
+
+  /**
+   * Marks the matches in sight and MARK_AROUND on either side (MARK_MAX at
+   * most), unless those are marked already. Matches folded in a closed
+   * details are left unmarked.
+   */
+  private markInSight(): void {
+    const shown = this.source?.shown;
+    if (!shown || !this.handle.canMark() || !this.state.open) return;
+    const { starts, ends } = this.matches;
+    const [top, bottom] = this.handle.offsetsInSight(shown);
+    const first = firstAtOrAfter(starts, top);
+    const last = firstAtOrAfter(starts, bottom);
+    if (first >= this.marked.from && last <= this.marked.to && this.marked.to > this.marked.from)
+      return;
+    const from = Math.max(0, first - MARK_AROUND);
+    const to = Math.min(starts.length, last + MARK_AROUND, from + MARK_MAX);
+    const ranges: StaticRange[] = [];
+    for (let i = from; i < to; i++) {
+      const range = ArticleHandle.staticRange(shown, starts[i]!, ends[i]!);
+      if (!ArticleHandle.folded(range.startContainer)) ranges.push(range);
+    }
+    this.handle.mark(FIND_MARK, ranges);
+    // Marked up to the end of what was found so far: matches found later are still to mark.
+    this.marked = { from, to: to === starts.length && !this.state.done ? to - 1 : to };
+  }
+
+  /** Marks the current match apart; with `reveal`, brings it into view (selects it in the editor). */
+  private showCurrent(reveal: boolean): void {
+    const source = this.source;
+    const i = this.state.current;
+    if (!source || i < 0) return;
+    const from = this.matches.starts[i]!;
+    const to = this.matches.ends[i]!;
+    if (source.editor) {
+      if (reveal) selectInEditor(source.editor, from, to);
+      return;
+    }
+    if (!source.shown) return;
+    const range = ArticleHandle.staticRange(source.shown, from, to);
+    if (reveal) this.handle.reveal(range);
+    if (ArticleHandle.folded(range.startContainer)) this.handle.clearMarks(CURRENT_MARK);
+    else this.handle.mark(CURRENT_MARK, [range], 1);
+  }
+
+  private update(change: Partial<FindState>): void {
+    this.state = { ...this.state, ...change };
+    for (const listener of this.listeners) listener();
+  }
+}
+
+/**
+ * Selects [from, to) of the editor and scrolls it into the editor's view,
+ * leaving the focus where it is: the editor shows its selection as it takes
+ * the focus for a moment.
+ */
+function selectInEditor(editor: HTMLTextAreaElement, from: number, to: number): void {
+  const focused = document.activeElement;
+  editor.focus({ preventScroll: true });
+  editor.setSelectionRange(from, to);
+  editor.blur();
+  editor.focus();
+  if (focused instanceof HTMLElement && focused !== editor) focused.focus({ preventScroll: true });
+}

@@ -1,0 +1,100 @@
+// Finding a query in a text, a window of the text at a time, so that a search
+// over megabytes can be cut into short slices between which the page stays
+// responsive. Pure: the find bar's session decides when each slice runs.
+
+/** How a query matches. Both off by default: any case, anywhere in a word. */
+export interface FindOptions {
+  /** Upper and lower case must match as typed. Default false. */
+  readonly matchCase: boolean;
+  /** A match must start and end at word boundaries. Default false. */
+  readonly wholeWord: boolean;
+}
+
+export const DEFAULT_FIND_OPTIONS: FindOptions = { matchCase: false, wholeWord: false };
+
+/** Characters of a word: letters, marks, digits and connectors of any script. */
+const WORD = String.raw`[\p{L}\p{M}\p{N}\p{Pc}]`;
+
+/**
+ * The expression that finds `query`, or null for a query of nothing but
+ * whitespace. Whitespace in the query matches any run of whitespace, so a
+ * query finds text that a line break or a block boundary divides where the
+ * reader sees a space.
+ */
+export function matcherFor(query: string, options: FindOptions): RegExp | null {
+  const words = query
+    .trim()
+    .split(/\s+/u)
+    .filter((w) => w !== "");
+  if (words.length === 0) return null;
+  const escaped = words.map((w) => w.replace(/[.*+?^${}()|[\]\\/]/g, "\\$&")).join(String.raw`\s+`);
+  const source = options.wholeWord ? `(?<!${WORD})${escaped}(?!${WORD})` : escaped;
+  return new RegExp(source, options.matchCase ? "gu" : "giu");
+}
+
+/** Matches as two parallel lists of offsets: match i covers [starts[i], ends[i]). */
+export interface Matches {
+  readonly starts: number[];
+  readonly ends: number[];
+}
+
+/** Characters looked at per window of a slice. */
+export const WINDOW = 64 * 1024;
+
+/**
+ * Finds the matches of `re` that start in [from, until) of `text`, appending
+ * them to `into`; answers where the search goes on (the start of the next
+ * window, or past the last match found). Works on a window of the text:
+ * characters before `from` are looked at only for word boundaries, and a
+ * match that reaches the window's end is measured again on the whole text.
+ */
+export function searchWindow(
+  text: string,
+  re: RegExp,
+  from: number,
+  until: number,
+  into: Matches,
+): number {
+  const lo = Math.max(0, from - 2); // a surrogate pair before `from`, for the boundary test
+  const hi = Math.min(text.length, until + WINDOW);
+  const part = text.slice(lo, hi);
+  re.lastIndex = from - lo;
+  let next = until;
+  for (let m = re.exec(part); m; m = re.exec(part)) {
+    const start = lo + m.index;
+    if (start >= until) break;
+    let end = start + m[0].length;
+    if (lo + re.lastIndex >= hi && hi < text.length) {
+      // Cut short by the window: the whole text says where it really ends, or that it does not match.
+      const sticky = new RegExp(re.source, re.flags.replace("g", "") + "y");
+      sticky.lastIndex = start;
+      const whole = sticky.exec(text);
+      if (!whole) {
+        re.lastIndex = m.index + 1;
+        continue;
+      }
+      end = start + whole[0].length;
+    }
+    if (end === start) {
+      re.lastIndex++;
+      continue;
+    }
+    into.starts.push(start);
+    into.ends.push(end);
+    next = Math.max(until, end);
+    re.lastIndex = end - lo;
+  }
+  return next;
+}
+
+/** The index of the first match that starts at or after `offset`, or `starts.length`. */
+export function firstAtOrAfter(starts: readonly number[], offset: number): number {
+  let lo = 0;
+  let hi = starts.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (starts[mid]! < offset) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}

@@ -1,0 +1,42 @@
+// The open document's images as the rendered view shows them: through the
+// document source, web images only once allowed (https, or http too when
+// that preference is on). What the source made for a document is released
+// when another document comes.
+import { useEffect, useMemo } from "preact/hooks";
+import { remoteAllowed, type RemoteImages } from "../readerState";
+import type { ImagePolicy } from "../render/images";
+import type { DocImages, DocRef, DocSource } from "../sources/types";
+
+export interface DocImagePolicy {
+  /** Null while no document is open. */
+  readonly policy: ImagePolicy | null;
+  /** Whether the source can fetch web images at all. */
+  readonly canFetch: boolean;
+}
+
+export function useImagePolicy(
+  fs: DocSource,
+  doc: DocRef | null,
+  remote: RemoteImages,
+): DocImagePolicy {
+  const images: DocImages | null = useMemo(
+    () => (doc && fs.imagesOf ? fs.imagesOf(doc) : null),
+    [fs, doc],
+  );
+  useEffect(() => () => images?.dispose(), [images]);
+  const allowed = remoteAllowed(remote, doc);
+  const { http } = remote;
+  const policy = useMemo((): ImagePolicy | null => {
+    if (!doc) return null;
+    const fetchWeb = allowed ? images?.remote : undefined;
+    return {
+      base: fs.docBase?.(doc) ?? null,
+      local: (url) => (images ? images.local(url) : null),
+      remote: (url) =>
+        fetchWeb && (url.protocol === "https:" || (http && url.protocol === "http:"))
+          ? fetchWeb(url)
+          : null,
+    };
+  }, [fs, doc, images, allowed, http]);
+  return { policy, canFetch: images?.remote !== undefined };
+}

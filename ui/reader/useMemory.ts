@@ -1,0 +1,41 @@
+// The memory between runs as the reader window uses it: the store's list for
+// rendering, and each document or folder the window opens or closes noted.
+import { useEffect, useReducer, useRef } from "preact/hooks";
+import type { DocRef, DocSource, FolderResult } from "../sources/types";
+import { docEntry, type RecentEntry, type RecentStore } from "./recent";
+
+/** The folder's entry, where the source can name it again in a later run. */
+function folderEntry(fs: DocSource, folder: FolderResult): RecentEntry | null {
+  const at = fs.folderRef?.(folder) ?? null;
+  return at && { kind: "folder", name: folder.root, path: at.path, ref: at.ref };
+}
+
+/**
+ * Keeps `store` told of the open document and folder (changes only: what the
+ * window starts with is not news) and answers it, rendered again on change.
+ * `store` is null where the source's refs do not outlast the run.
+ */
+export function useMemory(
+  store: RecentStore | null,
+  fs: DocSource,
+  doc: DocRef | null,
+  folder: FolderResult | null,
+): RecentStore | null {
+  const [, update] = useReducer((n: number) => n + 1, 0);
+  useEffect(() => store?.subscribe(() => update(0)), [store]);
+  const seen = useRef<{ doc: DocRef | null; folder: FolderResult | null }>({
+    doc: null,
+    folder: null,
+  });
+  useEffect(() => {
+    if (!store || doc === seen.current.doc) return;
+    seen.current = { ...seen.current, doc };
+    store.opened("doc", doc ? docEntry(doc) : null);
+  }, [store, doc]);
+  useEffect(() => {
+    if (!store || folder === seen.current.folder) return;
+    seen.current = { ...seen.current, folder };
+    store.opened("folder", folder ? folderEntry(fs, folder) : null);
+  }, [store, fs, folder]);
+  return store;
+}
