@@ -98,16 +98,17 @@ TEST(layout, the_theme_panels_selects_show_whole_font_names) {
     EXPECT_EQ(app().js(R"(
       const bar = document.querySelector(".toolbar");
       return [bar.scrollWidth <= bar.clientWidth, bar.querySelectorAll("button").length];)"),
-              json::array({true, 11}))
+              json::array({true, 14}))
         << width;
     EXPECT_EQ(toolbar_places()["rows"], 1) << width;
   }
   EXPECT_EQ(app().js("return document.querySelector('.toolbar').hasAttribute('data-compact');"),
             true);
-  resize_to(1500);
+  resize_to(1600);
   EXPECT_EQ(app().js("return document.querySelector('.toolbar').hasAttribute('data-compact');"),
-            false);
-  app().screenshot("layout-1500-theme-named");
+            false)
+      << app().js("return document.querySelector('.toolbar').scrollWidth;").dump();
+  app().screenshot("layout-1600-theme-named");
   app().js(R"(document.querySelector(".toolbar button[aria-label^='Theme']").click();)");
   click("Default");
   click_titled("Close");

@@ -524,12 +524,12 @@ TEST(tree_bench, twenty_thousand_documents) {
       const open = performance.now() - t0;
       const rows = document.querySelectorAll(".tree-row").length;
       let t1 = performance.now();
-      document.querySelector('.tree-ops button[title="Collapse all"]').click();
+      document.querySelector('.tree-ops button[data-tip="Collapse all"]').click();
       await painted();
       const collapse = performance.now() - t1;
       const collapsedRows = document.querySelectorAll(".tree-row").length;
       t1 = performance.now();
-      document.querySelector('.tree-ops button[title="Expand all"]').click();
+      document.querySelector('.tree-ops button[data-tip="Expand all"]').click();
       await painted();
       const expand = performance.now() - t1;
       return { open, inserted: inserted - t0, layout: laidOut - inserted, scan, rows, collapse, collapsedRows, expand };)",

@@ -65,7 +65,7 @@ export function ToolButton(props: ToolButtonProps) {
   return (
     <button
       type="button"
-      class={props.primary ? "primary" : undefined}
+      class={props.primary ? "primary" : props.bare ? "bare" : undefined}
       aria-label={props.label}
       data-tip={props.tip ?? props.label}
       data-on={flag(props.on ?? false)}
@@ -99,7 +99,7 @@ export function Toolbar(props: ToolbarProps) {
       </span>
       <Group name="open">
         {props.history && (
-          <>
+          <div class="seg">
             <ToolButton
               icon="back"
               label="Back"
@@ -116,7 +116,7 @@ export function Toolbar(props: ToolbarProps) {
               disabled={!props.history.forward}
               onClick={flows.forward}
             />
-          </>
+          </div>
         )}
         <ToolButton icon="openFile" label="Open file…" onClick={flows.openFile} />
         {props.canOpenFolder && (
