@@ -51,11 +51,12 @@ app_config build_config() {
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                     "icons/icon.icns", "icons/icon.ico"};
   // The shell's default set: application information, events, read-only
-  // window queries, watching the open document, the menu's toggles kept by
-  // the page, and handing a checked local file to the desktop; the page also
-  // names the open document in the title, says what the menu can do, learns
-  // whether the launch named paths, takes the documents the process was
-  // started with and reports start-up marks. Creating or closing windows, and
+  // window queries, watching the open document and the open folder, the
+  // menu's toggles kept by the page, and handing a checked local file to the
+  // desktop; the page also names the open document in the title, says what
+  // the menu can do, learns whether the launch named paths, takes the
+  // documents the process was started with, reports start-up marks and closes
+  // the window once its unsaved edits are settled. Creating windows, and
   // titles of the page's own choosing, are not part of it.
   c.grant.window = "main";
   c.grant.permissions = {
@@ -64,7 +65,7 @@ app_config build_config() {
       "window:allow-inner-size", "window:allow-set-theme",  "window:allow-set-document-title",
       "menu:allow-update",       "menu:allow-set-toggle",   "watch:allow-start",
       "watch:allow-stop",        "desktop:allow-open",      "launch:allow-take",
-      "timeline:allow-report"};
+      "timeline:allow-report",   "window:allow-close",      "watch:allow-folder"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

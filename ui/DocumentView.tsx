@@ -6,6 +6,7 @@ import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
+import { useEditor } from "./editor/useEditor";
 import { fragmentTarget, linkAction, type LinkAction } from "./links";
 import { showProgress, type Progress } from "./paneProgress";
 import { copyExactText } from "./render/copyText";
@@ -300,13 +301,15 @@ function Editor({
 }) {
   const ref = useRef<HTMLTextAreaElement>(null);
   useShown(handle, "editor", ref);
+  const bindings = useEditor(ref, text, onInput);
   return (
     <textarea
       ref={ref}
       class="editor"
       spellcheck={false}
-      value={text}
-      onInput={(e) => onInput(e.currentTarget.value)}
+      aria-label="Document text"
+      onInput={bindings.onInput}
+      onKeyDown={bindings.onKeyDown}
     />
   );
 }

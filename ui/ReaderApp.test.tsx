@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/preact";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { THEME_NOT_SAVED } from "./appearance/useThemes";
 import { EXPORT_CSP } from "./export/buildExportHtml";
@@ -23,7 +23,16 @@ import {
 const NOT_UTF8 = ": not valid UTF-8 text — refusing to open it rather than garble it.";
 
 const badges = () => [...document.querySelectorAll(".status .badge")].map((b) => b.textContent);
-const toolbar = () => [...document.querySelectorAll(".toolbar > *")].map((e) => e.textContent);
+/** The toolbar's brand and buttons, in order. */
+const toolbar = () =>
+  [...document.querySelectorAll(".toolbar .brand, .toolbar button")].map((e) => e.textContent);
+/** The question dialog on show. */
+const dialog = () => screen.getByRole("dialog");
+/** Answers the question on show with its button `label`. */
+const answer = async (label: string) => {
+  fireEvent.click(within(dialog()).getByRole("button", { name: label }));
+  await settle();
+};
 /** Dispatches a key press on the window; answers whether its default action survived. */
 const press = (key: string, mods: { ctrl?: boolean; meta?: boolean } = { ctrl: true }) =>
   fireEvent.keyDown(window, { key, ctrlKey: mods.ctrl ?? false, metaKey: mods.meta ?? false });
@@ -41,7 +50,7 @@ describe("start", () => {
     expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
     expect(localStorage.getItem("ivrel:theme")).toBe("dark");
     expect(q(".app")?.hasAttribute("data-dragging")).toBe(false);
-    expect(toolbar()).toEqual(["📖 Ivrel", "Open file…", "Open folder…", "", "☀️"]);
+    expect(toolbar()).toEqual(["📖 Ivrel", "Open file…", "Open folder…", "☀️"]);
     expect(q(".empty")?.textContent).toBe(
       "📖Drop a .md or .txt file anywhere in the window,or use Open file… above.",
     );
@@ -200,16 +209,21 @@ describe("editing and saving", () => {
   const type = (text: string) =>
     fireEvent.input(q<HTMLTextAreaElement>("textarea.editor")!, { target: { value: text } });
 
-  it("offers Edit only in the Raw view and starts clean", async () => {
+  it("keeps the editing buttons in place in both views; Edit goes to Raw and starts clean", async () => {
     const { fs } = setup();
     await open(fs, fs.add("/d/a.md", "# a"));
-    expect(maybeButton("Edit")).toBeNull();
+    const rendered = toolbar();
     fireEvent.click(button("Raw"));
+    expect(toolbar()).toEqual(rendered);
+    fireEvent.click(button("Rendered"));
+    expect([button("Save Ctrl+S").disabled, button("Cancel").disabled]).toEqual([true, true]);
     fireEvent.click(button("Edit"));
+    expect(q(".seg button[data-on]")?.textContent).toBe("Raw");
+    expect(button("Edit").disabled).toBe(true);
+    expect(toolbar()).toEqual(rendered);
     expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("# a");
     expect(button("Save Ctrl+S").disabled).toBe(true);
     expect(button("Save Ctrl+S").className).toBe("primary");
-    expect(maybeButton("Edit")).toBeNull();
     expect(badges()).toEqual(["editable"]);
   });
 
@@ -284,6 +298,7 @@ describe("editing and saving", () => {
     expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("three");
     expect(badges()).toEqual(["editable — Ctrl+S saves"]);
     fireEvent.click(button("Cancel"));
+    await answer("Discard");
     // The saved text is what the document now holds.
     expect(q("pre.raw")?.textContent).toBe("two");
   });
@@ -307,6 +322,14 @@ describe("editing and saving", () => {
     fireEvent.click(button("Edit"));
     type("changed");
     fireEvent.click(button("Cancel"));
+    await settle();
+    expect(dialog().getAttribute("aria-labelledby")).not.toBeNull();
+    expect(screen.getByRole("dialog", { name: "Discard your edits to a.txt?" })).toBeTruthy();
+    await answer("Keep Editing");
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("changed");
+    fireEvent.click(button("Cancel"));
+    await settle();
+    await answer("Discard");
     expect(status()).toEqual(["Edit cancelled — nothing written.", "info"]);
     expect(q("pre.raw")?.textContent).toBe("one");
   });
@@ -330,36 +353,39 @@ describe("editing and saving", () => {
     type("two");
     expect(maybeButton("Save ⌘S")).not.toBeNull();
     expect(badges()).toEqual(["editable — ⌘S saves"]);
-    fireEvent.click(button("Close file"));
-    expect(status()).toEqual([
-      "Unsaved changes — Save (⌘S) or Cancel the edit before closing.",
-      "warn",
-    ]);
     fs.picks.push(fs.add("/d/b.md", "b"));
     fireEvent.click(button("Open file…"));
-    expect(status()).toEqual([
-      "Unsaved changes — Save (⌘S) or Cancel the edit before opening another document.",
-      "warn",
-    ]);
+    await settle();
+    expect(dialog().textContent).toContain("Opening b.md loses the edits that are not saved.");
+    await answer("Cancel");
+    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
   });
 });
 
 describe("unsaved changes guard", () => {
-  it("refuses to open another document from the dialog while dirty", async () => {
-    const { fs } = setup();
-    await open(fs, fs.add("/d/a.txt", "one"));
-    fireEvent.click(button("Edit"));
-    fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
-    fs.picks.push(fs.add("/d/b.txt", "b"));
-    fireEvent.click(button("Open file…"));
-    expect(status()).toEqual([
-      "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
-      "warn",
-    ]);
-    await settle();
-    expect(fs.calls.filter((c) => c[0] === "openFile")).toHaveLength(1);
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
-  });
+  it.each([
+    ["Save", "/d/b.txt", ["two"]],
+    ["Discard", "/d/b.txt", []],
+    ["Cancel", "/d/a.txt", []],
+  ])(
+    "asks before opening another document from the dialog while dirty: %s",
+    async (label, shown, saved) => {
+      const { fs } = setup();
+      await open(fs, fs.add("/d/a.txt", "one"));
+      fireEvent.click(button("Edit"));
+      fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
+      fs.picks.push(fs.add("/d/b.txt", "b"));
+      fireEvent.click(button("Open file…"));
+      await settle();
+      expect(screen.getByRole("dialog", { name: "Save changes to a.txt?" })).toBeTruthy();
+      await answer(label);
+      await waitFor(() => expect(status()[0]).toBe(shown));
+      expect(fs.calls.filter((c) => c[0] === "saveDoc").map((c) => c[2])).toEqual(saved);
+      expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe(
+        label === "Cancel" ? "two" : undefined,
+      );
+    },
+  );
 
   it("refuses a read that completes after the edits began", async () => {
     const { fs } = setup();
@@ -383,31 +409,47 @@ describe("unsaved changes guard", () => {
     await open(fs, fs.add("/d/a.txt", "one"));
     fireEvent.click(button("Edit"));
     await open(fs, fs.add("/d/b.md", "# bee"));
-    expect(maybeButton("Save Ctrl+S")).toBeNull();
+    expect(button("Save Ctrl+S").disabled).toBe(true);
+    expect(q("textarea.editor")).toBeNull();
     expect(q(".seg button[data-on]")?.textContent).toBe("Rendered");
   });
 
-  it("tells the host whether edits are unsaved", async () => {
-    let check: (() => boolean) | null = null;
+  it("answers the host's close requests, asking in its dialog over unsaved edits", async () => {
+    let request: (() => "close" | "asking") | null = null;
+    const invoked: string[] = [];
     const bridge: HostBridge = {
-      invoke: () => Promise.reject("unused"),
+      invoke: (name) => {
+        invoked.push(name);
+        return Promise.resolve(null);
+      },
       transformCallback: () => 0,
       unregisterCallback: () => {},
-      setUnsavedCheck: (fn) => {
-        check = fn;
+      setCloseHandler: (fn) => {
+        request = fn;
       },
     };
     window.__IVREL__ = bridge;
     try {
       const { fs } = setup();
-      expect(check!()).toBe(false);
+      expect(request!()).toBe("close");
       await open(fs, fs.add("/d/a.txt", "one"));
       fireEvent.click(button("Edit"));
-      expect(check!()).toBe(false);
+      expect(request!()).toBe("close");
       fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
-      expect(check!()).toBe(true);
-      fireEvent.click(button("Cancel"));
-      expect(check!()).toBe(false);
+      expect(request!()).toBe("asking");
+      await settle();
+      const dialog = screen.getByRole("dialog", { name: "Save changes to a.txt?" });
+      expect(dialog.getAttribute("aria-modal")).toBe("true");
+      expect(dialog.textContent).toContain(
+        "Closing the window loses the edits that are not saved.",
+      );
+      await answer("Cancel");
+      expect(screen.queryByRole("dialog")).toBeNull();
+      expect(invoked).not.toContain("shell:window.close");
+      expect(request!()).toBe("asking");
+      await settle();
+      await answer("Discard");
+      expect(invoked).toContain("shell:window.close");
     } finally {
       delete window.__IVREL__;
     }
@@ -415,19 +457,21 @@ describe("unsaved changes guard", () => {
 });
 
 describe("closing", () => {
-  it("refuses to close while dirty and closes after Cancel", async () => {
+  it("asks before closing over unsaved edits, and closes once they are discarded", async () => {
     const { fs } = setup();
     await open(fs, fs.add("/d/a.txt", "one"));
     fireEvent.click(button("Edit"));
     fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
     fireEvent.click(button("Close file"));
-    expect(status()).toEqual([
-      "Unsaved changes — Save (Ctrl+S) or Cancel the edit before closing.",
-      "warn",
-    ]);
+    await settle();
+    expect(dialog().textContent).toContain(
+      "Closing the document loses the edits that are not saved.",
+    );
+    await answer("Cancel");
     expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
-    fireEvent.click(button("Cancel"));
     fireEvent.click(button("Close file"));
+    await settle();
+    await answer("Discard");
     expect(status()).toEqual([START, "info"]);
     expect(q(".empty")).not.toBeNull();
     expect(maybeButton("Close file")).toBeNull();
@@ -447,11 +491,11 @@ describe("closing", () => {
     fs.folders.push({ root: "notes", tree: [] });
     fireEvent.click(button("Open folder…"));
     await waitFor(() => expect(status()).toEqual(["Folder: notes", "info"]));
-    expect(maybeButton("Close folder")?.title).toBe("Close the folder tree");
+    expect(q(".toolbar [data-tip='Close the folder tree']")?.textContent).toBe("Close folder");
 
     await open(fs, fs.add("/d/a.md", "# a"));
-    expect(maybeButton("Close folder")).toBeNull();
-    expect(button("Close file").title).toBe("Close this document");
+    expect(q(".toolbar [data-tip='Close the folder tree']")).toBeNull();
+    expect(button("Close file").dataset.tip).toBe("Close this document");
     fireEvent.click(button("Close file"));
     expect(status()).toEqual(["Folder: notes", "info"]);
 
@@ -575,7 +619,7 @@ describe("zoom and mode", () => {
   it("leaves unmodified and other keys alone", () => {
     setup();
     expect(press("=", {})).toBe(true);
-    expect(press("a")).toBe(true);
+    expect(press("b")).toBe(true);
     expect(localStorage.getItem("ivrel:zoom")).toBeNull();
   });
 
@@ -584,12 +628,12 @@ describe("zoom and mode", () => {
     // Named in words for assistive technology; the glyph is what shows.
     const toggle = button("Switch to light mode");
     expect(toggle.textContent).toBe("☀️");
-    expect(toggle.title).toBe("Switch to light mode");
+    expect(toggle.dataset.tip).toBe("Switch to light mode");
     fireEvent.click(toggle);
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
     expect(localStorage.getItem("ivrel:theme")).toBe("light");
     expect(button("Switch to dark mode").textContent).toBe("🌙");
-    expect(button("Switch to dark mode").title).toBe("Switch to dark mode");
+    expect(button("Switch to dark mode").dataset.tip).toBe("Switch to dark mode");
     fireEvent.click(button("Switch to dark mode"));
     expect(localStorage.getItem("ivrel:theme")).toBe("dark");
   });
@@ -603,7 +647,7 @@ describe("zoom and mode", () => {
       },
       transformCallback: () => 0,
       unregisterCallback: () => {},
-      setUnsavedCheck: () => {},
+      setCloseHandler: () => {},
     };
     try {
       localStorage.setItem("ivrel:theme", "light");

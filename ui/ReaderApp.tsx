@@ -8,13 +8,15 @@ import { ArticleHandle } from "./article/articleHandle";
 import { ThemePanel } from "./appearance/ThemePanel";
 import { activeThemeName } from "./appearance/themeStore";
 import { useThemes } from "./appearance/useThemes";
+import { QuestionDialog } from "./dialog/QuestionDialog";
+import { QuestionQueue } from "./dialog/questions";
 import { PRODUCT_NAME } from "./brand";
 import { DocumentView } from "./DocumentView";
 import { FindBar } from "./find/FindBar";
 import { FindSession } from "./find/findSession";
 import { useFind } from "./find/useFind";
 import { HelpWindow } from "./help/HelpWindow";
-import { isMacPlatform, osName, saveKeyLabel, shortcutList, type Shortcut } from "./keys";
+import { isMacPlatform, osName, saveKeyLabel, shortcutList } from "./keys";
 import { jumpToHeading, useHeadingAtTop } from "./outline/headingAtTop";
 import { OutlinePane } from "./outline/OutlinePane";
 import { readExtended, readPrefs, THEME_KEY, writePref, ZOOM } from "./prefs";
@@ -28,6 +30,7 @@ import { RemoteImagesBar } from "./reader/RemoteImagesBar";
 import { StatusBar } from "./reader/StatusBar";
 import { flag, Toolbar } from "./reader/Toolbar";
 import { useDiskWatch } from "./reader/useDiskWatch";
+import { useFolderWatch } from "./reader/useFolderWatch";
 import { useImagePolicy } from "./reader/useImagePolicy";
 import { useMemory } from "./reader/useMemory";
 import { useMenu } from "./reader/useMenu";
@@ -52,10 +55,11 @@ import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
 import type { StartDoc } from "./start/startDoc";
 import { useRendered } from "./render/useRendered";
 import { menuUpdate, type MenuPayload } from "./shell/menu";
-import { followUiMode, showDocumentTitle } from "./shell/window";
+import { closeWindow, followUiMode, handleCloseRequests, showDocumentTitle } from "./shell/window";
 import type { DocRef, DocSource } from "./sources/types";
 import { messages, type Tone } from "./status";
 import { pageStorage } from "./storage";
+import { Tooltips } from "./tooltip/Tooltips";
 import { TreePane } from "./TreePane";
 import { isMarkdownName } from "./text/names";
 
@@ -104,6 +108,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   );
   const article = doc !== null && view === "rendered" ? rendered : null;
   const handle = useMemo(() => new ArticleHandle(), []);
+  const questions = useMemo(() => new QuestionQueue(), []);
   const places = useMemo(() => new Places(), []);
   const images = useImagePolicy(fs, doc, state.remote);
   // Memory between runs only where the source's refs outlast the run.
@@ -121,7 +126,8 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         current,
         dispatch,
         themes: themes.current,
-        confirm: (question) => window.confirm(question),
+        ask: questions.ask,
+        closeWindow: () => closeWindow(window.__IVREL__),
         storage: pageStorage(),
         pane: handle,
         places,
@@ -129,9 +135,10 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         print: () => window.print(),
         settled: () => handle.settled(),
       }),
-    [fs, cache, current, dispatch, themes.current, handle, places, memoryStore],
+    [fs, cache, current, dispatch, themes.current, questions, handle, places, memoryStore],
   );
   useDiskWatch(fs, state, current, dispatch, flows);
+  useFolderWatch(fs, state.folder, flows);
   usePlaces(handle, places, doc, view, view === "rendered" ? article : shown);
   useMenuToggles(flows, state.remote);
   const webImagesBlocked =
@@ -153,7 +160,8 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
       recent: () => memoryStore?.list() ?? [],
       clearRecent: () => memoryStore?.clear(),
     });
-  const onSplitterDown = useWindowInput(fs, flows, dispatch, (shortcut: Shortcut) =>
+  const selectAll = useCallback(() => void handle.selectAll(), [handle]);
+  const onSplitterDown = useWindowInput(fs, flows, dispatch, selectAll, (shortcut) =>
     run({ item: SHORTCUT_ITEMS[shortcut] }),
   );
   useMenu(
@@ -198,9 +206,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
     followUiMode(window.__IVREL__, mode);
   }, [mode]);
 
-  useEffect(() => {
-    window.__IVREL__?.setUnsavedCheck(() => isDirty(current()));
-  }, []);
+  useEffect(() => handleCloseRequests(window.__IVREL__, flows.closeRequested), [flows]);
 
   return (
     <div class="app" data-dragging={flag(state.dragging)}>
@@ -293,6 +299,8 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         platform={platform.name}
         counts={counts}
       />
+      <QuestionDialog queue={questions} />
+      <Tooltips />
       {state.help && (
         <HelpWindow
           which={state.help}

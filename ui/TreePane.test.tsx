@@ -1,4 +1,4 @@
-import { fireEvent, render, waitFor } from "@testing-library/preact";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
 import { describe, expect, it, vi } from "vitest";
 import { MAX_TREE_DEPTH, type FolderResult, type TreeNode } from "./sources/types";
 import { FakeSource } from "./testing/fakeSource";
@@ -54,7 +54,7 @@ const row = (name: string) => {
 
 /** A button of the tree's header, by its tooltip. */
 const treeOp = (title: "Expand all" | "Collapse all" | "Close folder") =>
-  q<HTMLButtonElement>(`.tree-ops button[title="${title}"]`)!;
+  q<HTMLButtonElement>(`.tree-ops button[data-tip="${title}"]`)!;
 
 const EXPANDED = [
   "▾docs",
@@ -82,13 +82,24 @@ describe("tree pane", () => {
     expect(status()).toEqual(["Folder: notes", "info"]);
     expect(rows()).toEqual(EXPANDED);
     const head = q(".tree-head > span:first-child")!;
-    expect([head.textContent, head.title]).toEqual(["notes", "notes"]);
-    expect(qa(".tree-ops button").map((b) => [b.textContent, b.title])).toEqual([
+    expect([head.textContent, head.dataset.tip]).toEqual(["notes", "notes"]);
+    expect(qa(".tree-ops button").map((b) => [b.textContent, b.dataset.tip])).toEqual([
       ["＋", "Expand all"],
       ["－", "Collapse all"],
       ["✕", "Close folder"],
     ]);
-    expect(qa(".tree-row").filter((r) => r.hasAttribute("title"))).toEqual([]);
+    // Each row's tooltip is its whole path, for names cut short by the pane's width.
+    expect(qa(".tree-row").map((r) => r.dataset.tip)).toEqual([
+      "/n/docs",
+      "/n/docs/guide",
+      "/n/docs/guide/deep",
+      "/n/docs/guide/deep/z.md",
+      "/n/docs/guide.md",
+      "/n/todo",
+      "/n/todo/list.txt",
+      "/n/README",
+      "/n/a.md",
+    ]);
     expect(qa(".tree-row.dir")).toHaveLength(4);
     expect(qa(".tree-row.file")).toHaveLength(5);
     expect(q(".tree-row.dir .chev")?.textContent).toBe("▾");
@@ -197,17 +208,16 @@ describe("tree pane", () => {
     expect(ancestors(row("x.md"), "ul.tree-list")).toBe(MAX_TREE_DEPTH + 1);
   });
 
-  it("refuses to open a file from the tree over unsaved edits", async () => {
+  it("asks before opening a file from the tree over unsaved edits; Cancel keeps them", async () => {
     const fs = new FakeSource();
     await withFolder(notes, fs);
     await open(fs, fs.add("/d/draft.txt", "one"));
     editTo("two");
     fs.add("/n/a.md", "# A");
     fireEvent.click(row("a.md"));
-    expect(status()).toEqual([
-      "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
-      "warn",
-    ]);
+    await settle();
+    const question = screen.getByRole("dialog", { name: "Save changes to draft.txt?" });
+    fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
     await settle();
     expect(fs.calls.filter((c) => c[0] === "readDoc")).toEqual([["readDoc", "/d/draft.txt"]]);
     expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");

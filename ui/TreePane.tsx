@@ -57,11 +57,15 @@ export function TreeList(props: TreeListProps) {
           >
             {node.kind === "dir" ? (
               <>
-                <div class="tree-row dir" onClick={(e) => choose(e, () => onToggle(node.path))}>
+                <div
+                  class="tree-row dir"
+                  data-tip={node.path}
+                  onClick={(e) => choose(e, () => onToggle(node.path))}
+                >
                   <span class="chev" aria-hidden="true">
                     {open ? "▾" : "▸"}
                   </span>
-                  {node.name}
+                  <span class="tree-name">{node.name}</span>
                 </div>
                 {open && node.children.length > 0 && (
                   <TreeList {...props} nodes={node.children} level={level + 1} tabStop={tabStop} />
@@ -71,9 +75,10 @@ export function TreeList(props: TreeListProps) {
               <div
                 class="tree-row file"
                 data-active={active ? "true" : undefined}
+                data-tip={node.path}
                 onClick={(e) => choose(e, () => onOpen(node))}
               >
-                {node.name}
+                <span class="tree-name">{node.name}</span>
               </div>
             )}
           </li>
@@ -174,11 +179,11 @@ export function TreePane(props: TreePaneProps) {
     <>
       <aside class="tree" style={{ width: `${treeW}px` }}>
         <div class="tree-head">
-          <span title={folder.root}>{folder.root}</span>
+          <span data-tip={folder.root}>{folder.root}</span>
           <span class="tree-ops">
             <button
               type="button"
-              title="Expand all"
+              data-tip="Expand all"
               data-glyph="+"
               onClick={() => setCollapsed(NO_DIRS)}
             >
@@ -186,13 +191,18 @@ export function TreePane(props: TreePaneProps) {
             </button>
             <button
               type="button"
-              title="Collapse all"
+              data-tip="Collapse all"
               data-glyph="−"
               onClick={() => setCollapsed(new Set(allDirs))}
             >
               －
             </button>
-            <button type="button" title="Close folder" onClick={props.closeFolder}>
+            <button
+              type="button"
+              data-tip="Close folder"
+
+              onClick={props.closeFolder}
+            >
               ✕
             </button>
           </span>

@@ -35,7 +35,8 @@ export type Shortcut =
   | "findNext"
   | "findPrevious"
   | "outline"
-  | "shortcuts";
+  | "shortcuts"
+  | "selectAll";
 
 /**
  * The shortcut a key press stands for, or null. Meta or Control must be held,
@@ -71,6 +72,8 @@ export function shortcutOf(
       return "findPrevious";
     case "O":
       return "outline";
+    case "a":
+      return "selectAll";
     default:
       return null;
   }

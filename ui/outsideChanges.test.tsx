@@ -14,12 +14,32 @@ const removed = (name: string) => `${name} was removed from disk — Save will w
 
 afterEach(() => {
   vi.restoreAllMocks();
+  for (const w of watchers.splice(0)) w.disconnect();
 });
 
-/** Answers the overwrite question with `answer` and records each question asked. */
+/**
+ * Answers each question the window's dialog asks with `answer` (its confirming
+ * button, or Cancel) and records it: the overwrite question by its title, others by their text.
+ */
 function answering(answer: boolean) {
-  return vi.spyOn(window, "confirm").mockImplementation(() => answer);
+  const asked = vi.fn((_question: string) => answer);
+  const seen = new Set<Element>();
+  const watch = new MutationObserver(() => {
+    const dialog = document.querySelector(".dialog");
+    if (!dialog || seen.has(dialog)) return;
+    seen.add(dialog);
+    const title = dialog.querySelector(".dialog-title")?.textContent ?? "";
+    const text = dialog.querySelector(".dialog-text")?.textContent ?? "";
+    asked(title === OVERWRITE_QUESTION ? title : text);
+    const yes = answer ? dialog.querySelector<HTMLButtonElement>("button[data-confirm]") : null;
+    const no = [...dialog.querySelectorAll("button")].find((b) => b.textContent === "Cancel");
+    (yes ?? no)?.click();
+  });
+  watch.observe(document.body, { childList: true, subtree: true });
+  watchers.push(watch);
+  return asked;
 }
+const watchers: MutationObserver[] = [];
 
 const calls = (fs: FakeSource, name: string) => fs.calls.filter((c) => c[0] === name);
 
@@ -315,6 +335,7 @@ describe("watching the open document", () => {
   });
 
   it("keeps unsaved edits with a warning, and reads the file again after Cancel", async () => {
+    const asked = answering(true);
     const { fs, doc } = await watching("/d/a.txt", "one");
     editTo("mine");
     act(() => void fs.writeOutside(doc, "theirs"));
@@ -324,6 +345,7 @@ describe("watching the open document", () => {
     expect(calls(fs, "readDoc")).toHaveLength(1);
     fireEvent.click(button("Cancel"));
     await waitFor(() => expect(status()).toEqual(["Reloaded — /d/a.txt changed on disk.", "info"]));
+    expect(asked).toHaveBeenCalledWith("The document goes back to its last saved text.");
     expect(raw()).toBe("theirs");
   });
 

@@ -44,13 +44,13 @@ export async function saveGuarded(
   doc: DocRef,
   text: string,
   known: string | null,
-  confirm: (question: string) => boolean,
+  confirm: (question: string) => boolean | Promise<boolean>,
 ): Promise<GuardedSave> {
   let expect = known ?? undefined;
   if (expect !== undefined && fs.docVersion) {
     const now = await fs.docVersion(doc);
     if (now !== null && now !== expect) {
-      if (!confirm(OVERWRITE_QUESTION)) return { type: "declined" };
+      if (!(await confirm(OVERWRITE_QUESTION))) return { type: "declined" };
       expect = undefined;
     }
   }
@@ -62,10 +62,10 @@ export async function saveGuarded(
     } catch (reason) {
       const why = reasonText(reason);
       if (why === READ_ONLY && !writeReadOnly) {
-        if (!confirm(READ_ONLY_QUESTION)) return { type: "declined" };
+        if (!(await confirm(READ_ONLY_QUESTION))) return { type: "declined" };
         writeReadOnly = true;
       } else if (why === CHANGED_ON_DISK && expect !== undefined) {
-        if (!confirm(OVERWRITE_QUESTION)) return { type: "declined" };
+        if (!(await confirm(OVERWRITE_QUESTION))) return { type: "declined" };
         expect = undefined;
       } else {
         throw reason;

@@ -1,4 +1,4 @@
-import { act, fireEvent, waitFor } from "@testing-library/preact";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/preact";
 import { describe, expect, it, vi } from "vitest";
 import { planDrop } from "./pageDrops";
 import type { DocRef, DropResult, FolderResult } from "./sources/types";
@@ -153,7 +153,7 @@ describe("page drops", () => {
     expect(dragging()).toBe(false);
   });
 
-  it("takes a dropped folder over unsaved edits but refuses the dropped document", async () => {
+  it("takes a dropped folder over unsaved edits, and asks before the dropped document", async () => {
     const fs = new FakeSource();
     setup(fs);
     await open(fs, fs.add("/d/draft.txt", "one"));
@@ -161,10 +161,9 @@ describe("page drops", () => {
     const [other] = docs(fs, "other.md");
     drop(fs, { docs: [other!], folder }, 2);
     await waitFor(() => expect(q(".tree-head span")?.textContent).toBe("drop"));
-    expect(status()).toEqual([
-      "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
-      "warn",
-    ]);
+    const question = screen.getByRole("dialog", { name: "Save changes to draft.txt?" });
+    fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
+    await settle();
     expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
     expect(fs.calls.filter((c) => c[0] === "readDoc")).toEqual([["readDoc", "/d/draft.txt"]]);
   });
@@ -186,7 +185,7 @@ describe("host drops", () => {
     setup(fs);
     expect(fs.nativeDrops).toHaveLength(1);
     const [a, b] = docs(fs, "/abs/a.txt", "/abs/b.md");
-    fs.nativeDrops[0]!({ docs: [a!, b!], folder });
+    fs.nativeDrops[0]!({ docs: [a!, b!], folder }, null);
     await waitFor(() => expect(status()).toEqual(["/abs/a.txt", "info"]));
     expect(q(".tree-head span")?.textContent).toBe("drop");
     await settle();
@@ -196,29 +195,43 @@ describe("host drops", () => {
   it("says nothing for a host drop that yielded nothing", async () => {
     const fs = new FakeSource();
     setup(fs);
-    fs.nativeDrops[0]!({ docs: [] });
+    fs.nativeDrops[0]!({ docs: [] }, null);
     await settle();
     expect(status()).toEqual([START, "info"]);
+  });
+
+  it("warns about paths from a command line that yielded nothing, naming them", async () => {
+    const fs = new FakeSource();
+    setup(fs);
+    fs.nativeDrops[0]!({ docs: [] }, ["/abs/image.png", "/abs/notes.pdf"]);
+    await waitFor(() =>
+      expect(status()).toEqual([
+        "Nothing to open in image.png, notes.pdf — Ivrel reads .md and .txt files and folders.",
+        "warn",
+      ]),
+    );
   });
 
   it("reports a dropped document that cannot be read", async () => {
     const fs = new FakeSource();
     setup(fs);
-    fs.nativeDrops[0]!({ docs: [docRef("/abs/missing.md")] });
+    fs.nativeDrops[0]!({ docs: [docRef("/abs/missing.md")] }, null);
     await waitFor(() =>
       expect(status()).toEqual(["missing.md: No such file or directory (os error 2)", "warn"]),
     );
   });
 
-  it("refuses a dropped document over unsaved edits", async () => {
+  it("asks before a dropped document over unsaved edits", async () => {
     const fs = new FakeSource();
     setup(fs);
     await open(fs, fs.add("/d/draft.txt", "one"));
     editTo("two");
     const [a] = docs(fs, "/abs/a.md");
-    fs.nativeDrops[0]!({ docs: [a!] });
+    fs.nativeDrops[0]!({ docs: [a!] }, null);
     await settle();
-    expect(status()[1]).toBe("warn");
+    const question = screen.getByRole("dialog", { name: "Save changes to draft.txt?" });
+    fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
+    await settle();
     expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
   });
 });

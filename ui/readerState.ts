@@ -2,8 +2,9 @@
 // flows of ReaderApp start the source's operations and report their outcomes here.
 import type { Prefs, UiMode } from "./prefs";
 import { docKey, moveTo, NO_HISTORY, stepTarget, visit, type History } from "./reader/history";
-import type { DiskChange, DocRef, FolderResult, SaveOutcome } from "./sources/types";
-import { messages, type StatusMessage } from "./status";
+import type { DiskChange, DocRef, FolderChanges, FolderResult, SaveOutcome } from "./sources/types";
+import { fileAt, renamedCollapsed, renamedPath, withTreeChanges } from "./treeChanges";
+import { isSavedMessage, messages, type StatusMessage } from "./status";
 import { withLineEndingsOf } from "./text/lineEndings";
 import { isMarkdownName } from "./text/names";
 import { foldersAround } from "./tree";
@@ -115,12 +116,16 @@ export function initialReaderState(prefs: Prefs): ReaderState {
 }
 
 export type ReaderAction =
-  /** A read completed: show the document unless that would drop unsaved edits. */
+  /**
+   * A read completed: show the document unless that would drop unsaved edits
+   * other than `discarding`, the ones the user agreed to let go.
+   */
   | {
       readonly type: "opened";
       readonly doc: DocRef;
       readonly text: string;
       readonly version: string | null;
+      readonly discarding?: string | undefined;
       /** Where the reader was in what was on show, for its history entry. */
       readonly left?: number;
       /** A history move: the index of the entry now on show; otherwise a new entry. */
@@ -135,13 +140,16 @@ export type ReaderAction =
   /** A web-image preference changed. */
   | { readonly type: "remotePrefs"; readonly always?: boolean; readonly http?: boolean }
   | { readonly type: "readFailed"; readonly doc: DocRef; readonly reason: unknown }
-  /** Opening another document was asked for while dirty. */
-  | { readonly type: "refuseOpen" }
   | { readonly type: "folderOpened"; readonly folder: FolderResult }
   /** A dropped folder replaces the tree without a message, unless it is shown in part. */
   | { readonly type: "folderDropped"; readonly folder: FolderResult }
-  | { readonly type: "closeFile" }
+  /** Closes the document, unless that would drop unsaved edits other than `discarding`. */
+  | { readonly type: "closeFile"; readonly discarding?: string | undefined }
   | { readonly type: "closeFolder" }
+  /** The folder watched as `path` changed on disk. */
+  | { readonly type: "folderChanged"; readonly path: string; readonly changes: FolderChanges }
+  /** The open document `doc` was renamed on disk to `to`; its text and edits stay. */
+  | { readonly type: "docRenamed"; readonly doc: DocRef; readonly to: DocRef }
   | { readonly type: "edit" }
   | { readonly type: "input"; readonly text: string }
   | { readonly type: "cancel" }
@@ -196,7 +204,8 @@ export function readerReducer(saveKey: string) {
     switch (a.type) {
       case "opened":
         // A read that completes while edits are unsaved must not drop them.
-        if (isDirty(s)) return { ...s, status: messages.unsavedOpen(saveKey) };
+        if (isDirty(s) && s.buffer !== a.discarding)
+          return { ...s, status: messages.unsavedOpen(saveKey) };
         return {
           ...s,
           doc: a.doc,
@@ -232,8 +241,6 @@ export function readerReducer(saveKey: string) {
         };
       case "readFailed":
         return { ...s, status: messages.readFailed(a.doc.name, a.reason) };
-      case "refuseOpen":
-        return { ...s, status: messages.unsavedOpen(saveKey) };
       case "folderOpened":
         return {
           ...s,
@@ -252,7 +259,8 @@ export function readerReducer(saveKey: string) {
         };
       case "closeFile":
         if (!s.doc) return s;
-        if (isDirty(s)) return { ...s, status: messages.unsavedClose(saveKey) };
+        if (isDirty(s) && s.buffer !== a.discarding)
+          return { ...s, status: messages.unsavedClose(saveKey) };
         return {
           ...s,
           doc: null,
@@ -270,11 +278,38 @@ export function readerReducer(saveKey: string) {
           collapsed: new Set(),
           status: s.doc ? messages.opened(s.doc.path) : messages.start(),
         };
+      case "folderChanged": {
+        if (!s.folder || s.folder.path !== a.path) return s;
+        const folder = withTreeChanges(s.folder, a.changes.changes);
+        const collapsed = renamedCollapsed(s.collapsed, a.changes.renamed);
+        const next =
+          folder === s.folder && collapsed === s.collapsed ? s : { ...s, folder, collapsed };
+        // The open document follows a rename of itself or of a folder above it
+        // to its entry in the tree, edits and all.
+        const open = s.doc;
+        const moved = open && renamedPath(open.path, a.changes.renamed);
+        // Only where its old name is gone: a save that moved the old file aside is no rename.
+        const entry =
+          open && moved && !fileAt(folder.tree, open.path) ? fileAt(folder.tree, moved) : undefined;
+        if (!open || entry?.kind !== "file") return next;
+        const doc = { name: entry.name, path: entry.path, ref: entry.ref };
+        return { ...next, doc, disk: null, status: messages.renamed(open.name, doc.path) };
+      }
+      case "docRenamed":
+        if (s.doc !== a.doc) return s;
+        return { ...s, doc: a.to, disk: null, status: messages.renamed(a.doc.name, a.to.path) };
       case "edit":
+        // The editor shows in the Raw view, so Edit from the Rendered view goes there.
         if (!s.doc || s.buffer !== null) return s;
-        return { ...s, buffer: s.text };
-      case "input":
-        return s.buffer === null ? s : { ...s, buffer: withLineEndingsOf(s.text, a.text) };
+        return { ...s, buffer: s.text, view: "raw" };
+      case "input": {
+        if (s.buffer === null || !s.doc) return s;
+        const next = { ...s, buffer: withLineEndingsOf(s.text, a.text) };
+        // A save's "Saved" never stands over edits made after it.
+        return isSavedMessage(s.status) && isDirty(next)
+          ? { ...next, status: messages.edited(s.doc.path) }
+          : next;
+      }
       case "cancel":
         if (s.buffer === null) return s;
         return { ...s, buffer: null, status: messages.editCancelled() };

@@ -32,6 +32,13 @@ const CUT_REASONS: Readonly<Record<ScanCut, string>> = {
   time: "listing stopped after a few seconds",
 };
 
+const SAVED = "Saved — ";
+
+/** Whether `status` is a save's report (which edits made after it make untrue). */
+export function isSavedMessage(status: StatusMessage): boolean {
+  return status.tone === "ok" && status.text.startsWith(SAVED);
+}
+
 export const messages = {
   start: () => info("Open a file, a folder, or drop one anywhere."),
   opened: (path: string) => info(path),
@@ -49,7 +56,8 @@ export const messages = {
     warn(`Unsaved changes — Save (${saveKey}) or Cancel the edit before closing.`),
   unsavedOpen: (saveKey: string) =>
     warn(`Unsaved changes — Save (${saveKey}) or Cancel the edit before opening another document.`),
-  saved: (path: string) => ok(`Saved — ${path}`),
+  saved: (path: string) => ok(`${SAVED}${path}`),
+  edited: (path: string) => info(`Edited since the last save — ${path}`),
   savedAsDownload: (name: string) =>
     warn(
       `This browser can't write the file in place — downloaded the edited copy as ${name}. The original is untouched.`,
@@ -68,6 +76,10 @@ export const messages = {
   exportFailed: (reason: unknown) => warn(`Export failed — ${reasonText(reason)}`),
   editCancelled: () => info("Edit cancelled — nothing written."),
   nothingDroppable: () => warn("Nothing droppable — Ivrel reads .md and .txt files."),
+  /** Paths from a command line or a launch of which none could be opened. */
+  cannotOpen: (names: readonly string[]) =>
+    warn(`Nothing to open in ${names.join(", ")} — Ivrel reads .md and .txt files and folders.`),
+  renamed: (name: string, path: string) => info(`${name} was renamed on disk — now ${path}`),
   renderStopped: () => warn("Rendering stopped — this document is shown as plain text."),
   extendedMarkdown: (on: boolean) =>
     info(on ? "Extended Markdown on." : "Extended Markdown off — standard rendering."),

@@ -83,8 +83,11 @@ std::size_t json_weight(const TreeNode& node) {
 // not followed again.
 class scanner {
  public:
-  scanner(const scan_limits& limits, scan_cuts& cuts)
-      : limits_(limits), cuts_(cuts), deadline_(std::chrono::steady_clock::now() + limits.time) {}
+  scanner(const scan_limits& limits, scan_cuts& cuts, std::vector<std::string>* dirs)
+      : limits_(limits),
+        cuts_(cuts),
+        dirs_(dirs),
+        deadline_(std::chrono::steady_clock::now() + limits.time) {}
 
   ~scanner() {
     for (auto& f : stack_) closedir(f.dir);
@@ -126,6 +129,7 @@ class scanner {
       close(fd);
       return false;
     }
+    if (dirs_) dirs_->push_back(bytes.empty() ? text : bytes);
     stack_.push_back({.dir = dir,
                       .id = {st.st_dev, st.st_ino},
                       .prefix = join_path(text, ""),
@@ -265,6 +269,7 @@ class scanner {
 
   const scan_limits& limits_;
   scan_cuts& cuts_;
+  std::vector<std::string>* dirs_;
   std::chrono::steady_clock::time_point deadline_;
   std::vector<frame> stack_;
   std::vector<TreeNode> result_;
@@ -292,11 +297,11 @@ bool is_text_name(std::string_view name) {
 }
 
 std::vector<TreeNode> build_tree(const std::string& folder, scan_cuts& cuts,
-                                 const scan_limits& limits) {
+                                 const scan_limits& limits, std::vector<std::string>* dirs) {
   if (folder.find('\0') != std::string::npos) return {};
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
-  return scanner(limits, cuts).run(fd, folder);
+  return scanner(limits, cuts, dirs).run(fd, folder);
 }
 
 std::vector<TreeNode> build_tree(const std::string& folder) {
@@ -305,7 +310,7 @@ std::vector<TreeNode> build_tree(const std::string& folder) {
 }
 
 FolderResult make_folder_result(const std::string& folder, const scan_limits& limits) {
-  FolderResult out{to_text(last_component(folder)), {}, {}};
+  FolderResult out{to_text(last_component(folder)), {}, {}, path_ref(folder)};
   out.tree = build_tree(folder, out.cut, limits);
   return out;
 }

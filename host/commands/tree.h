@@ -44,6 +44,9 @@ struct FolderResult {
   std::string root;
   std::vector<TreeNode> tree;
   scan_cuts cut = {};
+  // The scanned folder's exact form (path_ref.h), so that it can be named
+  // again (to watch it); left out of the JSON when empty.
+  std::string path = {};
 };
 
 bool is_text_name(std::string_view name);
@@ -52,8 +55,11 @@ bool is_text_name(std::string_view name);
 // the folder cannot be listed. Within `limits`; `cuts` says what was left out.
 // Kernel pseudo file systems reached from the folder (/proc, /sys, /dev and
 // their like, through links or mounts) are not entered.
+// `dirs`, when given, receives the path (as bytes) of every folder the scan
+// listed, the scanned one first, documents or not.
 std::vector<TreeNode> build_tree(const std::string& folder, scan_cuts& cuts,
-                                 const scan_limits& limits = {});
+                                 const scan_limits& limits = {},
+                                 std::vector<std::string>* dirs = nullptr);
 std::vector<TreeNode> build_tree(const std::string& folder);
 
 FolderResult make_folder_result(const std::string& folder, const scan_limits& limits = {});
@@ -61,6 +67,7 @@ FolderResult make_folder_result(const std::string& folder, const scan_limits& li
 // Compact JSON, members in their fixed order; a cut folder adds "cut", the
 // list of its reasons ("entries", "depth", "size", "time").
 void append_json(std::string& out, const TreeNode& node);
+void append_json(std::string& out, const std::vector<TreeNode>& list);
 void append_json(std::string& out, const FolderResult& folder);
 std::string to_json(const FolderResult& folder);
 

@@ -93,10 +93,17 @@ void append_json(std::string& out, const TreeNode& node) {
   out.push_back('}');
 }
 
+void append_json(std::string& out, const std::vector<TreeNode>& list) { append_list(out, list); }
+
 void append_json(std::string& out, const FolderResult& folder) {
-  reserve_buffer(out, out.size() + 64 + folder.root.size() + json_size_guess(folder.tree));
+  reserve_buffer(out, out.size() + 64 + folder.root.size() + folder.path.size() +
+                          json_size_guess(folder.tree));
   out += "{\"root\":";
   append_json_string(out, folder.root);
+  if (!folder.path.empty()) {
+    out += ",\"path\":";
+    append_json_string(out, folder.path);
+  }
   out += ",\"tree\":";
   append_list(out, folder.tree);
   if (folder.cut.any()) append_cuts(out, folder.cut);

@@ -58,17 +58,20 @@ void on_discard_response(GtkDialog* dialog, int response, gpointer data) {
   if (response == GTK_RESPONSE_ACCEPT) close_now(s);
 }
 
+// Only when the page cannot ask (it did not answer): the user still decides,
+// so no edit is lost without a choice.
 void confirm_discard(shell_state& s) {
   // GtkAlertDialog needs GTK 4.10; this is the 4.8 way.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   GtkWidget* dialog = gtk_message_dialog_new(
       s.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Discard unsaved changes?");
+      GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Close without knowing whether edits are saved?");
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog),
-      "The open document has edits that are not saved. Closing the window loses them.");
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "Keep Editing", GTK_RESPONSE_CANCEL);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "Discard and Close", GTK_RESPONSE_ACCEPT);
+      "The page is not answering, so it cannot say whether the open document has unsaved "
+      "edits. Closing the window now loses any it has.");
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Keep Open", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Close Anyway", GTK_RESPONSE_ACCEPT);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   g_signal_connect(dialog, "response", G_CALLBACK(on_discard_response), &s);
   gtk_window_present(GTK_WINDOW(dialog));
@@ -81,41 +84,48 @@ struct close_check {
   guint timeout = 0;
 };
 
-void close_check_answered(close_check* c, bool unsaved) {
+// The page's answer: "close", "asking" (its own dialog is up and it closes
+// the window itself once the edits are saved or discarded), or nothing.
+void close_check_answered(close_check* c, const std::string& answer) {
   if (c->answered) return;
   c->answered = true;
-  if (unsaved)
-    confirm_discard(*c->s);
-  else
+  c->s->close_pending = false;
+  if (answer == "close")
     close_now(*c->s);
+  else if (answer != "asking")
+    confirm_discard(*c->s);
 }
 
-void on_unsaved_answer(GObject* view, GAsyncResult* res, gpointer data) {
+void on_close_answer(GObject* view, GAsyncResult* res, gpointer data) {
   auto* c = static_cast<close_check*>(data);
   GError* err = nullptr;
   JSCValue* v =
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, &err);
-  bool unsaved = err != nullptr || (v && jsc_value_to_boolean(v));
+  std::string answer;
+  if (v && jsc_value_is_string(v)) {
+    char* text = jsc_value_to_string(v);
+    answer = text;
+    g_free(text);
+  }
   if (v) g_object_unref(v);
   if (err) g_error_free(err);
   if (!c->answered) g_source_remove(c->timeout);
-  close_check_answered(c, unsaved);
+  close_check_answered(c, answer);
   delete c;
 }
 
-void on_close_timeout(gpointer data) {
-  close_check_answered(static_cast<close_check*>(data), true);
-}
+void on_close_timeout(gpointer data) { close_check_answered(static_cast<close_check*>(data), ""); }
 
-// The page is asked whether it holds unsaved edits; a page that does not
-// answer in time is treated as holding some.
+// The page handles the request: it answers at once whether to close now or
+// that it is asking the user. A page that does not answer in time (hung, or
+// still loading) gets the shell's own question instead, never a silent close.
 void ask_page_then_close(shell_state& s) {
   auto* c = new close_check{&s};
   c->timeout = g_timeout_add_once(k_close_check_timeout_ms, on_close_timeout, c);
   const char* script =
-      "return window.__IVREL_EVENTS__ ? window.__IVREL_EVENTS__.unsaved() : false;";
+      "return window.__IVREL_EVENTS__ ? window.__IVREL_EVENTS__.closeRequested() : 'close';";
   webkit_web_view_call_async_javascript_function(s.view, script, -1, nullptr, nullptr, nullptr,
-                                                 nullptr, on_unsaved_answer, c);
+                                                 nullptr, on_close_answer, c);
 }
 
 gboolean on_close_request(GtkWindow*, gpointer data) {
@@ -249,6 +259,8 @@ void show_mode(shell_state& s, ui_mode mode) {
   if (!s.options.mode_file.empty()) write_ui_mode(s.options.mode_file, mode);
 }
 
+void close_window_now(shell_state& s) { close_now(s); }
+
 void request_close(shell_state& s) {
   if (s.native_dialogs) s.native_dialogs->cancel_all();
   if (s.window)
@@ -279,6 +291,8 @@ app_shell::app_shell(const app_config& config, shell_options options)
 }
 
 app_shell::~app_shell() {
+  folder_watch_stop(*state_);
+  watch_stop(*state_);
   if (state_->native_dialogs) state_->native_dialogs->cancel_all(true);
   if (state_->window) gtk_window_destroy(state_->window);
   if (state_->colours) g_object_unref(state_->colours);

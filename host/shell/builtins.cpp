@@ -78,6 +78,20 @@ std::string watch_stop_cmd(shell_state& s, const json&) {
   return "null";
 }
 
+std::string folder_watch_cmd(shell_state& s, const json& args) {
+  if (!args.contains("path") || !args["path"].is_string())
+    throw std::runtime_error("folder.watch needs a path");
+  std::string error;
+  if (!folder_watch_start(s, args["path"].get<std::string>(), error))
+    throw std::runtime_error(error);
+  return "null";
+}
+
+std::string folder_unwatch_cmd(shell_state& s, const json&) {
+  folder_watch_stop(s);
+  return "null";
+}
+
 // The window's own parts (menu bar, dialogs, the background shown before
 // the page paints) follow the page's dark or light mode, kept for the next start.
 std::string window_set_theme(shell_state& s, const json& args) {
@@ -96,6 +110,13 @@ std::string timeline_report(shell_state&, const json& args) {
   if (!args.contains("marks") || !args["marks"].is_array())
     throw std::runtime_error("timeline.report needs marks");
   timeline::write(args["marks"].dump());
+  return "null";
+}
+
+// The page closes the window once it has settled its unsaved edits with the user.
+std::string window_close(shell_state& s, const json&) {
+  g_idle_add_once(
+      +[](gpointer data) { close_window_now(*static_cast<shell_state*>(data)); }, &s);
   return "null";
 }
 
@@ -184,6 +205,8 @@ constexpr builtin k_builtins[] = {
     {"shell:window.innerSize", "window:allow-inner-size", window_inner_size},
     {"shell:watch.start", "watch:allow-start", watch_start_cmd},
     {"shell:watch.stop", "watch:allow-stop", watch_stop_cmd},
+    {"shell:folder.watch", "watch:allow-folder", folder_watch_cmd},
+    {"shell:folder.unwatch", "watch:allow-folder", folder_unwatch_cmd},
     {"shell:window.setTheme", "window:allow-set-theme", window_set_theme},
     {"shell:menu.setToggle", "menu:allow-set-toggle", menu_set_toggle},
     {"shell:desktop.open", "desktop:allow-open", nullptr, desktop_open},
@@ -193,7 +216,7 @@ constexpr builtin k_builtins[] = {
     {"shell:launch.take", "launch:allow-take", nullptr, launch_take},
     {"shell:timeline.report", "timeline:allow-report", timeline_report},
     {"shell:window.create", "window:allow-create", unsupported},
-    {"shell:window.close", "window:allow-close", unsupported},
+    {"shell:window.close", "window:allow-close", window_close},
     {"shell:window.setTitle", "window:allow-set-title", unsupported},
 };
 
@@ -241,6 +264,7 @@ void emit_event(shell_state& s, const std::string& event, const std::string& pay
 void reset_subscriptions(shell_state& s) {
   s.subscriptions.clear();
   watch_stop(s);
+  folder_watch_stop(s);
   reset_menu(s);
 }
 

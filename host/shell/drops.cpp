@@ -81,14 +81,19 @@ void install_drop_target(shell_state& s, GtkWidget* parent) {
   gtk_widget_add_controller(parent, GTK_EVENT_CONTROLLER(target));
 }
 
-void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double x, double y) {
+void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double x, double y,
+                  bool launched) {
   std::string payload = "{\"paths\":[";
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i) payload += ",";
     // The exact form, so a name that is not UTF-8 still names its file.
     append_json_string(payload, path_ref(paths[i]));
   }
-  payload += "],\"position\":{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + "}}";
+  payload += "],\"position\":{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + "}";
+  // Opened from a command line or a launch: the page says so when none of
+  // them is a document, where a drop of the same says nothing.
+  if (launched) payload += ",\"launched\":true";
+  payload += "}";
   emit_event(s, "file-drop", payload);
 }
 
@@ -102,7 +107,7 @@ void flush_pending_open(shell_state& s) {
   if (s.pending_open.empty() || it == s.subscriptions.end() || it->second.empty()) return;
   std::vector<std::string> paths;
   paths.swap(s.pending_open);
-  deliver_drop(s, paths, 0, 0);
+  deliver_drop(s, paths, 0, 0, true);
 }
 
 }  // namespace ivrel::shell

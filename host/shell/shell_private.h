@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/tree.h"
 #include "config.h"
 #include "navigation_rules.h"
 #include "result.h"
@@ -38,7 +39,25 @@ struct subscription {
 struct doc_watch {
   GFileMonitor* monitor = nullptr;
   std::string path;
+  std::string real;      // the path when it is no link; empty otherwise
+  std::string moved_to;  // where a rename since the last report took it
   guint settle = 0;
+};
+
+// The open folder, watched so that its tree follows changes on disk
+// (folder_watch.cpp). Main thread only; scans run on workers with copies.
+struct folder_watch {
+  std::string root;                                          // the folder, as bytes
+  std::string root_ref;                                      // as the page named it
+  std::shared_ptr<const std::vector<TreeNode>> tree;         // the last scan
+  std::map<std::string, GFileMonitor*> monitors;             // by folder path (bytes)
+  std::vector<std::pair<std::string, std::string>> renamed;  // since the last scan, as text
+  guint settle = 0;
+  gint64 first_change = 0;  // ms, monotonic; 0 when no change waits
+  gint64 last_scan_ms = 0;
+  bool scanning = false;
+  bool again = false;  // changes came during the scan
+  std::uint64_t generation = 0;
 };
 
 struct shell_state {
@@ -64,6 +83,7 @@ struct shell_state {
   std::uint32_t next_subscription = 1;
 
   doc_watch watch;
+  folder_watch folder;
 
   // The load of the page the shell has started and the view has not yet
   // asked about (navigation.cpp): the only load the view accepts.
@@ -123,7 +143,8 @@ void show_mode(shell_state& s, ui_mode mode);
 // drops.cpp: the window takes every drag over the view and turns drops into
 // the file-drop event.
 void install_drop_target(shell_state& s, GtkWidget* parent);
-void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double x, double y);
+void deliver_drop(shell_state& s, const std::vector<std::string>& paths, double x, double y,
+                  bool launched = false);
 // Sends paths opened from outside (command line, a second launch) to the page
 // as a drop, now or as soon as the page listens for drops.
 void open_paths(shell_state& s, const std::vector<std::string>& paths);
@@ -134,6 +155,11 @@ void flush_pending_open(shell_state& s);
 // or cannot be looked at, as in the reports.
 result<std::optional<std::string>> watch_start(shell_state& s, const std::string& path);
 void watch_stop(shell_state& s);
+
+// folder_watch.cpp: one watched folder at a time, named by `ref` (its exact
+// form); "folder-changed" events with the listings that changed.
+bool folder_watch_start(shell_state& s, const std::string& ref, std::string& error);
+void folder_watch_stop(shell_state& s);
 
 // navigation.cpp: the view never leaves its own page.
 void install_navigation_policy(shell_state& s);
@@ -167,7 +193,9 @@ void reset_menu(shell_state& s);
 // print.cpp: the page's window.print() through WebKit's print operation.
 void install_printing(shell_state& s);
 
-// application.cpp: closing the window, asking first when edits are unsaved.
+// application.cpp: closing the window; the page is asked first and may ask
+// the user about unsaved edits, then close it with close_window_now.
 void request_close(shell_state& s);
+void close_window_now(shell_state& s);
 
 }  // namespace ivrel::shell

@@ -14,11 +14,33 @@ namespace {
 // the burst settles is enough.
 constexpr guint k_settle_ms = 120;
 
+// The document renamed in its folder to `to`: the page follows it to its new
+// name, edits and all, and watches it there.
+void report_rename(shell_state& s, const std::string& to, const std::string& version) {
+  std::string payload = "{\"path\":";
+  append_json_string(payload, path_ref(s.watch.path));
+  payload += ",\"kind\":\"renamed\",\"version\":";
+  append_json_string(payload, version);
+  payload += ",\"to\":";
+  append_json_string(payload, path_ref(to));
+  payload += "}";
+  watch_stop(s);  // the page watches the new name
+  emit_event(s, "doc-changed", payload);
+}
+
 void report(shell_state& s) {
   auto& w = s.watch;
   w.settle = 0;
+  std::string moved;
+  moved.swap(w.moved_to);
   auto v = doc_version(w.path);
   std::optional<std::string> now = v ? v.value() : std::nullopt;
+  // Renamed away and nothing in its place: a rename, not a save that swapped
+  // files (the app's own saves and many editors move the old file aside).
+  if (!now && !moved.empty()) {
+    auto at = doc_version(moved);
+    if (at && at.value()) return report_rename(s, moved, *at.value());
+  }
   std::string payload = "{\"path\":";
   // The form the page watched it by.
   append_json_string(payload, path_ref(w.path));
@@ -28,8 +50,16 @@ void report(shell_state& s) {
   emit_event(s, "doc-changed", payload);
 }
 
-void on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer data) {
+void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {
   auto& s = *static_cast<shell_state*>(data);
+  if (event == G_FILE_MONITOR_EVENT_RENAMED && other && !s.watch.real.empty()) {
+    char* from = g_file_get_path(file);
+    char* to = g_file_get_path(other);
+    if (from && to && s.watch.real == from) s.watch.moved_to = to;
+    if (to && s.watch.real == to) s.watch.moved_to.clear();  // something took its place
+    g_free(from);
+    g_free(to);
+  }
   if (s.watch.settle) g_source_remove(s.watch.settle);
   s.watch.settle = g_timeout_add_once(
       k_settle_ms, +[](gpointer d) { report(*static_cast<shell_state*>(d)); }, &s);
@@ -49,7 +79,8 @@ std::string real_path(const std::string& path) {
 
 result<std::optional<std::string>> watch_start(shell_state& s, const std::string& path) {
   watch_stop(s);
-  GFile* file = g_file_new_for_path(real_path(path).c_str());
+  std::string real = real_path(path);
+  GFile* file = g_file_new_for_path(real.c_str());
   GError* err = nullptr;
   GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &err);
   g_object_unref(file);
@@ -62,6 +93,8 @@ result<std::optional<std::string>> watch_start(shell_state& s, const std::string
   g_signal_connect(monitor, "changed", G_CALLBACK(on_changed), &s);
   s.watch.monitor = monitor;
   s.watch.path = path;
+  // A rename is followed only where the document is not reached through a link.
+  s.watch.real = real == path ? real : std::string();
   // Looked at once the monitor is in place, so any later change is reported;
   // a look that fails counts as missing, as in the reports.
   auto v = doc_version(path);
@@ -78,6 +111,8 @@ void watch_stop(shell_state& s) {
   }
   w.monitor = nullptr;
   w.path.clear();
+  w.real.clear();
+  w.moved_to.clear();
 }
 
 }  // namespace ivrel::shell

@@ -177,6 +177,9 @@ TEST(find_bar, finds_in_the_raw_view_and_selects_in_the_editor) {
 
   click("Edit");
   ASSERT_TRUE(count_is("1 of 6")) << find_state().dump();
+  // Edit gives the editor the focus; the reader goes back to the bar.
+  EXPECT_EQ(app().js("return document.activeElement.className;"), "editor");
+  app().js("document.querySelector('.find-field').focus();");
   key("Enter", false, false, "document.querySelector('.find-field')");
   auto sel = app().js(R"(
     const t = document.querySelector("textarea.editor");

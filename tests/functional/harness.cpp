@@ -216,6 +216,46 @@ bool window_app::click_page(double x, double y, int button) {
   return ok;
 }
 
+namespace {
+
+// Single quotes for bash.
+std::string sh_quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+bool window_app::press_keys(const std::vector<std::string>& keys) {
+  std::string script =
+      "set -e\n"
+      "wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^" +
+      std::string(gtk_window_get_title(shell_->window())) +
+      "$' | head -n 1)\n"
+      "xdotool windowfocus --sync $wid\n"
+      "xdotool key --delay 60";
+  for (const auto& k : keys) script += " " + sh_quote(k);
+  script += "\n";
+  bool ok = run_script(script, 30);
+  pump_for(0.3);
+  return ok;
+}
+
+bool window_app::type_text(const std::string& text) {
+  std::string script =
+      "set -e\n"
+      "wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^" +
+      std::string(gtk_window_get_title(shell_->window())) +
+      "$' | head -n 1)\n"
+      "xdotool windowfocus --sync $wid\n"
+      "xdotool type --delay 40 " +
+      sh_quote(text) + "\n";
+  bool ok = run_script(script, 60);
+  pump_for(0.3);
+  return ok;
+}
+
 bool window_app::run_script(const std::string& script, double timeout_s) {
   std::atomic<int> status{-1};
   std::thread runner([&] {

@@ -75,6 +75,13 @@ class window_app {
   // meanwhile. False when the click could not be performed.
   bool click_page(double x, double y, int button = 1);
 
+  // Sends real key presses to the window through the X server with xdotool:
+  // `keys` in xdotool's names ("ctrl+z", "Tab", "shift+Tab"), or `text` typed
+  // as it stands; the main context keeps running meanwhile. False when the
+  // keys could not be sent.
+  bool press_keys(const std::vector<std::string>& keys);
+  bool type_text(const std::string& text);
+
   // Reloads the page and waits until it has loaded again.
   void reload();
 

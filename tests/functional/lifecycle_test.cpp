@@ -1,4 +1,5 @@
-// Closing the window: the page is asked about unsaved edits first, and open
+// Closing the window: the page handles the request first (its own question
+// over unsaved edits), the shell asks when the page cannot answer, and open
 // dialogs are cancelled so that Quit is never stuck behind one.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -30,8 +31,10 @@ std::vector<GtkWindow*> other_windows() {
   return out;
 }
 
+// A page that cannot answer the close request (here: its handler throws)
+// gets the shell's own question, which keeps the window open when kept.
 TEST(closing, asks_before_losing_unsaved_edits_and_stays_open_when_kept) {
-  app().js("window.__IVREL__.setUnsavedCheck(() => true);");
+  app().js("window.__IVREL__.setCloseHandler(() => { throw new Error('no answer'); });");
   app().shell().quit();
   ASSERT_TRUE(app().pump_until([] { return other_windows().size() == 1; }, 10));
   GtkWindow* confirm = other_windows().front();
@@ -62,7 +65,7 @@ TEST(closing, asks_before_losing_unsaved_edits_and_stays_open_when_kept) {
 
 TEST(closing, cancels_an_open_dialog_and_closes_when_nothing_is_unsaved) {
   app().js(R"(
-    window.__IVREL__.setUnsavedCheck(() => false);
+    window.__IVREL__.setCloseHandler(() => "close");
     window.__picked = "pending";
     window.__IVREL__.invoke("pick_file").then((p) => { window.__picked = p; });)");
   // The native file chooser is up: a second top-level window.

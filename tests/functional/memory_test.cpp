@@ -144,6 +144,8 @@ TEST(window_memory, title_names_the_document_and_marks_unsaved_edits) {
     t.dispatchEvent(new Event("input", { bubbles: true }));)");
   EXPECT_TRUE(wait_title("• guide_v2.md — Ivrel")) << title();
   click("Cancel");
+  // Cancel over edits asks first; discarding them makes the title clean.
+  EXPECT_EQ(answer_question("Discard")[0], "Discard your edits to guide_v2.md?");
   EXPECT_TRUE(wait_title("guide_v2.md — Ivrel")) << title();
   reset_window();
   EXPECT_TRUE(wait_title("Ivrel")) << title();

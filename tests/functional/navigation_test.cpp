@@ -106,7 +106,7 @@ TEST(navigation, nothing_in_a_document_or_a_late_script_moves_the_page) {
       const r = {
         marker: window.__marker ?? null,
         page: location.origin + location.pathname,
-        unsaved: window.__IVREL_EVENTS__.unsaved(),
+        unsaved: document.querySelector(".badge")?.textContent === "editable — Ctrl+S saves",
         appInFrame: frames.some((f) => f.contentDocument?.getElementById("root") != null),
         framesBlank: frames.every((f) => f.contentDocument?.URL === "about:blank"),
       };

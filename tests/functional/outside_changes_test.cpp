@@ -73,15 +73,12 @@ void type_into_editor(const std::string& text) {
            {{"text", text}});
 }
 
-// Replaces window.confirm by a stub that records each question and gives `answer`.
-void answer_confirm(bool answer) {
-  app().js(R"(
-    window.__questions = [];
-    window.confirm = (q) => { window.__questions.push(q); return args.answer; };)",
-           {{"answer", answer}});
-}
-
-json questions() { return app().js("return window.__questions;"); }
+const json k_overwrite = json::array(
+    {"Overwrite the changes on disk?",
+     "Another program changed plan.txt since it was opened here. Saving replaces its changes with "
+     "yours."});
+const json k_read_only =
+    json::array({"locked.txt is read-only", "This document is read-only. Save it anyway?"});
 
 TEST(outside_changes, a_clean_document_follows_rewrites_and_replacements_keeping_its_place) {
   reset_window();
@@ -157,21 +154,18 @@ TEST(outside_changes, unsaved_edits_are_kept_and_save_asks_before_overwriting) {
   EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "ours, edited\n");
 
   // Declined: the disk keeps the other program's text, the edits stay.
-  answer_confirm(false);
   app().js(
       R"(window.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, cancelable: true }));)");
-  ASSERT_TRUE(app().wait_for("window.__questions.length === 1", 5));
-  EXPECT_EQ(questions(), json::array({"Overwrite the changes on disk?"}));
+  EXPECT_EQ(answer_question("Cancel"), k_overwrite);
   app().pump_for(0.5);
   EXPECT_EQ(dir.read("plan.txt"), "theirs\n");
   EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "ours, edited\n");
   EXPECT_EQ(status()[1], "warn");
 
   // Confirmed: the edits are written.
-  answer_confirm(true);
   click("Save Ctrl+S");
+  EXPECT_EQ(answer_question("Overwrite"), k_overwrite);
   ASSERT_TRUE(wait_status("Saved — " + path)) << status().dump();
-  EXPECT_EQ(questions(), json::array({"Overwrite the changes on disk?"}));
   EXPECT_EQ(dir.read("plan.txt"), "ours, edited\n");
   // That write was the app's own: no reload follows it.
   app().pump_for(1.0);
@@ -207,7 +201,6 @@ TEST(outside_changes, the_apps_own_saves_cause_no_message) {
   scratch dir;
   auto path = dir.file("own.md", "# Own\n");
   open_through_dialog(path);
-  answer_confirm(false);
   click("Raw");
   for (const char* text : {"# Own, once\n", "# Own, twice\n"}) {
     click("Edit");
@@ -217,8 +210,8 @@ TEST(outside_changes, the_apps_own_saves_cause_no_message) {
     app().pump_for(1.0);  // well past the watch's settling time
     EXPECT_EQ(status(), status_is("Saved — " + path, "ok"));
     EXPECT_EQ(dir.read("own.md"), text);
+    EXPECT_EQ(question(), nullptr);
   }
-  EXPECT_EQ(questions(), json::array());
 }
 
 TEST(outside_changes, a_removed_document_stays_and_save_writes_it_again) {
@@ -226,7 +219,6 @@ TEST(outside_changes, a_removed_document_stays_and_save_writes_it_again) {
   scratch dir;
   auto path = dir.file("gone.txt", "still here\n");
   open_through_dialog(path);
-  answer_confirm(false);
   outside("rm " + sh_quote(path));
   ASSERT_TRUE(wait_status("gone.txt was removed from disk — Save will write it again.", 5))
       << status().dump();
@@ -238,7 +230,7 @@ TEST(outside_changes, a_removed_document_stays_and_save_writes_it_again) {
   click("Save Ctrl+S");
   ASSERT_TRUE(wait_status("Saved — " + path)) << status().dump();
   EXPECT_EQ(dir.read("gone.txt"), "written again\n");
-  EXPECT_EQ(questions(), json::array());
+  EXPECT_EQ(question(), nullptr);
 }
 
 TEST(outside_changes, a_read_only_document_is_written_only_after_asking) {
@@ -251,19 +243,16 @@ TEST(outside_changes, a_read_only_document_is_written_only_after_asking) {
   type_into_editor("edited\n");
 
   // Declined: nothing is written and the edit stays.
-  answer_confirm(false);
   click("Save Ctrl+S");
-  ASSERT_TRUE(app().wait_for("window.__questions.length === 1", 5));
-  EXPECT_EQ(questions(), json::array({"This document is read-only. Save it anyway?"}));
+  EXPECT_EQ(answer_question("Cancel"), k_read_only);
   app().pump_for(0.5);
   EXPECT_EQ(dir.read("locked.txt"), "original\n");
   EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited\n");
 
   // Confirmed: written, and still read-only.
-  answer_confirm(true);
   click("Save Ctrl+S");
+  EXPECT_EQ(answer_question("Save Anyway"), k_read_only);
   ASSERT_TRUE(wait_status("Saved — " + path)) << status().dump();
-  EXPECT_EQ(questions(), json::array({"This document is read-only. Save it anyway?"}));
   EXPECT_EQ(dir.read("locked.txt"), "edited\n");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);

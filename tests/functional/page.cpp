@@ -28,7 +28,7 @@ void click_where(const std::string& predicate, const std::string& value,
 
 void click(const std::string& label) { click_where("e.textContent", label); }
 
-void click_titled(const std::string& title) { click_where("e.title", title); }
+void click_titled(const std::string& title) { click_where("(e.dataset.tip ?? e.title)", title); }
 
 void click_in(const std::string& scope, const std::string& label) {
   click_where("e.textContent", label, scope);
@@ -66,14 +66,38 @@ void open_through_dialog(const std::string& path) {
   ASSERT_TRUE(wait_status(path)) << status().dump();
 }
 
+json question() {
+  return app().js(R"(
+    const d = document.querySelector(".dialog[role=dialog]");
+    return d && [d.querySelector(".dialog-title").textContent,
+                 d.querySelector(".dialog-text").textContent];)");
+}
+
+json answer_question(const std::string& label) {
+  EXPECT_TRUE(app().wait_for("document.querySelector('.dialog[role=dialog]')", 10))
+      << "no question to answer with " << label;
+  json asked = question();
+  click_in(".dialog", label);
+  EXPECT_TRUE(app().wait_for("!document.querySelector('.dialog[role=dialog]')", 10));
+  return asked;
+}
+
 void reset_window() {
+  // Any question is dismissed; edits are discarded when asked.
   app().js(R"(
+    const tick = () => new Promise((r) => setTimeout(r, 20));
     const b = (t) => [...document.querySelectorAll("button")].find((e) => e.textContent === t);
+    const answer = async (label) => {
+      await tick();
+      [...document.querySelectorAll(".dialog button")].find((e) => e.textContent === label)?.click();
+      await tick();
+    };
+    await answer("Cancel");
     b("Cancel")?.click();
-    await new Promise((r) => setTimeout(r, 0));
+    await answer("Discard");
     b("Close file")?.click();
-    await new Promise((r) => setTimeout(r, 0));
-    document.querySelector('.tree-ops button[title="Close folder"]')?.click();
+    await answer("Discard");
+    document.querySelector('.tree-ops button[data-tip="Close folder"]')?.click();
     b("Close folder")?.click();)");
 }
 

@@ -35,6 +35,13 @@ bool wait_status(const std::string& text, double timeout_s = 10);
 // Opens `path` through "Open file…", answered by the scripted dialog service.
 void open_through_dialog(const std::string& path);
 
+// The in-app question on show as [title, text], or null.
+nlohmann::json question();
+
+// Waits for the in-app question and answers it with the button `label`;
+// answers the question as [title, text].
+nlohmann::json answer_question(const std::string& label);
+
 // Leaves the window as it starts: edits cancelled, document and folder closed.
 void reset_window();
 

@@ -175,7 +175,11 @@ TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
     t.dispatchEvent(new Event("input", { bubbles: true }));)");
   EXPECT_EQ(app().js("return document.querySelector('.badge').textContent;"),
             "editable — Ctrl+S saves");
-  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.unsaved();)"), true);
+  // Unsaved: a close request is answered by asking.
+  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.closeRequested();)"), "asking");
+  ASSERT_TRUE(app().wait_for("document.querySelector('[role=dialog]')"));
+  click_in(".dialog", "Cancel");
+  ASSERT_TRUE(app().wait_for("!document.querySelector('[role=dialog]')"));
   app().screenshot("reader-editor");
 
   auto kept_default = app().js(R"(
@@ -187,7 +191,7 @@ TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
   EXPECT_EQ(dir.read("todo.txt"), "first line\r\nedited ✓\r\n");
   EXPECT_EQ(app().js("return document.querySelector('pre.raw').textContent;"),
             "first line\r\nedited ✓\r\n");
-  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.unsaved();)"), false);
+  EXPECT_EQ(app().js(R"(return window.__IVREL_EVENTS__.closeRequested();)"), "close");
 }
 
 TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
@@ -210,18 +214,16 @@ TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
   EXPECT_EQ(status()[1], "warn");
   EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "changed");
 
-  // Closing now is refused, and so is opening another document.
+  // Closing now asks first, and so does opening another document; Cancel keeps the edit.
   click("Close file");
-  EXPECT_EQ(
-      status(),
-      status_is("Unsaved changes — Save (Ctrl+S) or Cancel the edit before closing.", "warn"));
+  EXPECT_EQ(answer_question("Cancel")[1],
+            "Closing the document loses the edits that are not saved.");
+  app().dialogs().answer(path);
   click("Open file…");
-  EXPECT_EQ(
-      status(),
-      status_is(
-          "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
-          "warn"));
+  EXPECT_EQ(answer_question("Cancel")[1], "Opening notes.txt loses the edits that are not saved.");
+  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "changed");
   click("Cancel");
+  EXPECT_EQ(answer_question("Discard")[0], "Discard your edits to notes.txt?");
   EXPECT_EQ(status(), status_is("Edit cancelled — nothing written.", "info"));
 }
 
@@ -314,7 +316,7 @@ TEST(reader_window, keeps_light_mode_across_a_reload) {
   EXPECT_EQ(app().js("return document.documentElement.getAttribute('data-theme');"), "light");
   EXPECT_EQ(
       app().js(
-          "return document.querySelector('button[title=\"Switch to dark mode\"]').textContent;"),
+          "return document.querySelector('button[data-tip=\"Switch to dark mode\"]').textContent;"),
       "🌙");
   open_through_dialog(path);
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));

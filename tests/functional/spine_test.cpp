@@ -91,7 +91,7 @@ TEST(builtin_commands, allow_what_the_grant_holds_and_refuse_the_rest) {
   EXPECT_TRUE(version["ok"].get<bool>());
   EXPECT_EQ(version["value"], k_version);
 
-  for (const char* name : {"shell:window.create", "shell:window.close"}) {
+  for (const char* name : {"shell:window.create", "shell:window.setTitle"}) {
     auto refused = invoke(name, {{"label", "second"}});
     EXPECT_FALSE(refused["ok"].get<bool>()) << name;
     EXPECT_NE(refused["error"].get<std::string>().find("not allowed"), std::string::npos)

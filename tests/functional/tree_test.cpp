@@ -1,7 +1,7 @@
 // The folder tree pane and drops in the real window: a folder opened through
-// the dialog, real drags from another program, the shell's drop handler, paths
-// handed over as from the command line, names that are not UTF-8, a folder
-// too deep to list whole, and the narrow-window rule.
+// the dialog, the tree following changes on disk, real drags from another program, the shell's drop
+// handler, paths handed over as from the command line, names that are not UTF-8, a folder too deep
+// to list whole, and the narrow-window rule.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -24,8 +24,11 @@ namespace fs = std::filesystem;
 
 window_app& app() { return window_app::get(); }
 
-const char* const k_refused =
-    "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.";
+// The question before another document replaces unsaved edits to plain.txt.
+json opening_question(const std::string& other) {
+  return json::array(
+      {"Save changes to plain.txt?", "Opening " + other + " loses the edits that are not saved."});
+}
 
 // A folder three levels deep, with a document at each level and a file that
 // is no document.
@@ -90,7 +93,7 @@ TEST(tree_pane, opens_a_folder_through_the_dialog_and_a_document_from_it) {
   click("Open folder…");
   ASSERT_TRUE(wait_status("Folder: library")) << status().dump();
   EXPECT_EQ(rows(), k_library_rows);
-  EXPECT_EQ(app().js("return document.querySelector('.tree-head span').title;"), "library");
+  EXPECT_EQ(app().js("return document.querySelector('.tree-head span').dataset.tip;"), "library");
 
   click_row("first-steps.md");
   ASSERT_TRUE(wait_status(lib.path("guide/basics/first-steps.md"))) << status().dump();
@@ -109,6 +112,63 @@ TEST(tree_pane, opens_a_folder_through_the_dialog_and_a_document_from_it) {
   click_titled("Close folder");
   EXPECT_EQ(app().js("return document.querySelector('aside.tree');"), nullptr);
   EXPECT_EQ(status(), status_is(lib.path("guide/basics/first-steps.md"), "info"));
+}
+
+// Waits until the tree's rows are `expected`; answers whether they came.
+::testing::AssertionResult rows_become(const json& expected) {
+  if (app().pump_until([&] { return rows() == expected; }, 10))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "rows stayed " << rows().dump();
+}
+
+// Another program changes the folder: the tree follows each change, keeps
+// what is collapsed and selected, and the open document follows its rename.
+TEST(tree_pane, follows_documents_and_folders_created_renamed_and_removed_on_disk) {
+  reset_window();
+  library lib;
+  app().dialogs().answer(lib.root);
+  click("Open folder…");
+  ASSERT_TRUE(wait_tree("library"));
+  click_row("intro.md");
+  ASSERT_TRUE(wait_status(lib.path("guide/intro.md"))) << status().dump();
+  click_row("basics");  // collapsed
+  ASSERT_EQ(rows(), json::parse(R"(["▾guide", "  ▸basics", "  intro.md *", "▾journal",
+                                   "  2024.txt", "README.md"])"));
+  app().pump_for(0.3);  // the watch's first scan
+
+  lib.dir.file("library/guide/added.md", "# Added\n");
+  lib.dir.file("library/new/deeper/fresh.txt", "fresh\n");
+  lib.dir.file("library/guide/picture.png", "not a document");
+  EXPECT_TRUE(rows_become(json::parse(R"(["▾guide", "  ▸basics", "  added.md", "  intro.md *",
+      "▾journal", "  2024.txt", "▾new", "  ▾deeper", "    fresh.txt", "README.md"])")));
+
+  fs::rename(lib.path("guide/intro.md"), lib.path("guide/preface.md"));
+  fs::rename(lib.path("guide"), lib.path("handbook"));
+  EXPECT_TRUE(rows_become(json::parse(R"(["▾handbook", "  ▸basics", "  added.md",
+      "  preface.md *", "▾journal", "  2024.txt", "▾new", "  ▾deeper", "    fresh.txt",
+      "README.md"])")));
+  EXPECT_TRUE(wait_status("intro.md was renamed on disk — now " + lib.path("handbook/preface.md")))
+      << status().dump();
+  EXPECT_EQ(app().js("return document.querySelector('article.doc h1')?.textContent;"),
+            "Introduction");
+
+  fs::remove_all(lib.path("journal"));
+  fs::remove(lib.path("new/deeper/fresh.txt"));
+  EXPECT_TRUE(rows_become(json::parse(R"(["▾handbook", "  ▸basics", "  added.md",
+      "  preface.md *", "README.md"])")));
+
+  // The renamed document is still the open one: an edit saves under its new name.
+  click("Raw");
+  click("Edit");
+  app().js(R"(
+    const t = document.querySelector("textarea.editor");
+    t.value = "# Preface\n";
+    t.dispatchEvent(new Event("input", { bubbles: true }));
+    t.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)");
+  ASSERT_TRUE(wait_status("Saved — " + lib.path("handbook/preface.md"))) << status().dump();
+  EXPECT_EQ(test::slurp(lib.path("handbook/preface.md")), "# Preface\n");
+  EXPECT_FALSE(fs::exists(lib.path("guide/intro.md")));
+  reset_window();
 }
 
 TEST(tree_pane, splitter_drag_sets_and_keeps_the_width) {
@@ -204,7 +264,8 @@ TEST(drops, the_shells_drop_handler_covers_the_fine_cases) {
   EXPECT_EQ(rows(), json::array({"▾one", "  ▾two", "    three.md"}));
   EXPECT_EQ(status(), status_is(txt, "info"));
 
-  // Unsaved edits: the dropped folder still replaces the tree; the document is refused.
+  // Unsaved edits: the dropped folder still replaces the tree; the document
+  // waits for the question, and Cancel keeps the edits.
   click("Edit");
   app().js(R"(
     const t = document.querySelector("textarea.editor");
@@ -212,14 +273,17 @@ TEST(drops, the_shells_drop_handler_covers_the_fine_cases) {
     t.dispatchEvent(new Event("input", { bubbles: true }));)");
   app().shell().deliver_drop({lib.root, b}, 300, 300);
   ASSERT_TRUE(wait_tree("library"));
-  ASSERT_TRUE(wait_status(k_refused)) << status().dump();
-  EXPECT_EQ(status()[1], "warn");
+  EXPECT_EQ(answer_question("Cancel"), opening_question("b.md"));
   EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited");
-  // ...and so is a click in the tree.
+  // ...and so does a click in the tree, where Discard opens the other document.
   click_row("README.md");
-  app().pump_for(0.3);
-  EXPECT_EQ(status(), status_is(k_refused, "warn"));
+  EXPECT_EQ(answer_question("Cancel"), opening_question("README.md"));
   EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited");
+  click_row("README.md");
+  EXPECT_EQ(answer_question("Discard"), opening_question("README.md"));
+  ASSERT_TRUE(wait_status(lib.path("README.md"))) << status().dump();
+  EXPECT_EQ(app().js("return document.querySelector('textarea.editor');"), nullptr);
+  EXPECT_EQ(test::slurp(txt), "just text\n");
   reset_window();
 }
 
@@ -239,6 +303,14 @@ TEST(drops, paths_from_the_command_line_open_like_a_drop) {
   // The document that was open stays.
   EXPECT_EQ(app().js("return document.querySelector('article.doc h1')?.textContent;"),
             "Introduction");
+
+  // Nothing that opens: the warning names what was given.
+  lib.dir.file("photo.png", "png");
+  app().shell().open_paths({lib.dir.path() + "/photo.png", lib.path("cover.png")});
+  ASSERT_TRUE(wait_status(
+      "Nothing to open in photo.png, cover.png — Ivrel reads .md and .txt files and folders."))
+      << status().dump();
+  EXPECT_EQ(status()[1], "warn");
 }
 
 // Typed into the editor (from the Raw view) and saved with Ctrl+S.
@@ -377,12 +449,23 @@ json tree_shown() {
 TEST(tree_pane, three_levels_in_screenshots_and_no_tree_in_a_narrow_window) {
   reset_window();
   library lib;
+  const std::string long_name = "a-name-far-too-long-for-the-pane-to-show-whole-in-one-row.md";
+  lib.dir.file("library/" + long_name, "# Long\n");
   app().dialogs().answer(lib.root);
   click("Open folder…");
   ASSERT_TRUE(wait_tree("library"));
   click_row("intro.md");
   ASSERT_TRUE(wait_status(lib.path("guide/intro.md")));
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));
+  // A name too long for the pane ends in an ellipsis; its tooltip is the full path.
+  EXPECT_EQ(app().js(R"(
+    const row = [...document.querySelectorAll(".tree-row.file")]
+        .find((r) => r.textContent === args.name);
+    const name = row.querySelector(".tree-name");
+    return [getComputedStyle(name).textOverflow, name.scrollWidth > name.clientWidth,
+            row.dataset.tip];)",
+                     {{"name", long_name}}),
+            json::array({"ellipsis", true, lib.path(long_name)}));
   app().screenshot("tree-three-levels");
   click("☀️");
   app().screenshot("tree-three-levels-light");
@@ -441,12 +524,12 @@ TEST(tree_bench, twenty_thousand_documents) {
       const open = performance.now() - t0;
       const rows = document.querySelectorAll(".tree-row").length;
       let t1 = performance.now();
-      document.querySelector('.tree-ops button[title="Collapse all"]').click();
+      document.querySelector('.tree-ops button[data-tip="Collapse all"]').click();
       await painted();
       const collapse = performance.now() - t1;
       const collapsedRows = document.querySelectorAll(".tree-row").length;
       t1 = performance.now();
-      document.querySelector('.tree-ops button[title="Expand all"]').click();
+      document.querySelector('.tree-ops button[data-tip="Expand all"]').click();
       await painted();
       const expand = performance.now() - t1;
       return { open, inserted: inserted - t0, layout: laidOut - inserted, scan, rows, collapse, collapsedRows, expand };)",

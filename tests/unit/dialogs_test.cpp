@@ -9,11 +9,19 @@
 
 #include "command_fixture.h"
 #include "commands/export.h"
+#include "commands/json_string.h"
 #include "commands/path_ref.h"
 #include "scripted_dialogs.h"
 
 namespace ivrel {
 namespace {
+
+// The "path" member a folder's JSON answer carries: its exact form.
+std::string path_member(const std::string& folder) {
+  std::string out = ",\"path\":";
+  append_json_string(out, path_ref(folder));
+  return out;
+}
 
 using nlohmann::json;
 using test::scratch;
@@ -64,7 +72,8 @@ TEST_F(dialogs, pick_folder_answers_the_scanned_folder_or_null) {
   dialogs_.answer(dir_.at("empty"));
   dialogs_.cancel();
   EXPECT_EQ(run("pick_folder").text, to_json(make_folder_result(dir_.at("notes"))));
-  EXPECT_EQ(run("pick_folder").text, R"({"root":"empty","tree":[]})");
+  EXPECT_EQ(run("pick_folder").text,
+            R"({"root":"empty")" + path_member(dir_.at("empty")) + R"(,"tree":[]})");
   EXPECT_EQ(run("pick_folder").text, "null");
   EXPECT_EQ(described(), std::vector<std::string>(3, k_choose_folder));
 }

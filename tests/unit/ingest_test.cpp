@@ -6,10 +6,19 @@
 #include <nlohmann/json.hpp>
 
 #include "command_fixture.h"
+#include "commands/json_string.h"
+#include "commands/path_ref.h"
 #include "scripted_dialogs.h"
 
 namespace ivrel {
 namespace {
+
+// The "path" member a folder's JSON answer carries: its exact form.
+std::string path_member(const std::string& folder) {
+  std::string out = ",\"path\":";
+  append_json_string(out, path_ref(folder));
+  return out;
+}
 
 using nlohmann::json;
 using test::scratch;
@@ -73,7 +82,8 @@ TEST_F(ingest, a_dropped_folder_is_scanned_like_an_opened_one_and_links_are_foll
   dir_.file("real/n.md");
   dir_.link("real", "via");
   dir_.link("..", "real/loop");
-  EXPECT_EQ(drop({dir_.at("pics")}), R"({"docs":[],"folder":{"root":"pics","tree":[]}})");
+  EXPECT_EQ(drop({dir_.at("pics")}), R"({"docs":[],"folder":{"root":"pics")" +
+                                         path_member(dir_.at("pics")) + R"(,"tree":[]}})");
   auto via = json::parse(drop({dir_.at("via")}));
   EXPECT_EQ(via["folder"]["root"], "via");
   ASSERT_EQ(via["folder"]["tree"].size(), 1u);  // n.md; loop/ only leads back to real/

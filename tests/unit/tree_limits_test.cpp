@@ -12,10 +12,19 @@
 #include <nlohmann/json.hpp>
 
 #include "command_fixture.h"
+#include "commands/json_string.h"
+#include "commands/path_ref.h"
 #include "commands/tree.h"
 
 namespace ivrel {
 namespace {
+
+// The "path" member a folder's JSON answer carries: its exact form.
+std::string path_member(const std::string& folder) {
+  std::string out = ",\"path\":";
+  append_json_string(out, path_ref(folder));
+  return out;
+}
 
 using nlohmann::json;
 using std::chrono::steady_clock;
@@ -143,7 +152,8 @@ TEST(scan_limits, kernel_file_systems_behind_links_are_not_entered) {
     auto t0 = steady_clock::now();
     auto answer = to_json(make_folder_result(dir.at("top")));
     EXPECT_LT(seconds_since(t0), 10) << target;
-    EXPECT_EQ(answer, R"({"root":"top","tree":[{"name":"x.md","path":")" + dir.at("top/x.md") +
+    EXPECT_EQ(answer, R"({"root":"top")" + path_member(dir.at("top")) +
+                          R"(,"tree":[{"name":"x.md","path":")" + dir.at("top/x.md") +
                           R"(","kind":"file","ref":")" + dir.at("top/x.md") + R"("}]})")
         << target;
   }

@@ -9,10 +9,19 @@
 #include <nlohmann/json.hpp>
 
 #include "command_fixture.h"
+#include "commands/json_string.h"
+#include "commands/path_ref.h"
 #include "scripted_dialogs.h"
 
 namespace ivrel {
 namespace {
+
+// The "path" member a folder's JSON answer carries: its exact form.
+std::string path_member(const std::string& folder) {
+  std::string out = ",\"path\":";
+  append_json_string(out, path_ref(folder));
+  return out;
+}
 
 using nlohmann::json;
 using test::scratch;
@@ -61,7 +70,8 @@ TEST_F(folder_scan, answers_compact_json_with_members_in_their_fixed_order) {
   dir_.file("notes/b \"q\".txt", "b");
   pick(dir_.at("notes"));
   const std::string p = dir_.at("notes");
-  EXPECT_EQ(last_, R"({"root":"notes","tree":[{"name":"sub","path":")" + p +
+  EXPECT_EQ(last_, R"({"root":"notes")" + path_member(dir_.at("notes")) +
+                       R"(,"tree":[{"name":"sub","path":")" + p +
                        R"(/sub","kind":"dir","children":[{"name":"a.md","path":")" + p +
                        R"(/sub/a.md","kind":"file","ref":")" + p +
                        R"(/sub/a.md"}]},{"name":"b \"q\".txt","path":")" + p +
@@ -156,7 +166,7 @@ TEST_F(folder_scan, cuts_link_cycles_on_the_current_chain) {
       R"(/b","kind":"dir","children":[{"name":"side","path":")" + r +
       R"(/b/side","kind":"dir","children":[{"name":"x.md","path":")" + r +
       R"(/b/side/x.md","kind":"file","ref":")" + r + R"(/b/side/x.md"}]}]}])";
-  EXPECT_EQ(last_, R"({"root":"root","tree":)" + expected + "}");
+  EXPECT_EQ(last_, R"({"root":"root")" + path_member(r) + R"(,"tree":)" + expected + "}");
 }
 
 TEST_F(folder_scan, terminates_with_many_links_back_to_the_top) {
@@ -205,7 +215,8 @@ TEST_F(folder_scan, root_is_the_last_component_and_paths_join_with_one_separator
   EXPECT_EQ(trailing["root"], "notes");
   EXPECT_EQ(trailing["tree"][0]["path"], dir_.at("notes/a.md"));
   auto dotdot = pick(dir_.at("notes/sub/.."));
-  EXPECT_EQ(last_, R"({"root":"","tree":[]})");  // "sub" does not exist
+  EXPECT_EQ(last_, R"({"root":"")" + path_member(dir_.at("notes/sub/..")) +
+                       R"(,"tree":[]})");  // "sub" does not exist
   dir_.dir("notes/sub");
   dotdot = pick(dir_.at("notes/sub/.."));
   EXPECT_EQ(dotdot["root"], "");
@@ -214,10 +225,13 @@ TEST_F(folder_scan, root_is_the_last_component_and_paths_join_with_one_separator
 
 TEST_F(folder_scan, a_folder_that_cannot_be_listed_gives_an_empty_tree) {
   auto file = dir_.file("plain.md");
-  EXPECT_EQ(to_json(make_folder_result(file)), R"({"root":"plain.md","tree":[]})");
-  EXPECT_EQ(to_json(make_folder_result(dir_.at("missing"))), R"({"root":"missing","tree":[]})");
-  EXPECT_EQ(to_json(make_folder_result(dir_.at("a") + std::string(1, '\0'))),
-            R"({"root":"a\u0000","tree":[]})");
+  EXPECT_EQ(to_json(make_folder_result(file)),
+            R"({"root":"plain.md")" + path_member(file) + R"(,"tree":[]})");
+  EXPECT_EQ(to_json(make_folder_result(dir_.at("missing"))),
+            R"({"root":"missing")" + path_member(dir_.at("missing")) + R"(,"tree":[]})");
+  EXPECT_EQ(
+      to_json(make_folder_result(dir_.at("a") + std::string(1, '\0'))),
+      R"({"root":"a\u0000")" + path_member(dir_.at("a") + std::string(1, '\0')) + R"(,"tree":[]})");
   dir_.file("docs/open/a.md");
   dir_.file("docs/shut/b.md");
   dir_.file("docs/c.md");
@@ -228,15 +242,16 @@ TEST_F(folder_scan, a_folder_that_cannot_be_listed_gives_an_empty_tree) {
                std::to_string(build_tree(dir_.at("docs")).size());
       },
       true);
-  EXPECT_EQ(said, R"({"root":"shut","tree":[]})"
-                  "\n2");  // open/ and c.md
+  EXPECT_EQ(said, R"({"root":"shut")" + path_member(dir_.at("docs/shut")) +
+                      R"(,"tree":[]})"
+                      "\n2");  // open/ and c.md
 }
 
 TEST_F(folder_scan, a_folder_without_documents_answers_its_name_and_an_empty_tree) {
   dir_.file("pics/a.png");
   dir_.file("pics/b.pdf");
   pick(dir_.at("pics"));
-  EXPECT_EQ(last_, R"({"root":"pics","tree":[]})");
+  EXPECT_EQ(last_, R"({"root":"pics")" + path_member(dir_.at("pics")) + R"(,"tree":[]})");
 }
 
 }  // namespace

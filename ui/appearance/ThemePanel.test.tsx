@@ -88,7 +88,7 @@ describe("ThemePanel layout", () => {
     expect(container.querySelector(".tp-head strong")?.textContent).toBe("Document theme");
     const close = container.querySelector(".tp-close") as HTMLButtonElement;
     expect(close.textContent).toBe("✕");
-    expect(close.title).toBe("Close");
+    expect(close.dataset.tip).toBe("Close");
     fireEvent.click(close);
     expect(onClose).toHaveBeenCalledTimes(1);
 
@@ -101,7 +101,7 @@ describe("ThemePanel layout", () => {
       "Blueprint",
     ]);
     const def = container.querySelector(".tp-swatch.tp-default") as HTMLButtonElement;
-    expect(def.title).toBe("Standard output — no theme");
+    expect(def.dataset.tip).toBe("Standard output — no theme");
     expect(selectedSwatches(container)).toEqual(["Default"]);
     expect(container.querySelectorAll(".tp-del")).toHaveLength(0);
     expect(container.querySelector(".tp-hint")?.textContent).toBe(HINT);
@@ -126,7 +126,7 @@ describe("ThemePanel layout", () => {
   it("gives custom themes a delete button and presets none", () => {
     const { container } = setup({ customs: [custom("A"), custom("B")] });
     const dels = [...container.querySelectorAll<HTMLButtonElement>(".tp-del")];
-    expect(dels.map((d) => [d.title, d.textContent])).toEqual([
+    expect(dels.map((d) => [d.dataset.tip, d.textContent])).toEqual([
       ['Remove "A"', "✕"],
       ['Remove "B"', "✕"],
     ]);
@@ -331,7 +331,7 @@ describe("removing a theme", () => {
       working: { ...a.tokens },
     });
     fireEvent.click(button("Share / import…"));
-    fireEvent.click(screen.getByTitle('Remove "A"'));
+    fireEvent.click(button('Remove "A"'));
     expect(current).toMatchObject({ customs: [b], selectedId: "default", working: null });
     expect(storedThemes()).toEqual([b]);
     expect(localStorage.getItem("ivrel:doc-theme")).toBe("default");
@@ -348,7 +348,7 @@ describe("removing a theme", () => {
     const b = custom("B");
     const working = { ...a.tokens, bg: "#333333" };
     const { current, selections } = setup({ customs: [a, b], selectedId: "custom-a", working });
-    fireEvent.click(screen.getByTitle('Remove "B"'));
+    fireEvent.click(button('Remove "B"'));
     expect(current.customs).toEqual([a]);
     expect(storedThemes()).toEqual([a]);
     expect(current.selectedId).toBe("custom-a");
@@ -394,7 +394,8 @@ describe("share and import", () => {
 
     fireEvent.input(field("Size 20px"), { target: { value: "21" } });
     expect(area.value).toBe(PARCHMENT_20);
-    fireEvent.click(button("Close"));
+    // The share box's Close, not the panel's.
+    fireEvent.click(actions[2]!);
     expect(shareArea(container)).toBeNull();
   });
 

@@ -187,7 +187,13 @@ export function ThemePanel(props: ThemePanelProps) {
     <aside class="theme-panel">
       <div class="tp-head">
         <strong>Document theme</strong>
-        <button type="button" class="tp-close" title="Close" onClick={onClose}>
+        <button
+          type="button"
+          class="tp-close"
+          data-tip="Close"
+          aria-label="Close"
+          onClick={onClose}
+        >
           ✕
         </button>
       </div>
@@ -196,7 +202,7 @@ export function ThemePanel(props: ThemePanelProps) {
         <button
           type="button"
           class="tp-swatch tp-default"
-          title="Standard output — no theme"
+          data-tip="Standard output — no theme"
           data-on={selectedId === DEFAULT_THEME_ID ? "true" : undefined}
           onClick={() => selectTheme(DEFAULT_THEME_ID)}
         >
@@ -223,7 +229,8 @@ export function ThemePanel(props: ThemePanelProps) {
               <button
                 type="button"
                 class="tp-del"
-                title={`Remove "${theme.name}"`}
+                data-tip={`Remove "${theme.name}"`}
+                aria-label={`Remove "${theme.name}"`}
                 onClick={() => removeTheme(theme.id)}
               >
                 ✕

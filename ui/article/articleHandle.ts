@@ -240,6 +240,27 @@ export class ArticleHandle {
     return null;
   }
 
+  /**
+   * Selects everything shown and nothing else (not the window around it): the
+   * editor's text, or the article's or raw view's content. False when nothing is shown.
+   */
+  selectAll(): boolean {
+    const shown = this.shown;
+    if (!shown) return false;
+    if (shown instanceof HTMLTextAreaElement) {
+      shown.focus();
+      shown.select();
+      return true;
+    }
+    const selection = shown.ownerDocument.getSelection();
+    if (!selection) return false;
+    const range = shown.ownerDocument.createRange();
+    range.selectNodeContents(shown);
+    selection.removeAllRanges();
+    selection.addRange(range);
+    return true;
+  }
+
   /** The editor, while it is what the pane shows (its text is its value, not nodes). */
   editor(): HTMLTextAreaElement | null {
     return this.kind === "editor" && this.shown instanceof HTMLTextAreaElement ? this.shown : null;

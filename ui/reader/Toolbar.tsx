@@ -1,9 +1,20 @@
-// The reader window's toolbar: Back and Forward, opening, the UI mode, the
-// view, editing, export, the theme panel and closing.
+// The reader window's toolbar, in groups that keep their places whatever the
+// view: Back and Forward (once there is a history) with opening, the view,
+// editing, the document, then the window.
+//
+// Placing a button: put it in its group below (a new kind of action gets a new
+// group between the others). A button that applies only sometimes stays in its
+// place, disabled, rather than coming and going, so nothing beside it moves.
+// Give it an icon and a label: when the labels do not fit in one row they hide
+// (useCompactToolbar, app.css "data-compact") and show as the buttons' tooltips.
+import type { ComponentChildren } from "preact";
 import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import type { ViewMode } from "../readerState";
 import type { UiMode } from "../prefs";
 import type { ReaderFlows } from "./flows";
+import { useRef } from "preact/hooks";
+import { Icon, type IconName } from "./icons";
+import { useCompactToolbar } from "./useCompactToolbar";
 
 export interface ToolbarProps {
   readonly flows: ReaderFlows;
@@ -33,121 +44,184 @@ export function flag(on: boolean): "true" | undefined {
   return on ? "true" : undefined;
 }
 
+interface ToolButtonProps {
+  readonly icon: IconName;
+  /** The button's text, hidden where the toolbar is narrow. */
+  readonly label: string;
+  /** The tooltip; the label where none is given. */
+  readonly tip?: string;
+  readonly onClick: () => void;
+  readonly disabled?: boolean;
+  readonly on?: boolean;
+  /** A toggle: `on` is announced as pressed or not. */
+  readonly toggle?: boolean;
+  readonly primary?: boolean;
+  /** The icon alone: no label shows at any width (it stays the button's name). */
+  readonly bare?: boolean;
+}
+
+/** A toolbar button: an icon, then its label, with the label or `tip` as its tooltip. */
+export function ToolButton(props: ToolButtonProps) {
+  return (
+    <button
+      type="button"
+      class={props.primary ? "primary" : props.bare ? "bare" : undefined}
+      aria-label={props.label}
+      data-tip={props.tip ?? props.label}
+      data-on={flag(props.on ?? false)}
+      aria-pressed={props.toggle ? (props.on ?? false) : undefined}
+      disabled={props.disabled}
+      onClick={props.onClick}
+    >
+      <Icon name={props.icon} />
+      {!props.bare && <span class="tb-label">{props.label}</span>}
+    </button>
+  );
+}
+
+function Group({ name, children }: { name: string; children: ComponentChildren }) {
+  return (
+    <div class="tb-group" role="group" aria-label={name} data-group={name}>
+      {children}
+    </div>
+  );
+}
+
 export function Toolbar(props: ToolbarProps) {
+  const bar = useRef<HTMLElement>(null);
+  useCompactToolbar(bar);
   const { flows, mode, hasDoc, view, editing, dirty, themeName } = props;
   return (
-    <header class="toolbar">
-      <span class="brand">{`${BRAND_GLYPH} ${PRODUCT_NAME}`}</span>
-      {props.history && (
-        <div class="seg">
-          <button
-            type="button"
-            title="Back (Alt+Left)"
-            aria-label="Back"
-            disabled={!props.history.back}
-            onClick={flows.back}
-          >
-            ←
-          </button>
-          <button
-            type="button"
-            title="Forward (Alt+Right)"
-            aria-label="Forward"
-            disabled={!props.history.forward}
-            onClick={flows.forward}
-          >
-            →
-          </button>
-        </div>
+    <header class="toolbar" ref={bar}>
+      <span class="brand" aria-label={PRODUCT_NAME}>
+        {BRAND_GLYPH}
+        <span class="tb-label">{` ${PRODUCT_NAME}`}</span>
+      </span>
+      <Group name="open">
+        {props.history && (
+          <div class="seg">
+            <ToolButton
+              icon="back"
+              label="Back"
+              tip="Back (Alt+Left)"
+              bare
+              disabled={!props.history.back}
+              onClick={flows.back}
+            />
+            <ToolButton
+              icon="forward"
+              label="Forward"
+              tip="Forward (Alt+Right)"
+              bare
+              disabled={!props.history.forward}
+              onClick={flows.forward}
+            />
+          </div>
+        )}
+        <ToolButton icon="openFile" label="Open file…" onClick={flows.openFile} />
+        {props.canOpenFolder && (
+          <ToolButton icon="openFolder" label="Open folder…" onClick={flows.openFolder} />
+        )}
+      </Group>
+      {hasDoc && (
+        <Group name="view">
+          <div class="seg">
+            <button
+              type="button"
+              data-on={flag(view === "rendered")}
+              aria-pressed={view === "rendered"}
+              onClick={() => flows.setView("rendered")}
+            >
+              Rendered
+            </button>
+            <button
+              type="button"
+              data-on={flag(view === "raw")}
+              aria-pressed={view === "raw"}
+              onClick={() => flows.setView("raw")}
+            >
+              Raw
+            </button>
+          </div>
+          <ToolButton
+            icon="outline"
+            label="Outline"
+            tip="Show or hide the outline"
+            on={props.outline}
+            toggle
+            onClick={flows.toggleOutline}
+          />
+        </Group>
       )}
-      <button type="button" onClick={flows.openFile}>
-        Open file…
-      </button>
-      {props.canOpenFolder && (
-        <button type="button" onClick={flows.openFolder}>
-          Open folder…
-        </button>
+      {hasDoc && (
+        <Group name="edit">
+          <ToolButton
+            icon="edit"
+            label="Edit"
+            tip={editing ? "Editing" : "Edit the text"}
+            on={editing}
+            disabled={editing}
+            onClick={flows.edit}
+          />
+          <ToolButton
+            icon="save"
+            label={`Save ${props.saveKey}`}
+            primary
+            disabled={!editing || !dirty}
+            onClick={() => void flows.save()}
+          />
+          <ToolButton
+            icon="cancel"
+            label="Cancel"
+            tip="Cancel the edit"
+            disabled={!editing}
+            onClick={() => void flows.cancel()}
+          />
+        </Group>
+      )}
+      {hasDoc && (
+        <Group name="document">
+          <ToolButton
+            icon="exportHtml"
+            label="Generate HTML"
+            onClick={() => void flows.exportHtml()}
+          />
+          <ToolButton
+            icon="theme"
+            label={themeName === null ? "Theme" : `Theme · ${themeName}`}
+            on={props.panelOpen}
+            toggle
+            onClick={flows.togglePanel}
+          />
+        </Group>
       )}
       <span class="spacer" />
-      <button
-        type="button"
-        title={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
-        aria-label={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
-        onClick={flows.flipMode}
-      >
-        {mode === "dark" ? "☀️" : "🌙"}
-      </button>
-      {hasDoc && (
-        <div class="seg">
-          <button
-            type="button"
-            data-on={flag(view === "rendered")}
-            aria-pressed={view === "rendered"}
-            onClick={() => flows.setView("rendered")}
-          >
-            Rendered
-          </button>
-          <button
-            type="button"
-            data-on={flag(view === "raw")}
-            aria-pressed={view === "raw"}
-            onClick={() => flows.setView("raw")}
-          >
-            Raw
-          </button>
-        </div>
-      )}
-      {hasDoc && (
+      <Group name="window">
         <button
           type="button"
-          title="Show or hide the outline"
-          data-on={flag(props.outline)}
-          aria-pressed={props.outline}
-          onClick={flows.toggleOutline}
+          data-tip={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
+          aria-label={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
+          onClick={flows.flipMode}
         >
-          Outline
+          {mode === "dark" ? "☀️" : "🌙"}
         </button>
-      )}
-      {hasDoc && view === "raw" && !editing && (
-        <button type="button" onClick={flows.edit}>
-          Edit
-        </button>
-      )}
-      {editing && (
-        <button type="button" class="primary" disabled={!dirty} onClick={() => void flows.save()}>
-          {`Save ${props.saveKey}`}
-        </button>
-      )}
-      {editing && (
-        <button type="button" onClick={flows.cancel}>
-          Cancel
-        </button>
-      )}
-      {hasDoc && (
-        <button type="button" onClick={() => void flows.exportHtml()}>
-          Generate HTML
-        </button>
-      )}
-      {hasDoc && (
-        <button
-          type="button"
-          data-on={flag(props.panelOpen)}
-          aria-pressed={props.panelOpen}
-          onClick={flows.togglePanel}
-        >
-          {themeName === null ? "Theme" : `Theme · ${themeName}`}
-        </button>
-      )}
-      {hasDoc && (
-        <button type="button" title="Close this document" onClick={flows.closeFile}>
-          Close file
-        </button>
-      )}
-      {props.hasFolder && !hasDoc && (
-        <button type="button" title="Close the folder tree" onClick={flows.closeFolder}>
-          Close folder
-        </button>
-      )}
+        {hasDoc && (
+          <ToolButton
+            icon="close"
+            label="Close file"
+            tip="Close this document"
+            onClick={() => void flows.closeFile()}
+          />
+        )}
+        {props.hasFolder && !hasDoc && (
+          <ToolButton
+            icon="close"
+            label="Close folder"
+            tip="Close the folder tree"
+            onClick={flows.closeFolder}
+          />
+        )}
+      </Group>
     </header>
   );
 }

@@ -17,8 +17,8 @@ export interface CommandDeps {
   readonly clearRecent: () => void;
 }
 
-/** The menu item each shortcut stands for. */
-export const SHORTCUT_ITEMS: Readonly<Record<Shortcut, MenuItem>> = {
+/** The menu item each shortcut stands for (Select All stays with the window's keys). */
+export const SHORTCUT_ITEMS: Readonly<Record<Exclude<Shortcut, "selectAll">, MenuItem>> = {
   save: "save",
   zoomIn: "zoom-in",
   zoomOut: "zoom-out",

@@ -13,7 +13,8 @@ import { FakeSource, syncRenderer } from "../testing/fakeSource";
 import { readExtended } from "../prefs";
 import { createReaderFlows } from "./flows";
 
-function setup(confirmAnswers: boolean[] = []) {
+/** `answers` answer the questions in turn; past them, each question is cancelled. */
+function setup(answers: string[] = []) {
   const fs = new FakeSource();
   const renderer = syncRenderer();
   const reduce = readerReducer("Ctrl+S");
@@ -24,6 +25,7 @@ function setup(confirmAnswers: boolean[] = []) {
     outline: false,
   });
   const asked: string[] = [];
+  const closed: boolean[] = [];
   const stored = new Map<string, string>();
   const flows = createReaderFlows({
     fs,
@@ -31,21 +33,25 @@ function setup(confirmAnswers: boolean[] = []) {
     current: () => state,
     dispatch: (action: ReaderAction) => (state = reduce(state, action)),
     themes: () => ({ customs: [], selectedId: "default", working: null }),
-    confirm: (question) => {
-      asked.push(question);
-      return confirmAnswers.shift() ?? false;
+    ask: (question) => {
+      asked.push(question.title);
+      return Promise.resolve((answers.shift() ?? question.cancel) as typeof question.cancel);
     },
+    closeWindow: () => void closed.push(true),
     storage: { getItem: (k) => stored.get(k) ?? null, setItem: (k, v) => void stored.set(k, v) },
   });
   const settle = () => new Promise((r) => setTimeout(r, 0));
-  return { fs, renderer, flows, state: () => state, asked, stored, settle };
+  return { fs, renderer, flows, state: () => state, asked, closed, stored, settle };
 }
+
+/** The texts the source was asked to save, in order. */
+const saves = (fs: FakeSource) => fs.calls.filter((c) => c[0] === "saveDoc").map((c) => c[2]);
 
 describe("reader flows", () => {
   it("open, edit and save: the source is asked in order and the state follows", async () => {
     const t = setup();
     const doc = t.fs.add("/d/a.md", "# A\n");
-    t.flows.openDoc(doc);
+    void t.flows.openDoc(doc);
     await t.settle();
     expect(t.state()).toMatchObject({ doc, text: "# A\n", view: "rendered" });
     t.flows.edit();
@@ -59,23 +65,112 @@ describe("reader flows", () => {
     expect(t.state().status).toEqual({ text: "Saved — /d/a.md", tone: "ok" });
   });
 
-  it("refuses to open another document over unsaved edits, asking nothing of the source", async () => {
-    const t = setup();
-    t.flows.openDoc(t.fs.add("/d/a.md", "a"));
+  /** A document with unsaved edits ("changed" over "a"), and a second one to open. */
+  async function dirty(answers: string[]) {
+    const t = setup(answers);
+    const a = t.fs.add("/d/a.md", "a");
+    void t.flows.openDoc(a);
     await t.settle();
     t.flows.edit();
     t.flows.input("changed");
-    t.flows.openDoc(t.fs.add("/d/b.md", "b"));
-    t.flows.openFile();
+    return { ...t, a, b: t.fs.add("/d/b.md", "b") };
+  }
+
+  it.each([
+    ["save", ["readDoc /d/a.md", "saveDoc /d/a.md changed", "readDoc /d/b.md"], "/d/b.md"],
+    ["discard", ["readDoc /d/a.md", "readDoc /d/b.md"], "/d/b.md"],
+    ["cancel", ["readDoc /d/a.md"], "/d/a.md"],
+  ])("opening over unsaved edits asks first; %s", async (answer, calls, shown) => {
+    const t = await dirty([answer]);
+    await t.flows.openDoc(t.b);
+    expect(t.asked).toEqual(["Save changes to a.md?"]);
+    expect(t.fs.calls.map((c) => c.join(" "))).toEqual(calls);
+    expect(t.state().doc?.path).toBe(shown);
+    expect(t.state().buffer).toBe(answer === "cancel" ? "changed" : null);
+  });
+
+  it("keeps the edits and the document when the save before opening fails", async () => {
+    const t = await dirty(["save"]);
+    t.fs.saves.push(new Error("No space left on device (os error 28)"));
+    await t.flows.openDoc(t.b);
+    expect(t.state()).toMatchObject({ buffer: "changed", doc: { path: "/d/a.md" } });
+    expect(t.state().status.text).toBe("Save failed — No space left on device (os error 28)");
+  });
+
+  it.each([
+    ["save", [true], ["changed"], null],
+    ["discard", [true], [], null],
+    ["cancel", [], [], "changed"],
+  ])("a close request over unsaved edits asks; %s", async (answer, closed, saved, buffer) => {
+    const t = await dirty([answer]);
+    expect(t.flows.closeRequested()).toBe("asking");
+    expect(t.flows.closeRequested()).toBe("asking"); // one question, however often asked
     await t.settle();
-    expect(t.fs.calls).toEqual([["readDoc", "/d/a.md"]]);
-    expect(t.state().status.text).toMatch(/^Unsaved changes — Save \(Ctrl\+S\)/);
+    await t.settle();
+    expect(t.asked).toEqual(["Save changes to a.md?"]);
+    expect(t.closed).toEqual(closed);
+    expect(saves(t.fs)).toEqual(saved);
+    if (buffer !== null) expect(t.state().buffer).toBe(buffer);
+  });
+
+  it("closes at once when nothing is unsaved", async () => {
+    const t = setup();
+    void t.flows.openDoc(t.fs.add("/d/a.md", "a"));
+    await t.settle();
+    t.flows.edit();
+    expect(t.flows.closeRequested()).toBe("close");
+    expect(t.asked).toEqual([]);
+  });
+
+  it.each([
+    ["discard", null, "Edit cancelled — nothing written."],
+    ["keep", "changed", "/d/a.md"],
+  ])("Cancel over edits asks before dropping them; %s", async (answer, buffer, said) => {
+    const t = await dirty([answer]);
+    await t.flows.cancel();
+    expect(t.asked).toEqual(["Discard your edits to a.md?"]);
+    expect(t.state().buffer).toBe(buffer);
+    expect(t.state().status.text).toBe(said);
+  });
+
+  it("Cancel without changes asks nothing", async () => {
+    const t = setup();
+    void t.flows.openDoc(t.fs.add("/d/a.md", "a"));
+    await t.settle();
+    t.flows.edit();
+    await t.flows.cancel();
+    expect(t.asked).toEqual([]);
+    expect(t.state().buffer).toBeNull();
+  });
+
+  it.each([
+    ["save", ["changed"], null],
+    ["discard", [], null],
+    ["cancel", [], "/d/a.md"],
+  ])("Close file over unsaved edits asks; %s", async (answer, saved, open) => {
+    const t = await dirty([answer]);
+    await t.flows.closeFile();
+    expect(t.asked).toEqual(["Save changes to a.md?"]);
+    expect(saves(t.fs)).toEqual(saved);
+    expect(t.state().doc?.path ?? null).toBe(open);
+  });
+
+  it("says the text is edited again when typing follows a save", async () => {
+    const t = await dirty([]);
+    await t.flows.save();
+    t.flows.edit();
+    expect(t.state().status.text).toBe("Saved — /d/a.md");
+    t.flows.input("changed again");
+    expect(t.state().status).toEqual({
+      text: "Edited since the last save — /d/a.md",
+      tone: "info",
+    });
   });
 
   it("exports the shown text once rendered, sharing the render the view already made", async () => {
     const t = setup();
     const doc = t.fs.add("/d/a.md", "# A\n\n<img src=x onerror=alert(1)>\n");
-    t.flows.openDoc(doc);
+    void t.flows.openDoc(doc);
     await t.settle();
     await t.flows.exportHtml();
     await t.flows.exportHtml();
@@ -121,7 +216,8 @@ describe("View ▸ Extended Markdown", () => {
         if (action.type === "say") said.push(action.status.text);
       },
       themes: () => ({ customs: [], selectedId: "default", working: null }),
-      confirm: () => false,
+      ask: (question) => Promise.resolve(question.cancel),
+      closeWindow: () => {},
       storage: { getItem: (k) => stored.get(k) ?? null, setItem: (k, v) => void stored.set(k, v) },
     });
     flowsSaying.toggleExtended();

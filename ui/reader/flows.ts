@@ -2,6 +2,7 @@
 // view's switches — as a plain factory over the document source, the store
 // and the render cache, so they run and are tested without a page.
 import type { ThemeState } from "../appearance/themeStore";
+import type { Ask } from "../dialog/questions";
 import { activeThemeName } from "../appearance/themeStore";
 import { buildExportHtml } from "../export/buildExportHtml";
 import { composeExport, exportBody } from "../export/composeExport";
@@ -36,14 +37,19 @@ import type {
   DocSource,
   DropResult,
   ExportPlace,
+  FolderChanges,
   FolderResult,
 } from "../sources/types";
 import { messages } from "../status";
 import type { KeyStorage } from "../storage";
 import { isMarkdownName } from "../text/names";
+import { discardEdits, type Leaving, saveFirst, saveQuestion } from "./questions";
 import { sameDoc, stepTarget } from "./history";
 import type { Places } from "./places";
 import { entryDoc, type RecentEntry, type RecentStore } from "./recent";
+
+/** The part of `path` after its last "/". */
+const basename = (path: string) => path.slice(path.lastIndexOf("/") + 1);
 
 /** What the flows need of the document pane: where the reader is, and moves within it. */
 export interface PanePlaces {
@@ -61,8 +67,10 @@ export interface FlowDeps {
   readonly dispatch: (action: ReaderAction) => void;
   /** The theme state as it is now. */
   readonly themes: () => ThemeState;
-  /** Asks the user a yes/no question. */
-  readonly confirm: (question: string) => boolean;
+  /** Asks the user a question in the window's dialog. */
+  readonly ask: Ask;
+  /** Closes the window for good (after its close request was answered here). */
+  readonly closeWindow: () => void;
   /** Where preferences are stored; null where the page has no storage. */
   readonly storage: KeyStorage | null;
   /** The memory between runs, where the source's refs last beyond this run. */
@@ -96,7 +104,8 @@ export function createReaderFlows({
   current,
   dispatch,
   themes,
-  confirm,
+  ask,
+  closeWindow,
   storage,
   pane,
   places,
@@ -104,31 +113,67 @@ export function createReaderFlows({
   print,
   settled,
 }: FlowDeps) {
+  /**
+   * Runs `go` once unsaved edits would no longer be lost: at once when there
+   * are none; else after asking Save, Discard or Cancel — after the save on
+   * Save, with `discarding` (the edits the user let go) on Discard, never on
+   * Cancel or when the save did not make the document clean.
+   */
+  const afterEdits = (leaving: Leaving, go: (discarding?: string) => void): Promise<void> => {
+    const s = current();
+    if (!isDirty(s) || !s.doc || s.buffer === null) {
+      go();
+      return Promise.resolve();
+    }
+    const edits = s.buffer;
+    return ask(saveFirst(s.doc.name, leaving)).then(async (answer) => {
+      if (answer === "discard") return go(edits);
+      if (answer !== "save") return;
+      await save();
+      // A save that failed, was declined or only downloaded leaves the edits unsaved.
+      if (!isDirty(current())) go();
+    });
+  };
+
   const scrollTop = () => pane?.scrollTop() ?? 0;
 
-  /** Reads `ref` and shows it, as a new history entry or the entry `move`. */
-  const load = (ref: DocRef, move?: number) => {
+  /**
+   * Reads `ref` and shows it, as a new history entry or the entry `move`;
+   * `discarding` holds the edits the user let go for it.
+   */
+  const load = (ref: DocRef, move?: number, discarding?: string): Promise<void> =>
     loadDoc(fs, ref).then(
       ({ text, version }) => {
         // What is on show is still the document being left.
         const left = scrollTop();
-        dispatch(
-          move === undefined
-            ? { type: "opened", doc: ref, text, version, left }
-            : { type: "opened", doc: ref, text, version, left, move },
-        );
+        dispatch({
+          type: "opened",
+          doc: ref,
+          text,
+          version,
+          left,
+          ...(move === undefined ? {} : { move }),
+          ...(discarding === undefined ? {} : { discarding }),
+        });
       },
       (reason: unknown) => dispatch({ type: "readFailed", doc: ref, reason }),
     );
+
+  /**
+   * Opens `ref` once unsaved edits would no longer be lost (see `afterEdits`),
+   * as a new history entry or the entry `move`; `before` runs just before it
+   * is read. Resolves once it is shown, or once nothing is opened.
+   */
+  const openAt = (ref: DocRef, move?: number, before?: () => void): Promise<void> => {
+    let read: Promise<void> = Promise.resolve();
+    const asked = afterEdits({ kind: "open", other: ref.name }, (discarding) => {
+      before?.();
+      read = load(ref, move, discarding);
+    });
+    return asked.then(() => read);
   };
 
-  const openDoc = (ref: DocRef) => {
-    if (isDirty(current())) {
-      dispatch({ type: "refuseOpen" });
-      return;
-    }
-    load(ref);
-  };
+  const openDoc = (ref: DocRef): Promise<void> => openAt(ref);
 
   /** A move within the open document to the place `fragment` names, as a history entry. */
   const goToFragment = (fragment: string) => {
@@ -173,13 +218,11 @@ export function createReaderFlows({
       if (fragment !== null) goToFragment(fragment);
       return;
     }
-    if (isDirty(current())) {
-      dispatch({ type: "refuseOpen" });
-      return;
-    }
+    const doc = target.doc;
     // Without a fragment it opens where the reader left it, if anywhere.
-    if (fragment !== null) places?.expect(target.doc, { fragment });
-    load(target.doc);
+    await openAt(doc, undefined, () => {
+      if (fragment !== null) places?.expect(doc, { fragment });
+    });
   };
 
   /** What a click on a link of the open document asks for (other than the web). */
@@ -203,30 +246,32 @@ export function createReaderFlows({
       dispatch({ type: "moved", to, left });
       return;
     }
-    if (isDirty(s)) {
-      dispatch({ type: "refuseOpen" });
-      return;
-    }
-    places?.expect(entry.doc, { top: entry.top });
-    load(entry.doc, to);
+    void openAt(entry.doc, to, () => places?.expect(entry.doc, { top: entry.top }));
   };
 
-  /** Folder first, then the first document; `items` is null for the host's drops. */
-  const takeDrop = (result: DropResult, items: number | null) => {
+  /**
+   * Folder first, then the first document; `items` is null for the host's
+   * drops. `launched` holds the paths given on a command line or a launch,
+   * which are reported when none of them could be opened.
+   */
+  const takeDrop = (
+    result: DropResult,
+    items: number | null,
+    launched: readonly string[] | null = null,
+  ) => {
     const plan = planDrop(result, items);
     if (plan.folder) dispatch({ type: "folderDropped", folder: plan.folder });
-    if (plan.open) openDoc(plan.open);
+    if (plan.open) void openDoc(plan.open);
     else if (plan.warn) dispatch({ type: "say", status: messages.nothingDroppable() });
+    else if (launched?.length && !plan.folder)
+      dispatch({ type: "say", status: messages.cannotOpen(launched.map(basename)) });
   };
 
+  // The file is chosen first: a dismissed dialog asks nothing about the edits.
   const openFile = () => {
-    if (isDirty(current())) {
-      dispatch({ type: "refuseOpen" });
-      return;
-    }
     fs.openFile().then(
       (ref) => {
-        if (ref) openDoc(ref);
+        if (ref) void openDoc(ref);
       },
       () => {},
     );
@@ -241,6 +286,8 @@ export function createReaderFlows({
     );
   };
 
+  let closing: Promise<void> | null = null;
+
   // One save at a time: each starts from the version the one before it wrote.
   let saves: Promise<void> = Promise.resolve();
   const save = (): Promise<void> => {
@@ -253,6 +300,8 @@ export function createReaderFlows({
       // A save queued behind another for the same document starts from what that one wrote.
       const known = now.doc === saving.doc ? now.version : s.version;
       try {
+        const confirm = (question: string) =>
+          ask(saveQuestion(question, saving.doc.name)).then((answer) => answer === "yes");
         const done = await saveGuarded(fs, saving.doc, saving.text, known, confirm);
         if (done.type === "declined") dispatch({ type: "saveDeclined" });
         else dispatch({ type: "saved", ...saving, outcome: done.outcome, version: done.version });
@@ -346,14 +395,23 @@ export function createReaderFlows({
       else missing(entry);
       return;
     }
-    if (isDirty(current())) {
-      dispatch({ type: "refuseOpen" });
-      return;
-    }
     const doc = entryDoc(entry);
+    let going = false;
+    let discarded: string | undefined;
+    await afterEdits({ kind: "open", other: doc.name }, (discarding) => {
+      going = true;
+      discarded = discarding;
+    });
+    if (!going) return;
     try {
       const { text, version } = await loadDoc(fs, doc);
-      dispatch({ type: "opened", doc, text, version });
+      dispatch({
+        type: "opened",
+        doc,
+        text,
+        version,
+        ...(discarded === undefined ? {} : { discarding: discarded }),
+      });
     } catch (reason) {
       if (await isMissing(doc)) missing(entry);
       else dispatch({ type: "readFailed", doc, reason });
@@ -403,10 +461,42 @@ export function createReaderFlows({
     exportHtml,
     zoomBy,
     diskChanged: (doc: DocRef, change: DiskChange) =>
-      dispatch({ type: "diskChanged", doc, change }),
+      dispatch(
+        change.kind === "renamed"
+          ? { type: "docRenamed", doc, to: change.to }
+          : { type: "diskChanged", doc, change },
+      ),
+    folderChanged: (path: string, changes: FolderChanges) =>
+      dispatch({ type: "folderChanged", path, changes }),
     edit: () => dispatch({ type: "edit" }),
-    cancel: () => dispatch({ type: "cancel" }),
-    closeFile: () => dispatch({ type: "closeFile" }),
+    /** Ends editing; edits are dropped only once the user agrees. */
+    cancel: (): Promise<void> => {
+      const s = current();
+      if (!s.doc || !isDirty(s)) {
+        dispatch({ type: "cancel" });
+        return Promise.resolve();
+      }
+      return ask(discardEdits(s.doc.name)).then((answer) => {
+        if (answer === "discard") dispatch({ type: "cancel" });
+      });
+    },
+    closeFile: (): Promise<void> =>
+      current().doc
+        ? afterEdits({ kind: "close" }, (discarding) => dispatch({ type: "closeFile", discarding }))
+        : Promise.resolve(),
+    /**
+     * The window is asked to close: "close" at once when nothing would be
+     * lost, else "asking" while the question shows; the window closes once
+     * the edits are saved or discarded. A request while asking asks nothing more.
+     */
+    closeRequested: (): "close" | "asking" => {
+      if (closing) return "asking";
+      if (!isDirty(current())) return "close";
+      closing = afterEdits({ kind: "window" }, closeWindow).finally(() => {
+        closing = null;
+      });
+      return "asking";
+    },
     closeFolder: () => dispatch({ type: "closeFolder" }),
     setCollapsed: (collapsed: ReadonlySet<string>) => dispatch({ type: "collapsed", collapsed }),
     setTreeW: (treeW: number) => {

@@ -52,6 +52,7 @@ function setup() {
   const pane = new FakePane();
   const places = new Places();
   const reduce = readerReducer("Ctrl+S");
+  const asked: string[] = [];
   let state: ReaderState = initialReaderState({
     theme: "dark",
     zoom: 100,
@@ -64,7 +65,12 @@ function setup() {
     current: () => state,
     dispatch: (action: ReaderAction) => (state = reduce(state, action)),
     themes: () => ({ customs: [], selectedId: "default", working: null }),
-    confirm: () => false,
+    // Every question is noted and answered with its cancel (nothing over unsaved edits).
+    ask: (question) => {
+      asked.push(question.title);
+      return Promise.resolve(question.cancel);
+    },
+    closeWindow: () => {},
     storage: null,
     pane,
     places,
@@ -80,7 +86,7 @@ function setup() {
     return arrival;
   };
   const ends = () => ({ back: canGoBack(state), forward: canGoForward(state) });
-  return { fs, pane, flows, state: () => state, settle, arrive, ends };
+  return { fs, pane, flows, state: () => state, settle, arrive, ends, asked };
 }
 
 describe("links between documents", () => {
@@ -175,7 +181,7 @@ describe("links between documents", () => {
     expect(t.ends()).toEqual({ back: false, forward: false });
   });
 
-  it("says why the desktop was not given a file, and refuses to leave unsaved edits", async () => {
+  it("says why the desktop was not given a file, and asks before leaving unsaved edits", async () => {
     const t = setup();
     t.fs.add("/d/other.md", "o");
     t.flows.openDoc(t.fs.add("/d/README.md", "x"));
@@ -191,7 +197,9 @@ describe("links between documents", () => {
     t.flows.input("changed");
     t.flows.followLink({ type: "document", url: "file:///d/other.md", fragment: null });
     await t.settle();
+    expect(t.asked).toEqual(["Save changes to README.md?"]);
+    // Cancelled: the edits stay on show, unsaved.
     expect(t.state().doc?.path).toBe("/d/README.md");
-    expect(t.state().status.text).toMatch(/^Unsaved changes — Save \(Ctrl\+S\)/);
+    expect(t.state().buffer).toBe("changed");
   });
 });

@@ -171,7 +171,9 @@ function setup(stored: Record<string, string> = {}) {
     current: () => state,
     dispatch: (action) => (state = reduce(state, action)),
     themes: () => ({ customs: [], selectedId: "default", working: null }),
-    confirm: () => false,
+    // Every question is answered with its cancel (nothing over unsaved edits).
+    ask: (question) => Promise.resolve(question.cancel),
+    closeWindow: () => {},
     storage,
     memory,
   });

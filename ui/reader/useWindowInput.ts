@@ -11,15 +11,23 @@ import type { DocSource } from "../sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "../splitterDrag";
 import type { ReaderFlows } from "./flows";
 
+/** Whether `target` edits text of its own (where Select All selects that text). */
+function isTextField(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  return target.matches("input, textarea, select") || target.isContentEditable;
+}
+
 /**
  * Listens while mounted; answers the splitter's press handler. Save and zoom
- * go to the flows; every other shortcut to `onShortcut`.
+ * go to the flows; `selectAll` selects the document shown (Select All outside
+ * text fields); every other shortcut goes to `onShortcut`.
  */
 export function useWindowInput(
   fs: DocSource,
   flows: ReaderFlows,
   dispatch: (action: ReaderAction) => void,
-  onShortcut: (shortcut: Shortcut) => void = () => {},
+  selectAll: () => void,
+  onShortcut: (shortcut: Exclude<Shortcut, "selectAll">) => void = () => {},
 ): (event: JSX.TargetedMouseEvent<HTMLDivElement>) => void {
   const others = useRef(onShortcut);
   others.current = onShortcut;
@@ -35,8 +43,11 @@ export function useWindowInput(
       }
       const shortcut = shortcutOf(event);
       if (!shortcut) return;
+      // Select All in a text field is the field's own.
+      if (shortcut === "selectAll" && isTextField(event.target)) return;
       event.preventDefault();
       if (shortcut === "save") void flows.save();
+      else if (shortcut === "selectAll") selectAll();
       else if (shortcut === "zoomIn") flows.zoomBy("in");
       else if (shortcut === "zoomOut") flows.zoomBy("out");
       else if (shortcut === "zoomReset") flows.zoomBy("reset");
@@ -44,7 +55,7 @@ export function useWindowInput(
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [flows]);
+  }, [flows, selectAll]);
 
   // The mouse's back and forward buttons as the host reports them: one
   // subscription for the page's life, reaching the flows of the moment.
@@ -91,7 +102,7 @@ export function useWindowInput(
   );
 
   useEffect(() => {
-    fs.onNativeDrop?.((result) => flows.takeDrop(result, null));
+    fs.onNativeDrop?.((result, launched) => flows.takeDrop(result, null, launched));
     fs.onMenuCommand?.("extended-markdown", () => flows.toggleExtended());
   }, [fs, flows]);
 

@@ -1,6 +1,6 @@
 // The shell's page-side event module: subscribe a page callback to a host
 // event and unsubscribe it again. Loaded on demand, as its own asset.
-import type { HostBridge } from "../sources/types";
+import type { HostBridge, TreeNode } from "../sources/types";
 
 /** One event as the host delivers it to a subscriber. */
 export interface ShellEvent<P> {
@@ -14,6 +14,8 @@ export interface FileDropPayload {
   /** Absolute paths, each in its exact form where it is not UTF-8; handed back as they are. */
   readonly paths: readonly string[];
   readonly position: { readonly x: number; readonly y: number };
+  /** Present (true) when the paths came from a command line or a launch, not a drop. */
+  readonly launched?: boolean;
 }
 
 /** The payload of the host's "menu-command" event: which menu item was chosen. */
@@ -25,8 +27,18 @@ export interface MenuCommandPayload {
 export interface DocChangedPayload {
   /** The path the document is watched by (its `ref`). */
   readonly path: string;
-  readonly kind: "changed" | "removed";
+  readonly kind: "changed" | "removed" | "renamed";
   readonly version: string | null;
+  /** Where a renamed document is now, in its exact form. */
+  readonly to?: string;
+}
+
+/** The payload of the host's "folder-changed" event for the watched folder. */
+export interface FolderChangedPayload {
+  /** The folder as it was named to the watch. */
+  readonly root: string;
+  readonly changes: { readonly path: string; readonly children: TreeNode[] }[];
+  readonly renamed: [string, string][];
 }
 
 /**

@@ -1,4 +1,4 @@
-// The native window's chrome as the page drives it: its dark or light mode and its title.
+// The native window's chrome as the page drives it: its dark or light mode, its title and its closing.
 import type { HostBridge } from "../sources/types";
 import type { UiMode } from "../prefs";
 
@@ -9,6 +9,23 @@ import type { UiMode } from "../prefs";
  */
 export function followUiMode(bridge: HostBridge | undefined, mode: UiMode): void {
   bridge?.invoke("shell:window.setTheme", { theme: mode }).catch(() => {});
+}
+
+/**
+ * Lets the page answer the window's close requests (Close, Quit): `handler`
+ * answers "close" to close at once, or "asking" when the page asks the user
+ * first and closes it later through `closeWindow`.
+ */
+export function handleCloseRequests(
+  bridge: HostBridge | undefined,
+  handler: () => "close" | "asking",
+): void {
+  bridge?.setCloseHandler(handler);
+}
+
+/** Closes the window for good, without asking again. */
+export function closeWindow(bridge: HostBridge | undefined): void {
+  bridge?.invoke("shell:window.close", {}).catch(() => {});
 }
 
 /** The window's title for the open document: "name — Ivrel", "• " first while dirty. */

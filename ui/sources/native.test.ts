@@ -30,7 +30,7 @@ function fakeBridge(answers: Record<string, Answer>) {
       return next++;
     },
     unregisterCallback: (id) => void callbacks.delete(id),
-    setUnsavedCheck: () => {},
+    setCloseHandler: () => {},
   };
   const emit = (handler: number, message: ShellEvent<unknown>) => callbacks.get(handler)?.(message);
   return { bridge, calls, callbacks, emit };

@@ -3,6 +3,7 @@
 import type {
   DocChangedPayload,
   FileDropPayload,
+  FolderChangedPayload,
   MenuCommandPayload,
   ShellEvent,
 } from "../shell/events";
@@ -14,6 +15,7 @@ import type {
   DocRef,
   DocSource,
   DropResult,
+  FolderChanges,
   ExportPlace,
   FolderResult,
   HostBridge,
@@ -105,6 +107,10 @@ export class NativeDocSource implements DocSource {
   private watched: Watched | null = null;
   /** The "doc-changed" subscription, made with the first watch and kept for the page's life. */
   private changes: Promise<unknown> | null = null;
+  private folder: { readonly path: string; readonly onChange: (c: FolderChanges) => void } | null =
+    null;
+  /** The "folder-changed" subscription, made with the first folder watch. */
+  private folderChanges: Promise<unknown> | null = null;
 
   /**
    * `bridge` is the host's injected object; `loadEvents` loads the shell's event
@@ -187,7 +193,44 @@ export class NativeDocSource implements DocSource {
   private onChanged({ payload }: ShellEvent<DocChangedPayload>): void {
     const watched = this.watched;
     if (watched?.path !== payload.path) return;
-    watched.onChange({ kind: payload.kind, version: payload.version });
+    if (payload.kind === "renamed") {
+      if (payload.to === undefined) return;
+      const path = shownPath(payload.to);
+      const to = docAt(basename(path), path, payload.to);
+      watched.onChange({ kind: "renamed", version: payload.version, to });
+    } else {
+      watched.onChange({ kind: payload.kind, version: payload.version });
+    }
+  }
+
+  /**
+   * Has the host watch `folder` (replacing the previous folder watch) or stop.
+   * Reports for any other folder are dropped. A folder without a path (none
+   * the host scanned) is not watched.
+   */
+  async watchFolder(
+    folder: FolderResult | null,
+    onChange: (changes: FolderChanges) => void,
+  ): Promise<void> {
+    const path = folder?.path;
+    this.folder = path === undefined ? null : { path, onChange };
+    if (path === undefined) {
+      await this.bridge.invoke("shell:folder.unwatch", {});
+      return;
+    }
+    this.folderChanges ??= this.loadEvents()
+      .then((events) =>
+        events.listen<FolderChangedPayload>(this.bridge, "folder-changed", ({ payload }) => {
+          if (this.folder?.path === payload.root)
+            this.folder.onChange({ changes: payload.changes, renamed: payload.renamed });
+        }),
+      )
+      .catch((reason: unknown) => {
+        this.folderChanges = null;
+        throw reason;
+      });
+    await this.folderChanges;
+    await this.bridge.invoke("shell:folder.watch", { path });
   }
 
   async exportHtml(doc: DocRef, html: string, to?: ExportPlace): Promise<SaveOutcome> {
@@ -270,10 +313,7 @@ export class NativeDocSource implements DocSource {
     return { docs: [] };
   }
 
-  /**
-   * Subscribes to the host's drops. Each drop is classified by `ingest_paths`
-   * and handed to `callback`; a failed subscription or classification is silent.
-   */
+  /** Calls `callback` for each `command` of the window's menu; a failed subscription is silent. */
   onMenuCommand(command: string, callback: () => void): void {
     const onCommand = (event: ShellEvent<MenuCommandPayload>) => {
       if (event.payload.command === command) callback();
@@ -283,10 +323,15 @@ export class NativeDocSource implements DocSource {
       .catch(() => {});
   }
 
-  onNativeDrop(callback: (drop: DropResult) => void): void {
-    const onDrop = (event: ShellEvent<FileDropPayload>) => {
-      this.bridge.invoke("ingest_paths", { paths: [...event.payload.paths] }).then(
-        (answer) => callback(dropResultOf(answer as IngestResult)),
+  /**
+   * Subscribes to the host's drops. Each drop is classified by `ingest_paths`
+   * and handed to `callback`; a failed subscription or classification is silent.
+   */
+  onNativeDrop(callback: (drop: DropResult, launched: readonly string[] | null) => void): void {
+    const onDrop = ({ payload }: ShellEvent<FileDropPayload>) => {
+      const launched = payload.launched ? payload.paths.map(shownPath) : null;
+      this.bridge.invoke("ingest_paths", { paths: [...payload.paths] }).then(
+        (answer) => callback(dropResultOf(answer as IngestResult), launched),
         () => {},
       );
     };

@@ -39,6 +39,8 @@ export type ScanCut = "entries" | "depth" | "size" | "time";
 /** A scanned folder: its display name (not its path) and its entries. */
 export interface FolderResult {
   readonly root: string;
+  /** Where the source can name the folder again (to watch it): its path, opaque to the window. */
+  readonly path?: string;
   readonly tree: TreeNode[];
   /** Present only when the scan stopped short, with every reason that applied. */
   readonly cut?: readonly ScanCut[];
@@ -50,11 +52,27 @@ export interface DropResult {
   readonly folder?: FolderResult;
 }
 
-/** Another program changed or removed the watched document. */
-export interface DiskChange {
-  readonly kind: "changed" | "removed";
-  /** The document's version now; null once it is gone. */
-  readonly version: string | null;
+/** Another program changed, removed or renamed the watched document. */
+export type DiskChange =
+  | {
+      readonly kind: "changed" | "removed";
+      /** The document's version now; null once it is gone. */
+      readonly version: string | null;
+    }
+  /** Renamed in its folder: the same document, now reached as `to`. */
+  | { readonly kind: "renamed"; readonly version: string | null; readonly to: DocRef };
+
+/** One folder of a watched tree whose entries changed: its path ("" for the top) and its new entries. */
+export interface TreeChange {
+  readonly path: string;
+  readonly children: TreeNode[];
+}
+
+/** What changed in a watched folder since the last report. */
+export interface FolderChanges {
+  readonly changes: readonly TreeChange[];
+  /** Entries renamed in place, as [old path, new path]. */
+  readonly renamed: readonly (readonly [string, string])[];
 }
 
 /** The images a document refers to, as its source finds them. */
@@ -141,8 +159,14 @@ export interface DocSource {
   readonly openOutside?: (url: string) => Promise<void>;
   /** Turns a drop the page received into documents and at most one folder. */
   handleDrop(event: DragEvent): Promise<DropResult>;
-  /** Subscribes to drops the host delivers; called once at start where present. */
-  readonly onNativeDrop?: (callback: (drop: DropResult) => void) => void;
+  /**
+   * Subscribes to drops the host delivers; called once at start where present.
+   * `launched` holds the shown paths when they came from a command line or a
+   * launch rather than a drop; null for a drop.
+   */
+  readonly onNativeDrop?: (
+    callback: (drop: DropResult, launched: readonly string[] | null) => void,
+  ) => void;
   /** Subscribes to a command of the window's menu (the host's "menu-command" event); once at start. */
   readonly onMenuCommand?: (command: string, callback: () => void) => void;
   /**
@@ -161,6 +185,15 @@ export interface DocSource {
     doc: DocRef | null,
     onChange: (change: DiskChange) => void,
   ) => Promise<string | null | undefined>;
+  /**
+   * Optional: watches `folder` (one at a time; null stops watching) and calls
+   * `onChange` with the listings that changed on disk. Resolves once the
+   * watch is being set up.
+   */
+  readonly watchFolder?: (
+    folder: FolderResult | null,
+    onChange: (changes: FolderChanges) => void,
+  ) => Promise<void>;
   /**
    * Optional, present where refs last beyond this run (the host's paths): the
    * folder whose ref is `ref` scanned again, or null when it is no longer a
@@ -185,8 +218,12 @@ export interface HostBridge {
   /** Registers a page callback the host can call; answers its id. */
   transformCallback(fn: (message: unknown) => void, once?: boolean): number;
   unregisterCallback(id: number): void;
-  /** The host asks this when the window is closed; true makes it confirm first. */
-  setUnsavedCheck(fn: () => boolean): void;
+  /**
+   * The host asks this when the window is to close: "close" closes it;
+   * "asking" leaves it open while the page asks the user, who may close it
+   * later with the built-in command "shell:window.close".
+   */
+  setCloseHandler(fn: () => "close" | "asking"): void;
 }
 
 declare global {

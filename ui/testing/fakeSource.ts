@@ -57,8 +57,11 @@ export class FakeSource implements DocSource {
   exports: Answer<SaveOutcome>[] = [];
   /** Answers of `handleDrop`, in turn; an empty drop when none is left. */
   drops: Answer<DropResult>[] = [];
-  /** The callbacks the window gave `onNativeDrop`: call one to deliver a host drop. */
-  nativeDrops: ((drop: DropResult) => void)[] = [];
+  /**
+   * The callbacks the window gave `onNativeDrop`: call one to deliver a host
+   * drop (`launched` null), or paths from a command line (their shown paths).
+   */
+  nativeDrops: ((drop: DropResult, launched: readonly string[] | null) => void)[] = [];
   calls: [string, ...unknown[]][] = [];
   openFolder?: () => Promise<FolderResult | null> = () => {
     this.calls.push(["openFolder"]);
@@ -101,7 +104,9 @@ export class FakeSource implements DocSource {
     return answer(this.drops.shift(), () => Promise.resolve({ docs: [] }));
   }
 
-  onNativeDrop?: (callback: (drop: DropResult) => void) => void = (callback) => {
+  onNativeDrop?: (
+    callback: (drop: DropResult, launched: readonly string[] | null) => void,
+  ) => void = (callback) => {
     this.nativeDrops.push(callback);
   };
 }

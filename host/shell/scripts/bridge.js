@@ -5,7 +5,7 @@
   const handler = window.webkit.messageHandlers.ivrel;
   const callbacks = new Map();
   let nextCallback = 1;
-  let unsavedCheck = null;
+  let closeHandler = null;
 
   const invoke = (name, args) =>
     handler.postMessage([String(name), JSON.stringify(args === undefined ? {} : args)]).then(
@@ -27,7 +27,8 @@
   Object.defineProperty(window, "__IVREL_INTERNALS__", {
     value: Object.freeze({
       callback: (id) => callbacks.get(id),
-      unsaved: () => (unsavedCheck ? Boolean(unsavedCheck()) : false),
+      // "close", or "asking" while the page asks the user (and closes later itself).
+      closeRequested: () => (closeHandler && closeHandler() === "asking" ? "asking" : "close"),
     }),
   });
   Object.defineProperty(window, "__IVREL__", {
@@ -35,9 +36,9 @@
       invoke,
       transformCallback,
       unregisterCallback: (id) => callbacks.delete(id),
-      // The page tells the shell how to learn whether it holds unsaved edits.
-      setUnsavedCheck: (fn) => {
-        unsavedCheck = typeof fn === "function" ? fn : null;
+      // The page answers the window's close requests itself (see closeRequested).
+      setCloseHandler: (fn) => {
+        closeHandler = typeof fn === "function" ? fn : null;
       },
     }),
   });

@@ -1,5 +1,5 @@
 // Host-to-page side of the shell, injected before the page's own scripts:
-// the shell calls these to deliver events and to ask about unsaved edits.
+// the shell calls these to deliver events and to hand the page close requests.
 (() => {
   "use strict";
   const internals = window.__IVREL_INTERNALS__;
@@ -9,7 +9,7 @@
         const fn = internals.callback(handlerId);
         if (fn) fn(message);
       },
-      unsaved: () => internals.unsaved(),
+      closeRequested: () => internals.closeRequested(),
     }),
   });
 })();

@@ -1,0 +1,25 @@
+// Whether the toolbar's labels fit: measured, not guessed from the window's
+// width, so a long theme name or buttons added later still leave one row.
+import { type RefObject } from "preact";
+import { useLayoutEffect } from "preact/hooks";
+
+/**
+ * Sets `data-compact` on the toolbar while its buttons' labels would not fit
+ * in one row; measured with the labels shown after every render and resize,
+ * before the frame is painted.
+ */
+export function useCompactToolbar(ref: RefObject<HTMLElement>): void {
+  useLayoutEffect(() => {
+    const bar = ref.current;
+    if (!bar) return;
+    const fit = () => {
+      bar.removeAttribute("data-compact");
+      if (bar.scrollWidth > bar.clientWidth) bar.setAttribute("data-compact", "true");
+    };
+    fit();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(fit);
+    observer.observe(bar);
+    return () => observer.disconnect();
+  });
+}

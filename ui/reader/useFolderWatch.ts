@@ -1,0 +1,19 @@
+// The open folder on disk: watched while it is open, so that its tree follows
+// the files and folders created, removed or renamed there.
+import { useEffect, useRef } from "preact/hooks";
+import type { DocSource, FolderResult } from "../sources/types";
+import type { ReaderFlows } from "./flows";
+
+export function useFolderWatch(fs: DocSource, folder: FolderResult | null, flows: ReaderFlows) {
+  // Watched by path: the tree changing (by the watch itself) keeps the watch.
+  const path = folder?.path ?? null;
+  const shown = useRef(folder);
+  shown.current = folder;
+  useEffect(() => {
+    if (!fs.watchFolder) return;
+    const watched = path;
+    fs.watchFolder(watched === null ? null : shown.current, (changes) => {
+      if (watched !== null) flows.folderChanged(watched, changes);
+    }).catch(() => {});
+  }, [fs, flows, path]);
+}
