@@ -149,8 +149,10 @@ TEST(tree_pane, follows_documents_and_folders_created_renamed_and_removed_on_dis
       "README.md"])")));
   EXPECT_TRUE(wait_status("intro.md was renamed on disk — now " + lib.path("handbook/preface.md")))
       << status().dump();
-  EXPECT_EQ(app().js("return document.querySelector('article.doc h1')?.textContent;"),
-            "Introduction");
+  // The renamed document is drawn again under its new reference; it shows on.
+  EXPECT_TRUE(
+      app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Introduction'"))
+      << app().js("return document.querySelector('article.doc')?.textContent ?? null;").dump();
 
   fs::remove_all(lib.path("journal"));
   fs::remove(lib.path("new/deeper/fresh.txt"));
