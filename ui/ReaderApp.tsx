@@ -3,7 +3,7 @@
 // runs, the menu, the disk watch and the window's input — and lays out
 // toolbar, tree, document (with the find bar), outline, theme panel, status
 // bar and the help windows.
-import { useCallback, useEffect, useMemo } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useRef } from "preact/hooks";
 import { ArticleHandle } from "./article/articleHandle";
 import { ThemePanel } from "./appearance/ThemePanel";
 import { activeThemeName } from "./appearance/themeStore";
@@ -206,7 +206,14 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
     followUiMode(window.__IVREL__, mode);
   }, [mode]);
 
-  useEffect(() => handleCloseRequests(window.__IVREL__, flows.closeRequested), [flows]);
+  // Registered once and always answered by the current flows: registering
+  // again on each new set of flows could replace a handler set meanwhile.
+  const latestFlows = useRef(flows);
+  latestFlows.current = flows;
+  useEffect(
+    () => handleCloseRequests(window.__IVREL__, () => latestFlows.current.closeRequested()),
+    [],
+  );
 
   return (
     <div class="app" data-dragging={flag(state.dragging)}>

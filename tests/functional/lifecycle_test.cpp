@@ -19,6 +19,10 @@ window_app& app() {
   return window_app::get();
 }
 
+// The reader registers its own close handler as it mounts, which may be
+// after the page has loaded: a test's handler is set once it has.
+void await_reader() { ASSERT_TRUE(app().wait_for("document.querySelector('.app') !== null")); }
+
 // Top-level windows other than the main one (dialogs).
 std::vector<GtkWindow*> other_windows() {
   std::vector<GtkWindow*> out;
@@ -34,6 +38,7 @@ std::vector<GtkWindow*> other_windows() {
 // A page that cannot answer the close request (here: its handler throws)
 // gets the shell's own question, which keeps the window open when kept.
 TEST(closing, asks_before_losing_unsaved_edits_and_stays_open_when_kept) {
+  await_reader();
   app().js("window.__IVREL__.setCloseHandler(() => { throw new Error('no answer'); });");
   app().shell().quit();
   ASSERT_TRUE(app().pump_until([] { return other_windows().size() == 1; }, 10));
@@ -64,6 +69,7 @@ TEST(closing, asks_before_losing_unsaved_edits_and_stays_open_when_kept) {
 }
 
 TEST(closing, cancels_an_open_dialog_and_closes_when_nothing_is_unsaved) {
+  await_reader();
   app().js(R"(
     window.__IVREL__.setCloseHandler(() => "close");
     window.__picked = "pending";
