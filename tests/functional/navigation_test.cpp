@@ -143,6 +143,11 @@ TEST(navigation, a_real_click_on_a_web_link_opens_it_outside) {
   app().js("window.__marker = 'kept';");
   size_t opened = app().opened_uris().size();
   ASSERT_TRUE(real_click("article.doc a[href^='file:']"));
+  // A file without an extension is a text document to open here: the edits
+  // are asked about first, and kept.
+  EXPECT_EQ(
+      answer_question("Cancel"),
+      json({"Save changes to notes.md?", "Opening passwd loses the edits that are not saved."}));
   ASSERT_TRUE(real_click("article.doc a[href^='https:']"));
   EXPECT_TRUE(app().pump_until([&] { return app().opened_uris().size() > opened; }, 5));
   app().pump_for(0.5);

@@ -383,7 +383,7 @@ export function createReaderFlows({
   };
 
   /** Opens a remembered document or folder; one that is gone is dropped from the memory. */
-  const openRecent = async (entry: RecentEntry): Promise<void> => {
+  const openRecent = async (entry: RecentEntry, stillWanted = () => true): Promise<void> => {
     if (entry.kind === "folder") {
       let folder: FolderResult | null = null;
       try {
@@ -391,6 +391,7 @@ export function createReaderFlows({
       } catch {
         return; // the host failed: nothing is known to be gone
       }
+      if (!stillWanted()) return;
       if (folder) dispatch({ type: "folderOpened", folder });
       else missing(entry);
       return;
@@ -405,6 +406,7 @@ export function createReaderFlows({
     if (!going) return;
     try {
       const { text, version } = await loadDoc(fs, doc);
+      if (!stillWanted()) return;
       dispatch({
         type: "opened",
         doc,
@@ -413,6 +415,7 @@ export function createReaderFlows({
         ...(discarded === undefined ? {} : { discarding: discarded }),
       });
     } catch (reason) {
+      if (!stillWanted()) return;
       if (await isMissing(doc)) missing(entry);
       else dispatch({ type: "readFailed", doc, reason });
     }
@@ -426,9 +429,11 @@ export function createReaderFlows({
     if (!memory?.reopen() || !fs.reopenFolder) return;
     const { doc, folder } = memory.atStart;
     if (!doc && !folder) return;
-    if (await fs.openedWithPaths?.()) return;
-    if (folder) await openRecent(folder);
-    if (doc) await openRecent(doc);
+    // What the reader opens meanwhile wins over what is reopened.
+    const untouched = () => current().doc === null && current().folder === null;
+    if (!untouched() || (await fs.openedWithPaths?.()) || !untouched()) return;
+    if (folder) await openRecent(folder, untouched);
+    if (doc) await openRecent(doc, () => current().doc === null);
   };
 
   const printDoc = async (): Promise<void> => {
