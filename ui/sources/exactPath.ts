@@ -7,14 +7,12 @@ export function isExactForm(ref: string): boolean {
   return ref.startsWith("\0");
 }
 
-/**
- * The path as the host shows it: an exact form decoded with every invalid
- * UTF-8 sequence as U+FFFD; any other text as it is.
- */
-export function shownPath(ref: string): string {
-  if (!isExactForm(ref)) return ref;
+const encoder = new TextEncoder();
+
+/** The bytes of the path `ref` names: an exact form's bytes, else the text's UTF-8. */
+export function refBytes(ref: string): Uint8Array {
+  if (!isExactForm(ref)) return encoder.encode(ref);
   const bytes: number[] = [];
-  const encoder = new TextEncoder();
   for (let i = 1; i < ref.length;) {
     if (ref[i] === "%" && /^[0-9A-Fa-f]{2}$/.test(ref.slice(i + 1, i + 3))) {
       bytes.push(parseInt(ref.slice(i + 1, i + 3), 16));
@@ -25,5 +23,13 @@ export function shownPath(ref: string): string {
     bytes.push(...encoder.encode(char));
     i += char.length;
   }
-  return new TextDecoder("utf-8").decode(new Uint8Array(bytes));
+  return new Uint8Array(bytes);
+}
+
+/**
+ * The path as the host shows it: an exact form decoded with every invalid
+ * UTF-8 sequence as U+FFFD; any other text as it is.
+ */
+export function shownPath(ref: string): string {
+  return isExactForm(ref) ? new TextDecoder("utf-8").decode(refBytes(ref)) : ref;
 }

@@ -1,26 +1,9 @@
 // Host paths as file: URLs and back: a document's path (its exact form where
 // its bytes are not UTF-8, see exactPath) becomes the URL its relative
 // addresses resolve against, and a resolved URL becomes a path the host takes.
-import { isExactForm } from "./exactPath";
+import { refBytes } from "./exactPath";
 
 const encoder = new TextEncoder();
-
-/** The bytes of the path `ref` names: an exact form's bytes, else the text's UTF-8. */
-export function refBytes(ref: string): Uint8Array {
-  if (!isExactForm(ref)) return encoder.encode(ref);
-  const bytes: number[] = [];
-  for (let i = 1; i < ref.length;) {
-    if (ref[i] === "%" && /^[0-9A-Fa-f]{2}$/.test(ref.slice(i + 1, i + 3))) {
-      bytes.push(parseInt(ref.slice(i + 1, i + 3), 16));
-      i += 3;
-      continue;
-    }
-    const char = String.fromCodePoint(ref.codePointAt(i)!);
-    bytes.push(...encoder.encode(char));
-    i += char.length;
-  }
-  return new Uint8Array(bytes);
-}
 
 /** Bytes a URL's path may hold as they are: unreserved, sub-delimiters, ":", "@" and "/". */
 const PLAIN = /[A-Za-z0-9\-._~!$&'()*+,;=:@/]/;
