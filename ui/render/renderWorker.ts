@@ -1,7 +1,11 @@
 // The Markdown render worker: renders off the page's thread, so the page can
 // stop a render that takes too long (or overflows the stack) by terminating it.
-// The extended renderer is loaded the first time a text asks for it.
+// The extended renderer is part of the worker's own script, so the first
+// render (the document the window starts with) waits for no further load;
+// only its heavy extras (math, emoji names, highlighting) load when a text
+// may use them.
 import { renderMarkdownOrThrow } from "../text/markdown";
+import { renderExtended } from "../text/extras/extended";
 import { describeHtml } from "./document";
 import type { RenderReply, RenderRequest } from "./protocol";
 
@@ -14,8 +18,7 @@ function message(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
 }
 
-async function renderExtended(id: number, text: string): Promise<void> {
-  const { renderExtended } = await import("../text/extras/extended");
+async function renderWithExtras(id: number, text: string): Promise<void> {
   const first = await renderExtended(text);
   const doc = { ...describeHtml(first.html), extended: true };
   scope.postMessage({ type: "rendered", id, doc, highlighting: first.highlight !== null });
@@ -27,7 +30,7 @@ async function renderExtended(id: number, text: string): Promise<void> {
 scope.onmessage = (event) => {
   const { id, text, extended } = event.data;
   if (extended) {
-    renderExtended(id, text).catch((err: unknown) =>
+    renderWithExtras(id, text).catch((err: unknown) =>
       scope.postMessage({ type: "failed", id, message: message(err) }),
     );
     return;

@@ -9,12 +9,20 @@ const CASES: readonly (readonly [string, Partial<typeof NO_EXTRAS>])[] = [
   ["~~~ rust extra words\nx\n~~~\n", { highlight: true }],
   ["```mermaid\ngraph TD\n```\n", { mermaid: true }],
   ["```math\nx\n```\n", { math: true }],
-  ["Costs $5.\n", { math: true }],
+  ["Costs $5.\n", {}],
+  ['./configure --prefix="$HOME/.local"\nmake -j"$(nproc)"\n', {}],
+  ["Euler: $e^{i\\pi}+1=0$.\n", { math: true }],
+  ["Costs $5 or $6\n", { math: true }],
+  ["> - $$\n", { math: true }],
+  ["$\nx\n$\n", { math: true }],
+  ["> 1. $\r\n> x\r\n> $\r\n", { math: true }],
   ["See[^1].\n", { footnotes: true }],
   ["> [!WARNING]\n> x\n", { alerts: true }],
   ["> [!warn]\n", {}],
   ["Yes :+1: and :tada:\n", { emoji: true }],
   ["time 10:30 and a: b\n", {}],
+  ["| a | b |\n| :---: | --: |\n| 1 | 2 |\n", {}],
+  ["Thumbs :-1: down\n", { emoji: true }],
 ];
 
 describe("detectExtras", () => {

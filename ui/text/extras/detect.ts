@@ -7,7 +7,7 @@
 export interface ExtrasUse {
   /** A fenced code block names a language (other than mermaid and math). */
   readonly highlight: boolean;
-  /** "$" anywhere, or a math fence. */
+  /** "$$", a pair of "$" on one line that could hold a formula, or a math fence. */
   readonly math: boolean;
   /** "[^" anywhere: a footnote reference or definition may follow. */
   readonly footnotes: boolean;
@@ -34,7 +34,32 @@ export const DRAWN_LANGUAGES: ReadonlySet<string> = new Set(["mermaid", "math"])
 /** A fence's opening run and the first word of its info string. */
 const FENCE = /(`{3,}|~{3,})[ \t]*([^\s`]*)/g;
 const ALERT = /\[!(?:NOTE|TIP|IMPORTANT|WARNING|CAUTION)\]/;
-const SHORTCODE = /:[+\w-]+:/;
+/**
+ * Where an emoji shortcode may stand: every name of the list holds a letter or
+ * a digit, so a table's alignment row (":---:") is none.
+ */
+export const SHORTCODE = /:[+\w-]*[A-Za-z0-9][+\w-]*:/;
+/**
+ * The inline formula rule of the math extension without its test of what
+ * follows the closing "$", and found anywhere rather than where inline text
+ * starts: wherever that rule matches, this does too.
+ */
+const INLINE_FORMULA = /(\${1,2})(?!\$)((?:\\.|[^\\\n])*?(?:\\.|[^\\\n$]))\1/;
+
+/** A line that holds one "$" and nothing else but a quote or list prefix: a block formula may open. */
+const BLOCK_FORMULA = /(?:^|[\r\n])[ \t>*+\-\d.)]*\$[\r\n]/;
+
+/**
+ * Whether the math extension could find a formula in `text`: "$$" anywhere,
+ * a formula's "$…$" within a line, or a block formula's lone "$". The "$" of
+ * shell variables in code ("$HOME", one to a line) loads nothing.
+ */
+function mayHoldFormula(text: string): boolean {
+  return (
+    text.includes("$") &&
+    (text.includes("$$") || INLINE_FORMULA.test(text) || BLOCK_FORMULA.test(text))
+  );
+}
 
 /** What `text` may use; see the file comment for how far that goes. */
 export function detectExtras(text: string): ExtrasUse {
@@ -54,7 +79,7 @@ export function detectExtras(text: string): ExtrasUse {
   }
   return {
     highlight,
-    math: mathFence || text.includes("$"),
+    math: mathFence || mayHoldFormula(text),
     footnotes: text.includes("[^"),
     alerts: text.includes("[!") && ALERT.test(text),
     emoji: text.includes(":") && SHORTCODE.test(text),

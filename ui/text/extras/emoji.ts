@@ -4,8 +4,8 @@
 // Code spans and blocks never reach an inline extension, so codes in code stay.
 import { nameToEmoji } from "gemoji";
 import type { MarkedExtension, Tokens } from "marked";
+import { SHORTCODE as CANDIDATE } from "./detect";
 
-const CANDIDATE = /:[+\w-]+:/;
 const SHORTCODE = /^:([+\w-]+):/;
 
 /** The emoji a shortcode name stands for, or undefined for an unknown name. */

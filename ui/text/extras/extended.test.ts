@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { renderMarkdown } from "../markdown";
+import { markedWith, renderMarkdown } from "../markdown";
+import { detectExtras } from "./detect";
+import { emojiExtension } from "./emoji";
 import { renderExtended } from "./extended";
+import { mathExtensions } from "./math";
 import { BLOCK_LIMIT } from "./highlight";
 
 /** The first answer, then the highlighted one when there is one. */
@@ -94,6 +97,32 @@ describe("renderExtended", () => {
     ]) {
       expect((await renderExtended(text)).html).toBe(renderMarkdown(text));
     }
+  });
+
+  it("leaves out only the math and emoji the scans rule out: the extension would find none there", () => {
+    const texts = [
+      './configure --prefix="$HOME/.local"\nmake -j"$(nproc)"\n',
+      "Costs $5.\n\nAnd then $6\n",
+      "*$x$*, **$y$**, _$z$_ and ~~$w$~~\n",
+      "| f | g |\n|:---:|--:|\n| $x$| $$y$$|\n",
+      "[$x$](u) and ![$y$](i.png)\n",
+      "# $x$ #\n\n> - $$\n>   x\n>   $$\n",
+      "1. $\r\n   x\r\n   $\r\n",
+      "$\\$ and a$b$c$\n",
+      "| :---: | :-: |\n:) :-) :P :tada :-:\n",
+      "Yes :+1: :-1: :100:\n",
+    ];
+    const math = markedWith(...mathExtensions);
+    const emoji = markedWith(emojiExtension);
+    for (const text of texts) {
+      const use = detectExtras(text);
+      const plain = renderMarkdown(text);
+      if (!use.math) expect(math.parse(text, { async: false }), text).toBe(plain);
+      if (!use.emoji) expect(emoji.parse(text, { async: false }), text).toBe(plain);
+    }
+    // The shell variables and the alignment row load neither.
+    expect(detectExtras(texts[0]!).math).toBe(false);
+    expect(detectExtras(texts[8]!).emoji).toBe(false);
   });
 
   it("answers code first plain, then highlighted in a second answer", async () => {
