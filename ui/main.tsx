@@ -15,6 +15,7 @@ import { BrowserDocSource } from "./sources/browser";
 import { NativeDocSource } from "./sources/native";
 import type { DocSource } from "./sources/types";
 import { prepareStart } from "./start/startDoc";
+import { warmFaces } from "./start/warmFaces";
 import { pageStorage } from "./storage";
 
 mark("script running");
@@ -30,9 +31,18 @@ const fs: DocSource = bridge ? new NativeDocSource(bridge) : new BrowserDocSourc
 // The worker loads while the launch answer is on its way.
 const renderer = new MarkdownRenderer({ makeWorker: makeRenderWorker });
 renderer.warm();
+let mounted = false;
 
 void launch.then(async ({ open, timeline }) => {
   mark("launch answered");
+  // Once the worker's script is in (loading it takes this thread), this
+  // thread readies the faces while the worker renders.
+  void renderer.ready().then(() => {
+    if (!mounted) {
+      warmFaces();
+      mark("faces ready");
+    }
+  });
   // A document to reopen where none was named (the last one read, say) goes
   // in as `fallback`: it is then loaded and rendered before the first paint too.
   const start = await prepareStart(open, {
@@ -41,6 +51,7 @@ void launch.then(async ({ open, timeline }) => {
     extended: readExtended(pageStorage()),
   });
   const root = document.getElementById("root");
+  mounted = true;
   if (root) render(<ReaderApp fs={fs} renderer={renderer} start={start} />, root);
   mark("inserted");
   if (timeline && bridge) reportAfterPaint(bridge);

@@ -25,4 +25,6 @@ export type RenderReply =
       readonly html: string;
       readonly blocks: readonly CodeHighlight[];
     }
-  | { readonly type: "failed"; readonly id: number; readonly message: string };
+  | { readonly type: "failed"; readonly id: number; readonly message: string }
+  /** Sent once, when the worker's script has loaded and runs. */
+  | { readonly type: "ready" };

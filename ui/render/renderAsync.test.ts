@@ -117,6 +117,41 @@ describe("MarkdownRenderer", () => {
     expect(h.workers[0]!.terminated).toBe(true);
   });
 
+  it("says when the worker's script runs, or when the worker is gone", async () => {
+    const h = harness();
+    let ready = false;
+    const waiting = h.renderer.ready().then(() => (ready = true));
+    const w = h.workers[0]!;
+    await Promise.resolve();
+    expect(ready).toBe(false);
+    // A render asked meanwhile waits in the worker's queue; "ready" answers no job.
+    const job = h.renderer.render("a");
+    h.reply(w, { type: "ready" });
+    await waiting;
+    expect(ready).toBe(true);
+    h.reply(w, { type: "rendered", id: 1, doc: d("<p>a</p>\n") });
+    expect(await job).toEqual({ type: "rendered", doc: d("<p>a</p>\n") });
+
+    // A worker that fails to load ends the wait too, and so does one stopped.
+    const failing = harness();
+    const failed = failing.renderer.ready();
+    failing.workers[0]!.onerror?.(new Event("error"));
+    await failed;
+    const disposed = harness();
+    const gone = disposed.renderer.ready();
+    disposed.renderer.dispose();
+    await gone;
+    expect(
+      await new MarkdownRenderer({
+        makeWorker: () => {
+          throw new Error("SecurityError");
+        },
+      })
+        .ready()
+        .then(() => "resolved"),
+    ).toBe("resolved");
+  });
+
   it("falls back when no worker can be started", async () => {
     const renderer = new MarkdownRenderer({
       makeWorker: () => {

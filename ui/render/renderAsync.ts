@@ -91,6 +91,9 @@ export class MarkdownRenderer {
   private job: Job | null = null;
   private highlighting: Highlighting | null = null;
   private nextId = 1;
+  /** Told when the current worker's script runs (or the worker fails). */
+  private onReady: (() => void) | null = null;
+  private readyNow: Promise<void> | null = null;
   private readonly setTimer: (fn: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
   private readonly limitMs: (text: string) => number;
@@ -108,6 +111,20 @@ export class MarkdownRenderer {
     } catch {
       // Reported by the first render instead.
     }
+  }
+
+  /**
+   * Resolves once the worker's script has loaded and runs, or the worker
+   * failed. Loading a worker's script takes the page's own thread, so work
+   * that would hold the thread for long can wait for this.
+   */
+  ready(): Promise<void> {
+    try {
+      this.ensureWorker();
+    } catch {
+      return Promise.resolve();
+    }
+    return this.readyNow ?? Promise.resolve();
   }
 
   /** Renders `text`, with the extended renderer when `extended`. */
@@ -140,13 +157,13 @@ export class MarkdownRenderer {
   dispose(): void {
     if (this.job) this.finish({ type: "superseded" }, true);
     if (this.highlighting) this.endHighlighting(null, true);
-    this.worker?.terminate();
-    this.worker = null;
+    this.killWorker();
   }
 
   private ensureWorker(): RenderWorkerPort {
     if (this.worker) return this.worker;
     const worker = this.deps.makeWorker();
+    this.readyNow = new Promise((resolve) => (this.onReady = resolve));
     worker.onmessage = (event) => this.onReply(worker, event.data);
     worker.onerror = () => this.onWorkerError(worker);
     this.worker = worker;
@@ -155,6 +172,10 @@ export class MarkdownRenderer {
 
   private onReply(from: RenderWorkerPort, reply: RenderReply): void {
     if (from !== this.worker) return;
+    if (reply.type === "ready") {
+      this.onReady?.();
+      return;
+    }
     const h = this.highlighting;
     if (h && reply.id === h.id) {
       const done =
@@ -200,6 +221,7 @@ export class MarkdownRenderer {
 
   private onWorkerError(from: RenderWorkerPort): void {
     if (from !== this.worker) return;
+    this.onReady?.();
     if (this.highlighting) this.endHighlighting(null, true);
     if (this.job) this.finish(stopped("the render worker failed"), true);
     else this.killWorker();
@@ -217,6 +239,9 @@ export class MarkdownRenderer {
   private killWorker(): void {
     this.worker?.terminate();
     this.worker = null;
+    this.onReady?.();
+    this.onReady = null;
+    this.readyNow = null;
   }
 }
 

@@ -42,3 +42,7 @@ scope.onmessage = (event) => {
     scope.postMessage({ type: "failed", id, message: message(err) });
   }
 };
+
+// The page may hold work of its own until the worker's script is in (loading
+// it needs the page's thread): say so at once.
+scope.postMessage({ type: "ready" });
