@@ -12,13 +12,20 @@ export function useCompactToolbar(ref: RefObject<HTMLElement>): void {
   useLayoutEffect(() => {
     const bar = ref.current;
     if (!bar) return;
+    let width = -1;
     const fit = () => {
+      width = bar.clientWidth;
       bar.removeAttribute("data-compact");
-      if (bar.scrollWidth > bar.clientWidth) bar.setAttribute("data-compact", "true");
+      if (bar.scrollWidth > width) bar.setAttribute("data-compact", "true");
     };
     fit();
     if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(fit);
+    // Measuring shows the labels for a moment, which has the toolbar painted
+    // again: only a new width is measured again (the observer's first report
+    // is the width just measured).
+    const observer = new ResizeObserver(() => {
+      if (bar.clientWidth !== width) fit();
+    });
     observer.observe(bar);
     return () => observer.disconnect();
   });
