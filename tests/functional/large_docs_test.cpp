@@ -190,10 +190,15 @@ TEST(large_documents, long_line_pieces_wrap_and_copy_as_one_line) {
   EXPECT_EQ(r["copied"], true) << r["copiedLength"] << " of " << r["wanted"];
 }
 
-// The bar while a large document comes in, in both chromes (screenshots).
+// The bar while a large document comes in, in both chromes (screenshots):
+// unseen while the reader is far above the end of what is in, shown once the
+// reader is near it.
 TEST(large_documents, progress_bar_in_dark_and_light_chrome) {
   scratch dir;
-  auto path = dir.file("rows.md", table_md(6'000, 4));
+  // Screens of prose first, so that the first slice in already reaches far below the view.
+  std::string prose;
+  for (int i = 0; i < 300; ++i) prose += "Paragraph " + std::to_string(i) + " of the preface.\n\n";
+  auto path = dir.file("rows.md", prose + table_md(6'000, 4));
   for (const char* mode : {"dark", "light"}) {
     reset_window();
     if (std::string(mode) == "light") click("☀️");
@@ -201,7 +206,19 @@ TEST(large_documents, progress_bar_in_dark_and_light_chrome) {
     click("Open file…");
     ASSERT_TRUE(app().wait_for(R"((() => {
       const bar = document.querySelector(".pane-progress[data-on]");
-      return bar && Number(bar.getAttribute("aria-valuenow")) >= 5 && getComputedStyle(bar).opacity === "1";
+      return bar && Number(bar.getAttribute("aria-valuenow")) >= 5;
+    })())",
+                               60))
+        << mode;
+    EXPECT_EQ(app().js(R"(const bar = document.querySelector(".pane-progress");
+      return [bar.hasAttribute("data-quiet"), getComputedStyle(bar).opacity];)"),
+              json::parse(R"([true, "0"])"))
+        << mode;
+    ASSERT_TRUE(app().wait_for(R"((() => {
+      const pane = document.querySelector("main.pane");
+      pane.scrollTop = pane.scrollHeight;
+      const bar = document.querySelector(".pane-progress[data-on]");
+      return bar && !bar.hasAttribute("data-quiet") && getComputedStyle(bar).opacity === "1";
     })())",
                                60))
         << mode;
