@@ -256,8 +256,11 @@ void rendering(const std::string& path, const std::string& label, const std::str
     let id = 0;
     const render = (worker, t) =>
       new Promise((resolve, reject) => {
-        worker.onmessage = (e) =>
-          e.data.type === "rendered" ? resolve(e.data.doc.html) : reject(new Error(e.data.message));
+        worker.onmessage = (e) => {
+          if (e.data.type === "ready") return;  // the worker's script runs
+          if (e.data.type === "rendered") resolve(e.data.doc.html);
+          else reject(new Error(e.data.message));
+        };
         worker.onerror = (e) => reject(new Error(String(e.message)));
         worker.postMessage({ type: "render", id: ++id, text: t });
       });

@@ -124,7 +124,12 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
     const w = new Worker(new URL("/assets/" + name, location.href), { type: "module" });
     try {
       const reply = await new Promise((resolve, reject) => {
-        w.onmessage = (e) => resolve(e.data);
+        // The worker says first that its script runs, then answers the request.
+        const said = [];
+        w.onmessage = (e) => {
+          said.push(e.data.type);
+          if (e.data.type !== "ready") resolve({ ...e.data, said });
+        };
         w.onerror = (e) => reject("worker error: " + e.message);
         setTimeout(() => reject("no answer"), 10000);
         w.postMessage({ type: "render", id: 7, text: "# Hi\n\n- [x] done\n" });
@@ -137,6 +142,7 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
     })");
   ASSERT_FALSE(r.contains("error")) << r.dump();
   EXPECT_EQ(r["reply"]["type"], "rendered");
+  EXPECT_EQ(r["reply"]["said"], json::parse(R"(["ready", "rendered"])"));
   EXPECT_EQ(r["reply"]["id"], 7);
   EXPECT_EQ(r["reply"]["doc"]["html"],
             "<h1>Hi</h1>\n<ul>\n<li><input checked=\"\" disabled=\"\" "
@@ -468,7 +474,7 @@ TEST(render_bench, large_documents_open_and_paint) {
       for (let id = 1; id <= 3; ++id) {
         const t0 = performance.now();
         await new Promise((resolve) => {
-          w.onmessage = resolve;
+          w.onmessage = (e) => e.data.type !== "ready" && resolve();
           w.postMessage({ type: "render", id, text });
         });
         times.push(Math.round(performance.now() - t0));
