@@ -14,10 +14,14 @@ class FakeResizeObserver {
   disconnect(): void {}
 }
 
-function Bar() {
+function Bar({ label = "Open" }: { label?: string }) {
   const ref = useRef<HTMLElement>(null);
   useCompactToolbar(ref);
-  return <header ref={ref} />;
+  return (
+    <header ref={ref}>
+      <button>{label}</button>
+    </header>
+  );
 }
 
 /** The bar's width, and the width its labels need. */
@@ -30,13 +34,13 @@ afterEach(() => {
 });
 
 describe("useCompactToolbar", () => {
-  it("hides the labels that do not fit, and measures again only at a new width", () => {
+  it("hides the labels that do not fit, and measures again only at a new width or content", () => {
     vi.stubGlobal("ResizeObserver", FakeResizeObserver);
     vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockImplementation(() => box.width);
     vi.spyOn(HTMLElement.prototype, "scrollWidth", "get").mockImplementation(() =>
       Math.max(box.width, box.needed),
     );
-    const { container } = render(<Bar />);
+    const { container, rerender } = render(<Bar />);
     const bar = container.querySelector("header")!;
     expect(bar.getAttribute("data-compact")).toBe("true");
 
@@ -48,11 +52,22 @@ describe("useCompactToolbar", () => {
     }).observe(bar, { attributes: true });
     const report = observers.at(-1)!;
     report();
+    // Nor does a render that leaves the toolbar as it was.
+    rerender(<Bar />);
+    observers.at(-1)!();
     box.width = 1200;
     report();
-    return Promise.resolve().then(() => {
-      expect(bar.hasAttribute("data-compact")).toBe(false);
-      expect(changes).toEqual(["data-compact"]);
-    });
+    return Promise.resolve()
+      .then(() => {
+        expect(bar.hasAttribute("data-compact")).toBe(false);
+        expect(changes).toEqual(["data-compact"]);
+        // New content at the same width is measured again.
+        box.needed = 1500;
+        rerender(<Bar label="Open file…" />);
+      })
+      .then(() => {
+        expect(bar.getAttribute("data-compact")).toBe("true");
+        expect(changes).toEqual(["data-compact", "data-compact"]);
+      });
   });
 });
