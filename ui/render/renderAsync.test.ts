@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import { describeHtml as d } from "./document";
 import type { RenderReply, RenderRequest } from "./protocol";
 import {
-  IDLE_RETIRE_MS,
   MarkdownRenderer,
   renderLimitMs,
   RETIRE_AFTER,
@@ -151,42 +150,6 @@ describe("MarkdownRenderer", () => {
         .ready()
         .then(() => "resolved"),
     ).toBe("resolved");
-  });
-
-  it("lets an idle worker go, and starts a fresh one for the next text", async () => {
-    // A render limit other than the idle time, to tell the timers apart.
-    const h = harness(IDLE_RETIRE_MS + 1);
-    const idle = () => h.timers.filter((t) => t.ms === IDLE_RETIRE_MS && !t.cleared);
-    const a = h.renderer.render("a");
-    const w = h.workers[0]!;
-    // Nothing retires a worker at work, nor one that still highlights.
-    expect(idle()).toHaveLength(0);
-    h.reply(w, {
-      type: "rendered",
-      id: 1,
-      doc: d("<pre><code>x</code></pre>\n"),
-      highlighting: true,
-    });
-    await a;
-    expect(idle()).toHaveLength(0);
-    h.reply(w, { type: "highlighted", id: 1, html: "<pre><code>x</code></pre>\n", blocks: [] });
-    expect(idle()).toHaveLength(1);
-
-    // A render before the time is up keeps the worker, and its timer starts anew after.
-    const b = h.renderer.render("b");
-    expect(idle()).toHaveLength(0);
-    h.reply(w, { type: "rendered", id: 2, doc: d("<p>b</p>\n") });
-    await b;
-    expect(idle()).toHaveLength(1);
-    expect(w.terminated).toBe(false);
-    idle()[0]!.fn();
-    expect(w.terminated).toBe(true);
-
-    const c = h.renderer.render("c");
-    expect(h.workers).toHaveLength(2);
-    expect(h.workers[1]!.requests).toEqual([{ type: "render", id: 3, text: "c" }]);
-    h.reply(h.workers[1]!, { type: "rendered", id: 3, doc: d("<p>c</p>\n") });
-    expect(await c).toEqual({ type: "rendered", doc: d("<p>c</p>\n") });
   });
 
   it("falls back when no worker can be started", async () => {

@@ -62,13 +62,6 @@ export function renderLimitMs(length: number): number {
  */
 export const RETIRE_AFTER = 256 * 1024;
 
-/**
- * A worker left idle this long is let go with its heap (some 13 MB after a
- * small document): most readers read what they opened, and the next render
- * starts a fresh worker in a few tens of milliseconds.
- */
-export const IDLE_RETIRE_MS = 2000;
-
 interface Job {
   readonly id: number;
   readonly text: string;
@@ -101,8 +94,6 @@ export class MarkdownRenderer {
   /** Told when the current worker's script runs (or the worker fails). */
   private onReady: (() => void) | null = null;
   private readyNow: Promise<void> | null = null;
-  /** Retires the worker once it has been idle for IDLE_RETIRE_MS. */
-  private idleTimer: unknown = null;
   private readonly setTimer: (fn: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
   private readonly limitMs: (text: string) => number;
@@ -148,7 +139,6 @@ export class MarkdownRenderer {
     } catch (err) {
       return Promise.resolve(stopped(`no render worker: ${String(err)}`));
     }
-    this.stopIdleTimer();
     const id = this.nextId++;
     let resolve: (outcome: RenderOutcome) => void = () => {};
     const promise = new Promise<RenderOutcome>((r) => (resolve = r));
@@ -226,7 +216,6 @@ export class MarkdownRenderer {
     this.clearTimer(h.timer);
     this.highlighting = null;
     if (killWorker) this.killWorker();
-    else this.retireWhenIdle();
     h.resolve(doc);
   }
 
@@ -244,28 +233,10 @@ export class MarkdownRenderer {
     this.clearTimer(job.timer);
     this.job = null;
     if (killWorker) this.killWorker();
-    else this.retireWhenIdle();
     job.resolve(outcome);
   }
 
-  /** Lets the worker go after IDLE_RETIRE_MS with nothing to do (a highlighting to follow counts). */
-  private retireWhenIdle(): void {
-    this.stopIdleTimer();
-    const worker = this.worker;
-    if (!worker || this.highlighting) return;
-    this.idleTimer = this.setTimer(() => {
-      this.idleTimer = null;
-      if (this.worker === worker && !this.job && !this.highlighting) this.killWorker();
-    }, IDLE_RETIRE_MS);
-  }
-
-  private stopIdleTimer(): void {
-    if (this.idleTimer !== null) this.clearTimer(this.idleTimer);
-    this.idleTimer = null;
-  }
-
   private killWorker(): void {
-    this.stopIdleTimer();
     this.worker?.terminate();
     this.worker = null;
     this.onReady?.();
