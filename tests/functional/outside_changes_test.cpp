@@ -121,6 +121,11 @@ TEST(outside_changes, a_clean_document_follows_rewrites_and_replacements_keeping
 
   // The Raw view keeps its place too.
   click("Raw");
+  // The reader's place, once the raw text is all in.
+  ASSERT_TRUE(
+      app().wait_for("document.querySelector('pre.raw')?.textContent.startsWith('# Larger') && "
+                     "!document.querySelector('[aria-busy]')",
+                     10));
   app().js("document.querySelector('pre.raw').scrollTop = 700;");
   rewrite_in_place(path, long_doc("Fourth"));
   ASSERT_TRUE(
