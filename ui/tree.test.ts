@@ -1,19 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { TreeNode } from "./sources/types";
 import { allDirPaths, type FileNode, isOpenEntry, toggled } from "./tree";
-
-const file = (path: string): TreeNode => ({
-  kind: "file",
-  name: path.slice(path.lastIndexOf("/") + 1),
-  path,
-  ref: path,
-});
-const dir = (path: string, children: TreeNode[]): TreeNode => ({
-  kind: "dir",
-  name: path.slice(path.lastIndexOf("/") + 1),
-  path,
-  children,
-});
+import { dir, file } from "./testing/treeNodes";
 
 describe("allDirPaths", () => {
   it("lists every directory at every depth, each before its descendants, and no file", () => {

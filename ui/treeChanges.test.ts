@@ -1,19 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { TreeNode } from "./sources/types";
 import { applyTreeChanges, renamedCollapsed, renamedPath } from "./treeChanges";
-
-const file = (path: string): TreeNode => ({
-  kind: "file",
-  name: path.slice(path.lastIndexOf("/") + 1),
-  path,
-  ref: path,
-});
-const dir = (path: string, children: TreeNode[]): TreeNode => ({
-  kind: "dir",
-  name: path.slice(path.lastIndexOf("/") + 1),
-  path,
-  children,
-});
+import { dir, file } from "./testing/treeNodes";
 
 /** Each row as "path" (files) or "path/" (folders), depth first. */
 const paths = (nodes: TreeNode[]): string[] =>
@@ -23,6 +11,17 @@ const tree = (): TreeNode[] => [
   dir("/r/a", [dir("/r/a/b", [file("/r/a/b/deep.md")]), file("/r/a/one.md")]),
   dir("/r/z", [file("/r/z/z.md")]),
   file("/r/top.md"),
+];
+
+/** The rows of `tree()` itself. */
+const UNCHANGED = [
+  "/r/a/",
+  "/r/a/b/",
+  "/r/a/b/deep.md",
+  "/r/a/one.md",
+  "/r/z/",
+  "/r/z/z.md",
+  "/r/top.md",
 ];
 
 describe("applyTreeChanges", () => {
@@ -57,29 +56,13 @@ describe("applyTreeChanges", () => {
     {
       what: "a folder no longer in the tree (skipped)",
       changes: [{ path: "/r/gone", children: [file("/r/gone/x.md")] }],
-      rows: [
-        "/r/a/",
-        "/r/a/b/",
-        "/r/a/b/deep.md",
-        "/r/a/one.md",
-        "/r/z/",
-        "/r/z/z.md",
-        "/r/top.md",
-      ],
+      rows: UNCHANGED,
     },
     {
       // "/r/a/b" is not inside "/r/a/bc": paths match whole components.
       what: "a folder whose path only starts like another's",
       changes: [{ path: "/r/a/bc", children: [] }],
-      rows: [
-        "/r/a/",
-        "/r/a/b/",
-        "/r/a/b/deep.md",
-        "/r/a/one.md",
-        "/r/z/",
-        "/r/z/z.md",
-        "/r/top.md",
-      ],
+      rows: UNCHANGED,
     },
   ])("replaces $what", ({ changes, rows }) => {
     expect(paths(applyTreeChanges(tree(), changes))).toEqual(rows);

@@ -221,7 +221,6 @@ export class MarkdownRenderer {
 
   private onWorkerError(from: RenderWorkerPort): void {
     if (from !== this.worker) return;
-    this.onReady?.();
     if (this.highlighting) this.endHighlighting(null, true);
     if (this.job) this.finish(stopped("the render worker failed"), true);
     else this.killWorker();
