@@ -55,7 +55,8 @@ app_config build_config() {
   // menu's toggles kept by the page, and handing a checked local file to the
   // desktop; the page also names the open document in the title, says what
   // the menu can do, learns whether the launch named paths, takes the
-  // documents the process was started with, reports start-up marks and closes
+  // documents the process was started with, reports start-up marks and its
+  // first screen's paint (the window's menu bar shows with it), and closes
   // the window once its unsaved edits are settled. Creating windows, and
   // titles of the page's own choosing, are not part of it.
   c.grant.window = "main";
@@ -65,7 +66,8 @@ app_config build_config() {
       "window:allow-inner-size", "window:allow-set-theme",  "window:allow-set-document-title",
       "menu:allow-update",       "menu:allow-set-toggle",   "watch:allow-start",
       "watch:allow-stop",        "desktop:allow-open",      "launch:allow-take",
-      "timeline:allow-report",   "window:allow-close",      "watch:allow-folder"};
+      "timeline:allow-report",   "window:allow-close",      "watch:allow-folder",
+      "window:allow-shown"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

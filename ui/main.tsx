@@ -1,7 +1,7 @@
 // Entry point: chooses the document source once, starts the render worker,
 // takes what the window was started with and mounts the reader into #root
 // with it, so that the page's first paint is the document.
-import { mark, reportAfterPaint } from "./start/timeline";
+import { afterPaint, mark, reportMarks } from "./start/timeline";
 import { render } from "preact";
 import "./appearance/app.css";
 import { loadDoc } from "./outsideChanges";
@@ -11,9 +11,11 @@ import { ReaderApp } from "./ReaderApp";
 import { MarkdownRenderer } from "./render/renderAsync";
 import { makeRenderWorker } from "./render/workerFactory";
 import { NO_LAUNCH, takeLaunch } from "./shell/launch";
+import { windowShown } from "./shell/window";
 import { BrowserDocSource } from "./sources/browser";
 import { NativeDocSource } from "./sources/native";
 import type { DocSource } from "./sources/types";
+import { lastOpen } from "./start/lastOpen";
 import { prepareStart } from "./start/startDoc";
 import { warmFaces } from "./start/warmFaces";
 import { pageStorage } from "./storage";
@@ -43,16 +45,22 @@ void launch.then(async ({ open, timeline }) => {
       mark("faces ready");
     }
   });
-  // A document to reopen where none was named (the last one read, say) goes
-  // in as `fallback`: it is then loaded and rendered before the first paint too.
+  // Where nothing was named, the folder and document open last are opened
+  // again before the first paint too.
   const start = await prepareStart(open, {
     renderer,
     load: (doc) => loadDoc(fs, doc),
+    reopen: () => lastOpen(fs, pageStorage()),
     extended: readExtended(pageStorage()),
   });
   const root = document.getElementById("root");
   mounted = true;
   if (root) render(<ReaderApp fs={fs} renderer={renderer} start={start} />, root);
   mark("inserted");
-  if (timeline && bridge) reportAfterPaint(bridge);
+  if (!bridge) return;
+  afterPaint(() => {
+    mark("painted");
+    windowShown(bridge);
+    if (timeline) reportMarks(bridge);
+  });
 });

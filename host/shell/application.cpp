@@ -31,7 +31,8 @@ void paint_background(shell_state& s) {
                                                GTK_STYLE_PROVIDER(s.colours),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
-  const std::string css = "window.ivrel-main { background-color: " + colour + "; }";
+  const std::string css = "window.ivrel-main { background-color: " + colour +
+                          "; } window.ivrel-main.starting menubar { opacity: 0; }";
   gtk_css_provider_load_from_data(s.colours, css.c_str(), static_cast<gssize>(css.size()));
   GdkRGBA rgba;
   if (s.view && gdk_rgba_parse(&rgba, colour.c_str()))
@@ -140,6 +141,8 @@ gboolean on_close_request(GtkWindow*, gpointer data) {
 
 void on_destroy(GtkWidget*, gpointer data) {
   auto& s = *static_cast<shell_state*>(data);
+  if (s.parts_timer) g_source_remove(s.parts_timer);
+  s.parts_timer = 0;
   s.window = nullptr;
   s.view = nullptr;
 }
@@ -151,6 +154,9 @@ void on_activate(GtkApplication* app, gpointer data) {
     return;
   }
   const window_config& w = s.config->windows.front();
+  // Paths read ahead were named by this launch as much as ones GApplication
+  // hands over: the page then opens nothing of its own accord.
+  if (s.options.launch) s.opened_with_paths = true;
 
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -179,6 +185,9 @@ void on_activate(GtkApplication* app, gpointer data) {
   s.window = GTK_WINDOW(window);
   gtk_widget_set_name(window, w.label.c_str());
   gtk_widget_add_css_class(window, "ivrel-main");
+  // The menu bar comes with the page's first screen: a window that showed it
+  // over the empty view first would show one screen more.
+  gtk_widget_add_css_class(window, "starting");
   g_signal_connect_after(window, "realize", G_CALLBACK(on_window_realize), &s);
   gtk_window_set_title(s.window, w.title.c_str());
   gtk_window_set_default_size(s.window, w.width, w.height);
@@ -200,6 +209,16 @@ void on_activate(GtkApplication* app, gpointer data) {
 
   load_page(s);
   gtk_window_present(s.window);
+  // A page that never says its first screen is on (still loading a huge
+  // document, or broken) does not keep the menu bar from the user for long.
+  s.parts_timer = g_timeout_add_once(
+      static_cast<guint>(s.options.parts_timeout_ms),
+      +[](gpointer state) {
+        auto& st = *static_cast<shell_state*>(state);
+        st.parts_timer = 0;
+        show_window_parts(st);
+      },
+      &s);
   timeline::mark("window shown");
   if (s.options.on_window_created) s.options.on_window_created();
 }
@@ -232,6 +251,12 @@ void on_open(GApplication* app, GFile** files, gint n, const gchar* /*hint*/, gp
 }
 
 }  // namespace
+
+void show_window_parts(shell_state& s) {
+  if (s.parts_timer) g_source_remove(s.parts_timer);
+  s.parts_timer = 0;
+  if (s.window) gtk_widget_remove_css_class(GTK_WIDGET(s.window), "starting");
+}
 
 void prepare_toolkit() {
   g_setenv("GSK_RENDERER", "cairo", FALSE);

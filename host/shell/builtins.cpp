@@ -105,6 +105,12 @@ void launch_take(shell_state& s, const json&, std::unique_ptr<responder>& reply)
   take_launch(s, std::move(reply));
 }
 
+// The page's first screen is on: the window's own parts join it.
+std::string window_shown(shell_state& s, const json&) {
+  show_window_parts(s);
+  return "null";
+}
+
 // The page's start-up marks, written beside the host's (timeline.h).
 std::string timeline_report(shell_state&, const json& args) {
   if (!args.contains("marks") || !args["marks"].is_array())
@@ -215,6 +221,7 @@ constexpr builtin k_builtins[] = {
     {"shell:menu.update", "menu:allow-update", menu_update},
     {"shell:launch.take", "launch:allow-take", nullptr, launch_take},
     {"shell:timeline.report", "timeline:allow-report", timeline_report},
+    {"shell:window.shown", "window:allow-shown", window_shown},
     {"shell:window.create", "window:allow-create", unsupported},
     {"shell:window.close", "window:allow-close", window_close},
     {"shell:window.setTitle", "window:allow-set-title", unsupported},

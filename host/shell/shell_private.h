@@ -102,6 +102,9 @@ struct shell_state {
   // The mode the window's own colours show now.
   ui_mode mode = ui_mode::dark;
   GtkCssProvider* colours = nullptr;
+  // The window's own parts stay unseen until the page's first screen is on
+  // (or this timer fires), so that the window goes from its fill to the page.
+  guint parts_timer = 0;
 
   bool close_confirmed = false;
   bool close_pending = false;
@@ -119,6 +122,10 @@ void register_asset_scheme(shell_state& s, WebKitWebContext* context);
 // image_scheme.cpp: answers a request for the image space (ivrel://localhost/.image/)
 // from a worker thread; false, leaving it alone, for any other address.
 bool serve_image(shell_state& s, WebKitURISchemeRequest* request);
+
+// application.cpp: shows the window's own parts (the menu bar), hidden while
+// the page draws its first screen. Does nothing once they show.
+void show_window_parts(shell_state& s);
 
 // page_bridge.cpp: the injected page scripts and the command message handler.
 void install_page_bridge(shell_state& s, WebKitUserContentManager* content);

@@ -315,8 +315,9 @@ TEST(outline, lists_headings_follows_the_scroll_and_jumps) {
   // Remembered: hidden with Ctrl+Shift+O, still hidden after a reload.
   key("O", true, true);
   EXPECT_TRUE(app().wait_for("document.querySelector('nav.outline') === null"));
+  // A new run opens the last document again.
   app().reload();
-  open_through_dialog(path);
+  ASSERT_TRUE(wait_status(dir.at("notes.txt"))) << status().dump();
   EXPECT_TRUE(app().js("return document.querySelector('nav.outline') === null;").get<bool>());
   key("O", true, true);
   EXPECT_TRUE(app().wait_for("document.querySelector('nav.outline') !== null"));

@@ -1,6 +1,7 @@
 // Starting the real window with a document: the host reads it while the
 // window starts and the page's first frames show nothing but the document;
-// the window's own background follows the page's mode.
+// the window's menu bar shows with it, and the window's own background
+// follows the page's mode.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -19,7 +20,8 @@ using nlohmann::json;
 // Before each frame (an animation frame callback runs right before the frame
 // is drawn) notes what the frame shows, once per change: "blank" (the page's
 // root still empty: the view's background), "empty" (the empty state),
-// "chrome" (the toolbar over a pane without a document) or "document".
+// "chrome" (the toolbar over a pane without a document) or "document"; and
+// when (wall-clock milliseconds) the document's first frame began.
 const char* const k_frame_log = R"(
 window.__frames = [];
 const look = () => {
@@ -28,6 +30,8 @@ const look = () => {
     : document.querySelector(".empty") ? "empty"
     : document.querySelector("article.doc h1, pre.raw") ? "document" : "chrome";
   if (window.__frames[window.__frames.length - 1] !== seen) window.__frames.push(seen);
+  if (seen === "document" && !window.__documentAt)
+    window.__documentAt = performance.timeOrigin + performance.now();
   requestAnimationFrame(look);
 };
 requestAnimationFrame(look);
@@ -43,11 +47,43 @@ std::string& doc() {
   return path;
 }
 
+// The window's menu bar: whether it was unseen when the window was made, and
+// when (wall-clock milliseconds) it began to show; 0 until then.
+struct menu_bar_seen {
+  bool hidden_at_first = false;
+  double shown_at = 0;
+};
+
+menu_bar_seen& menu_bar() {
+  static menu_bar_seen m;
+  return m;
+}
+
+void on_css_classes(GtkWidget* window, GParamSpec*, gpointer) {
+  if (menu_bar().shown_at == 0 && !gtk_widget_has_css_class(window, "starting"))
+    menu_bar().shown_at = static_cast<double>(g_get_real_time()) / 1000;
+}
+
+void watch_menu_bar() {
+  GListModel* windows = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+    auto* w = GTK_WIDGET(g_list_model_get_item(windows, i));
+    if (gtk_widget_has_css_class(w, "ivrel-main")) {
+      menu_bar().hidden_at_first = gtk_widget_has_css_class(w, "starting");
+      g_signal_connect(w, "notify::css-classes", G_CALLBACK(on_css_classes), nullptr);
+    }
+    g_object_unref(w);
+  }
+}
+
 window_app& app() {
   static bool once = [] {
     window_app::configure([](shell::shell_options& o) {
       o.launch = shell::read_ahead({doc()});
       o.start_script = k_frame_log;
+      // Only the page's word shows the menu bar here, however slow the machine.
+      o.parts_timeout_ms = 600'000;
+      o.on_window_created = watch_menu_bar;
     });
     return true;
   }();
@@ -75,6 +111,14 @@ TEST(start, shows_the_command_lines_document_in_the_pages_first_frames) {
   ASSERT_FALSE(frames.empty());
   if (frames.front() == "blank") frames.erase(frames.begin());
   EXPECT_EQ(frames, json::array({"document"}));
+}
+
+TEST(start, the_menu_bar_shows_once_the_pages_first_screen_is_on) {
+  ASSERT_TRUE(app().wait_for("window.__documentAt !== undefined", 20));
+  ASSERT_TRUE(app().pump_until([] { return menu_bar().shown_at != 0; }, 20));
+  EXPECT_TRUE(menu_bar().hidden_at_first);
+  const double document_at = app().js("return window.__documentAt;");
+  EXPECT_GE(menu_bar().shown_at, document_at);
 }
 
 TEST(start, takes_the_launch_once_so_a_reload_starts_empty) {

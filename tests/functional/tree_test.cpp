@@ -198,9 +198,8 @@ TEST(tree_pane, splitter_drag_sets_and_keeps_the_width) {
   };
   EXPECT_EQ(drag({0, 1000, 333}), json::parse(R"([[160, "160", "col-resize"],
       [640, "640", "col-resize"], [333, "333", "col-resize"], ""])"));
+  // A new run opens the folder again, at the width it was left at.
   app().reload();
-  app().dialogs().answer(lib.root);
-  click("Open folder…");
   ASSERT_TRUE(wait_tree("library"));
   EXPECT_EQ(app().js("return document.querySelector('aside.tree').getBoundingClientRect().width;"),
             333);

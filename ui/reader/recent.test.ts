@@ -1,11 +1,19 @@
 // The memory between runs: what the storage keeps, how the list grows and
 // shrinks, and the flows that open a remembered entry and resume at start.
 import { describe, expect, it } from "vitest";
-import { initialReaderState, readerReducer, type ReaderState } from "../readerState";
+import { loadDoc } from "../outsideChanges";
+import {
+  initialReaderState,
+  readerReducer,
+  type ReaderAction,
+  type ReaderState,
+} from "../readerState";
 import { RenderCache } from "../render/renderCache";
 import type { KeyStorage } from "../storage";
 import type { DocRef, FolderResult } from "../sources/types";
 import { syncRenderer, VersionedFakeSource } from "../testing/fakeSource";
+import { lastOpen } from "../start/lastOpen";
+import { prepareStart } from "../start/startDoc";
 import { createReaderFlows } from "./flows";
 import {
   LAST_KEY,
@@ -169,7 +177,7 @@ function setup(stored: Record<string, string> = {}) {
     fs,
     cache: new RenderCache<DocRef>(syncRenderer()),
     current: () => state,
-    dispatch: (action) => (state = reduce(state, action)),
+    dispatch: (action) => dispatch(action),
     themes: () => ({ customs: [], selectedId: "default", working: null }),
     // Every question is answered with its cancel (nothing over unsaved edits).
     ask: (question) => Promise.resolve(question.cancel),
@@ -177,7 +185,8 @@ function setup(stored: Record<string, string> = {}) {
     storage,
     memory,
   });
-  return { fs, storage, memory, flows, state: () => state };
+  const dispatch = (action: ReaderAction) => (state = reduce(state, action));
+  return { fs, storage, memory, flows, dispatch, state: () => state };
 }
 
 const scan = (root: string): FolderResult => ({ root, tree: [] });
@@ -207,11 +216,12 @@ describe("memory flows", () => {
     expect(t.memory.list()).toEqual([folder("/notes")]);
   });
 
-  it.each([
+  const starts = [
     ["reopens the last folder then document", "true", false, ["notes", "/notes/a.md"]],
     ["not when reopening is off", "false", false, [null, null]],
     ["not when the launch named paths", "true", true, [null, null]],
-  ])("at start: %s", async (_, reopen, launchPaths, [root, path]) => {
+  ] as const;
+  const startSetup = (reopen: string, launchPaths: boolean) => {
     const t = setup({
       [REOPEN_KEY]: reopen,
       [LAST_KEY]: JSON.stringify({ doc: doc("/notes/a.md"), folder: folder("/notes") }),
@@ -219,9 +229,35 @@ describe("memory flows", () => {
     t.fs.launchPaths = launchPaths;
     t.fs.folderScans.set("ref:/notes", scan("notes"));
     t.fs.add("/notes/a.md", "a");
+    return t;
+  };
+  const shown = (state: ReaderState) => [state.folder?.root ?? null, state.doc?.path ?? null];
+
+  it.each(starts)("at start: %s", async (_, reopen, launchPaths, expected) => {
+    const t = startSetup(reopen, launchPaths);
     await t.flows.resume();
-    expect([t.state().folder?.root ?? null, t.state().doc?.path ?? null]).toEqual([root, path]);
+    expect(shown(t.state())).toEqual(expected);
   });
+
+  it.each(starts)(
+    "before the first paint, as at start: %s; resuming then opens nothing more",
+    async (_, reopen, launchPaths, expected) => {
+      const t = startSetup(reopen, launchPaths);
+      const start = await prepareStart(null, {
+        renderer: syncRenderer(),
+        load: (d) => loadDoc(t.fs, d),
+        reopen: () => lastOpen(t.fs, t.storage),
+      });
+      start.actions.forEach(t.dispatch);
+      expect(shown(t.state())).toEqual(expected);
+      expect(start.rendered?.text ?? null).toBe(expected[1] === null ? null : "a");
+      const before = t.state();
+      t.fs.calls.length = 0;
+      await t.flows.resume();
+      expect(t.state()).toBe(before);
+      expect(t.fs.calls.filter(([name]) => name !== "openedWithPaths")).toEqual([]);
+    },
+  );
 
   it("at start, a last document now missing is dropped and the rest still opens", async () => {
     const t = setup({

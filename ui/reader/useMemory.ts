@@ -27,15 +27,17 @@ export function useMemory(
     doc: null,
     folder: null,
   });
-  useEffect(() => {
-    if (!store || doc === seen.current.doc) return;
-    seen.current = { ...seen.current, doc };
-    store.opened("doc", doc ? docEntry(doc) : null);
-  }, [store, doc]);
+  // A folder and a document that open together (at start) are noted in that
+  // order, the document latest, as opening them one after the other would.
   useEffect(() => {
     if (!store || folder === seen.current.folder) return;
     seen.current = { ...seen.current, folder };
     store.opened("folder", folder ? folderEntry(fs, folder) : null);
   }, [store, fs, folder]);
+  useEffect(() => {
+    if (!store || doc === seen.current.doc) return;
+    seen.current = { ...seen.current, doc };
+    store.opened("doc", doc ? docEntry(doc) : null);
+  }, [store, doc]);
   return store;
 }

@@ -23,6 +23,11 @@ export function handleCloseRequests(
   bridge?.setCloseHandler(handler);
 }
 
+/** Tells the host the page's first screen is on; the window's own parts (its menu bar) show with it. */
+export function windowShown(bridge: HostBridge): void {
+  bridge.invoke("shell:window.shown", {}).catch(() => {});
+}
+
 /** Closes the window for good, without asking again. */
 export function closeWindow(bridge: HostBridge | undefined): void {
   bridge?.invoke("shell:window.close", {}).catch(() => {});

@@ -6,14 +6,14 @@ import type { LaunchOpen } from "../shell/launch";
 import type { DocRef, FolderResult } from "../sources/types";
 import { messages } from "../status";
 import { docRef, syncRenderer } from "../testing/fakeSource";
-import { EMPTY_START, prepareStart, type StartDeps } from "./startDoc";
+import { EMPTY_START, prepareStart, type Reopen, type StartDeps } from "./startDoc";
 
 const folder: FolderResult = { root: "/notes", tree: [] };
 const md = docRef("/d/a.md");
 const txt = docRef("/d/b.txt");
 
 /** Deps whose loads answer from `files` (a string: the text; anything else: the refusal). */
-function deps(files: Record<string, unknown> = {}, fallback?: () => DocRef | null) {
+function deps(files: Record<string, unknown> = {}, reopen?: StartDeps["reopen"]) {
   const renderer = syncRenderer(["stop me"]);
   const load = vi.fn((doc: DocRef) => {
     const f = files[doc.path];
@@ -21,7 +21,7 @@ function deps(files: Record<string, unknown> = {}, fallback?: () => DocRef | nul
       ? Promise.resolve({ text: f, version: "v-load" })
       : Promise.reject(f ?? "No such file or directory (os error 2)");
   });
-  const d: StartDeps = fallback ? { renderer, load, fallback } : { renderer, load };
+  const d: StartDeps = reopen ? { renderer, load, reopen } : { renderer, load };
   return { d, renderer, load };
 }
 
@@ -139,24 +139,88 @@ describe("prepareStart", () => {
     expect(start.rendered).toBeNull();
   });
 
-  it("without a launch, starts empty or opens the fallback the same way", async () => {
+  it("without a launch, opens again what was open last, all of it or nothing", async () => {
     const none = deps();
     expect(await prepareStart(null, none.d)).toBe(EMPTY_START);
     expect(none.load).not.toHaveBeenCalled();
 
-    const nothing = deps({}, () => null);
-    expect(await prepareStart(null, nothing.d)).toBe(EMPTY_START);
-
-    const last = deps({ "/d/a.md": "# last" }, () => md);
-    const start = await prepareStart(null, last.d);
-    expect(start.actions).toEqual([{ type: "opened", doc: md, text: "# last", version: "v-load" }]);
-    expect(start.rendered?.text).toBe("# last");
-
-    const gone = deps({}, () => md);
-    const failed = await prepareStart(null, gone.d);
-    expect(failed.actions).toEqual([
-      { type: "readFailed", doc: md, reason: "No such file or directory (os error 2)" },
-    ]);
-    expect(failed.rendered).toBeNull();
+    const scan = (ref: string) =>
+      ref === "/notes"
+        ? Promise.resolve(folder)
+        : ref === "/boom"
+          ? Promise.reject(new Error("host"))
+          : Promise.resolve(null);
+    const again = (f: string | null, doc: DocRef | null): Reopen => ({ folder: f, doc, scan });
+    const cases: {
+      name: string;
+      reopen: () => Promise<Reopen | null>;
+      actions: ReaderAction[] | "empty";
+      rendered: string | null;
+    }[] = [
+      {
+        name: "nothing to open again",
+        reopen: () => Promise.resolve(null),
+        actions: "empty",
+        rendered: null,
+      },
+      {
+        name: "nothing named",
+        reopen: () => Promise.resolve(again(null, null)),
+        actions: "empty",
+        rendered: null,
+      },
+      {
+        name: "asking fails",
+        reopen: () => Promise.reject(new Error("bridge")),
+        actions: "empty",
+        rendered: null,
+      },
+      {
+        name: "the document",
+        reopen: () => Promise.resolve(again(null, md)),
+        actions: [{ type: "opened", doc: md, text: "# last", version: "v-load" }],
+        rendered: "# last",
+      },
+      {
+        name: "the folder, then the document",
+        reopen: () => Promise.resolve(again("/notes", md)),
+        actions: [
+          { type: "folderOpened", folder },
+          { type: "opened", doc: md, text: "# last", version: "v-load" },
+        ],
+        rendered: "# last",
+      },
+      {
+        name: "the folder alone",
+        reopen: () => Promise.resolve(again("/notes", null)),
+        actions: [{ type: "folderOpened", folder }],
+        rendered: null,
+      },
+      {
+        name: "a folder gone",
+        reopen: () => Promise.resolve(again("/gone", md)),
+        actions: "empty",
+        rendered: null,
+      },
+      {
+        name: "a folder's scan fails",
+        reopen: () => Promise.resolve(again("/boom", md)),
+        actions: "empty",
+        rendered: null,
+      },
+      {
+        name: "a document gone",
+        reopen: () => Promise.resolve(again("/notes", txt)),
+        actions: "empty",
+        rendered: null,
+      },
+    ];
+    for (const c of cases) {
+      const { d } = deps({ "/d/a.md": "# last" }, c.reopen);
+      const start = await prepareStart(null, d);
+      if (c.actions === "empty") expect(start, c.name).toBe(EMPTY_START);
+      else expect(start.actions, c.name).toEqual(c.actions);
+      expect(start.rendered?.text ?? null, c.name).toBe(c.rendered);
+    }
   });
 });

@@ -1,11 +1,12 @@
 // What the window shows first: the documents it was started with (or, where
-// nothing was named, whatever `fallback` names), loaded and rendered before
-// the page paints, so that the first screen the page draws is the document.
+// nothing was named, the folder and document it showed last), loaded and
+// rendered before the page paints, so that the first screen the page draws
+// is the document.
 import type { LaunchOpen } from "../shell/launch";
 import { planDrop } from "../pageDrops";
 import type { ReaderAction } from "../readerState";
 import type { MarkdownRenderService, Rendered } from "../render/renderCache";
-import type { DocRef } from "../sources/types";
+import type { DocRef, FolderResult } from "../sources/types";
 import { messages } from "../status";
 import { isMarkdownName } from "../text/names";
 import type { LoadedDoc } from "../outsideChanges";
@@ -25,14 +26,21 @@ export interface StartDeps {
   readonly renderer: MarkdownRenderService;
   /** Loads a document as opening it does: version first, then the text. */
   readonly load: (doc: DocRef) => Promise<LoadedDoc>;
-  /**
-   * Where nothing was named at start: a document to open all the same (the
-   * last one read, say), loaded and rendered before the first paint as well.
-   * Null (or absent) starts empty.
-   */
-  readonly fallback?: () => DocRef | null;
+  /** Where nothing was named at start: what to show again, if anything (see `Reopen`). */
+  readonly reopen?: () => Promise<Reopen | null>;
   /** Renders as extended Markdown (the stored mode the window's cache starts in). */
   readonly extended?: boolean;
+}
+
+/**
+ * What was open when the window last showed it, to open again before the
+ * first paint as well: the folder (its ref, scanned again by `scan`) and the
+ * document, either of them null.
+ */
+export interface Reopen {
+  readonly folder: string | null;
+  readonly doc: DocRef | null;
+  readonly scan: (ref: string) => Promise<FolderResult | null>;
 }
 
 /** A load already done elsewhere (by the host), or one still to do. */
@@ -79,17 +87,38 @@ async function opening(
 }
 
 /**
+ * The start where nothing was named: what `deps.reopen` names, all of it or
+ * nothing. A folder or document that is gone or unreadable leaves the start
+ * empty; the reader's own reopening then says what is gone, as it always did.
+ */
+async function reopening(deps: StartDeps): Promise<StartDoc> {
+  let again: Reopen | null;
+  try {
+    again = (await deps.reopen?.()) ?? null;
+  } catch {
+    return EMPTY_START;
+  }
+  if (!again || (!again.folder && !again.doc)) return EMPTY_START;
+  const actions: ReaderAction[] = [];
+  if (again.folder) {
+    const folder = await again.scan(again.folder).catch(() => null);
+    if (!folder) return EMPTY_START;
+    actions.push({ type: "folderOpened", folder });
+  }
+  if (!again.doc) return { actions, rendered: null };
+  const loaded = await loadNow(deps.load, again.doc);
+  if (!loaded.ok) return EMPTY_START;
+  const start = await opening(again.doc, loaded, deps.renderer, deps.extended ?? false);
+  return { actions: [...actions, ...start.actions], rendered: start.rendered };
+}
+
+/**
  * The start for `launch`: as a drop of the host (the folder first, then the
  * first document, no warning for a drop that yields nothing), with the read
  * the host already made. Never fails: a failed read is the read's warning.
  */
 export async function prepareStart(launch: LaunchOpen | null, deps: StartDeps): Promise<StartDoc> {
-  if (!launch) {
-    const doc = deps.fallback?.() ?? null;
-    return doc
-      ? opening(doc, await loadNow(deps.load, doc), deps.renderer, deps.extended ?? false)
-      : EMPTY_START;
-  }
+  if (!launch) return reopening(deps);
   const plan = planDrop(launch.drop, null);
   const folder: ReaderAction[] = plan.folder
     ? [{ type: "folderDropped", folder: plan.folder }]

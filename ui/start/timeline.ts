@@ -14,15 +14,12 @@ export function marksSoFar(): readonly (readonly [string, number])[] {
   return marks;
 }
 
-/**
- * Once the frame after the current one has begun (so the current one is on
- * screen), notes "painted" and hands every mark to the host.
- */
-export function reportAfterPaint(bridge: HostBridge): void {
-  requestAnimationFrame(() =>
-    requestAnimationFrame(() => {
-      mark("painted");
-      bridge.invoke("shell:timeline.report", { marks }).catch(() => {});
-    }),
-  );
+/** Runs `then` once the frame after the current one has begun, so the current one is on screen. */
+export function afterPaint(then: () => void): void {
+  requestAnimationFrame(() => requestAnimationFrame(then));
+}
+
+/** Hands every mark so far to the host. */
+export function reportMarks(bridge: HostBridge): void {
+  bridge.invoke("shell:timeline.report", { marks }).catch(() => {});
 }
