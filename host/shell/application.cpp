@@ -1,4 +1,5 @@
 // The GTK application and its one main window holding the web view.
+#include <malloc.h>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace ivrel::shell {
 namespace {
 
 constexpr int k_close_check_timeout_ms = 1500;
+// Once the page's first screen is on, its start-up requests are over by then.
+constexpr int k_trim_after_shown_ms = 1000;
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_STARTED) timeline::mark("web process up");
@@ -255,10 +258,18 @@ void on_open(GApplication* app, GFile** files, gint n, const gchar* /*hint*/, gp
 void show_window_parts(shell_state& s) {
   if (s.parts_timer) g_source_remove(s.parts_timer);
   s.parts_timer = 0;
-  if (s.window) gtk_widget_remove_css_class(GTK_WIDGET(s.window), "starting");
+  if (!s.window || !gtk_widget_has_css_class(GTK_WIDGET(s.window), "starting")) return;
+  gtk_widget_remove_css_class(GTK_WIDGET(s.window), "starting");
+  // Starting leaves the allocator's free lists full of what served the page
+  // (its packaged files, decompressed per request) and the first reads.
+  g_timeout_add_once(
+      k_trim_after_shown_ms, +[](gpointer) { malloc_trim(0); }, nullptr);
 }
 
 void prepare_toolkit() {
+  // Large blocks (a document's text, a packaged file) go back to the system
+  // when freed, rather than the threshold rising to keep them in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   g_setenv("GSK_RENDERER", "cairo", FALSE);
   // A session bus address that leads nowhere (a stale login, a container)
   // would make the web process's sandbox fail to start its bus proxy and end
