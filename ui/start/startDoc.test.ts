@@ -3,6 +3,7 @@ import type { ReaderAction } from "../readerState";
 import type { MarkdownRenderService } from "../render/renderCache";
 import type { RenderOutcome } from "../render/renderAsync";
 import type { LaunchOpen } from "../shell/launch";
+import type { LoadedDoc } from "../outsideChanges";
 import type { DocRef, FolderResult } from "../sources/types";
 import { messages } from "../status";
 import { docRef, syncRenderer } from "../testing/fakeSource";
@@ -12,11 +13,15 @@ const folder: FolderResult = { root: "/notes", tree: [] };
 const md = docRef("/d/a.md");
 const txt = docRef("/d/b.txt");
 
-/** Deps whose loads answer from `files` (a string: the text; anything else: the refusal). */
+/**
+ * Deps whose loads answer from `files` (a string: the text; a promise: its
+ * answer, whenever it comes; anything else: the refusal).
+ */
 function deps(files: Record<string, unknown> = {}, reopen?: StartDeps["reopen"]) {
   const renderer = syncRenderer(["stop me"]);
   const load = vi.fn((doc: DocRef) => {
     const f = files[doc.path];
+    if (f instanceof Promise) return f as Promise<LoadedDoc>;
     return typeof f === "string"
       ? Promise.resolve({ text: f, version: "v-load" })
       : Promise.reject(f ?? "No such file or directory (os error 2)");
@@ -221,6 +226,21 @@ describe("prepareStart", () => {
       if (c.actions === "empty") expect(start, c.name).toBe(EMPTY_START);
       else expect(start.actions, c.name).toEqual(c.actions);
       expect(start.rendered?.text ?? null, c.name).toBe(c.rendered);
+    }
+  });
+
+  it("starts empty when what it opens again takes too long", async () => {
+    const stuck = new Promise<never>(() => {});
+    const slow: Record<string, StartDeps["reopen"]> = {
+      "asking for it": () => stuck,
+      "reading the document": () =>
+        Promise.resolve({ folder: null, doc: md, scan: () => Promise.resolve(null) }),
+      "scanning the folder": () =>
+        Promise.resolve({ folder: "/notes", doc: null, scan: () => stuck }),
+    };
+    for (const [name, reopen] of Object.entries(slow)) {
+      const { d } = deps({ "/d/a.md": stuck }, reopen);
+      expect(await prepareStart(null, { ...d, reopenWait: 20 }), name).toBe(EMPTY_START);
     }
   });
 });

@@ -22,12 +22,21 @@ export interface StartDoc {
 
 export const EMPTY_START: StartDoc = { actions: [], rendered: null };
 
+/**
+ * What a start where nothing was named waits for what it opens again: one
+ * that takes longer (a large document, a slow disk) starts empty, and the
+ * reader's own reopening opens it once the window shows.
+ */
+export const REOPEN_WAIT_MS = 2000;
+
 export interface StartDeps {
   readonly renderer: MarkdownRenderService;
   /** Loads a document as opening it does: version first, then the text. */
   readonly load: (doc: DocRef) => Promise<LoadedDoc>;
   /** Where nothing was named at start: what to show again, if anything (see `Reopen`). */
   readonly reopen?: () => Promise<Reopen | null>;
+  /** How long the first paint waits for that (ms; REOPEN_WAIT_MS unless given). */
+  readonly reopenWait?: number;
   /** Renders as extended Markdown (the stored mode the window's cache starts in). */
   readonly extended?: boolean;
 }
@@ -88,10 +97,18 @@ async function opening(
 
 /**
  * The start where nothing was named: what `deps.reopen` names, all of it or
- * nothing. A folder or document that is gone or unreadable leaves the start
- * empty; the reader's own reopening then says what is gone, as it always did.
+ * nothing, in time. A folder or document that is gone or unreadable leaves the
+ * start empty; the reader's own reopening then says what is gone, as it always did.
  */
-async function reopening(deps: StartDeps): Promise<StartDoc> {
+function reopening(deps: StartDeps): Promise<StartDoc> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<StartDoc>((resolve) => {
+    timer = setTimeout(() => resolve(EMPTY_START), deps.reopenWait ?? REOPEN_WAIT_MS);
+  });
+  return Promise.race([reopened(deps), late]).finally(() => clearTimeout(timer));
+}
+
+async function reopened(deps: StartDeps): Promise<StartDoc> {
   let again: Reopen | null;
   try {
     again = (await deps.reopen?.()) ?? null;
