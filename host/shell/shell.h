@@ -41,8 +41,9 @@ struct shell_options {
   // Opens an external link; empty means the desktop's default handler.
   std::function<void(const std::string& uri)> open_uri;
   // How long the window's own parts (the menu bar) wait unseen for the
-  // page's first screen before they show all the same.
-  int parts_timeout_ms = 1500;
+  // page's first screen before they show all the same: long enough for a
+  // large document's; the page's items stay disabled until it runs anyway.
+  int parts_timeout_ms = 3000;
   // Called on the main thread once the main window and its view exist.
   std::function<void()> on_window_created;
   // One instance per session: a second launch hands its paths to the first
