@@ -9,11 +9,6 @@ export function mark(name: string): void {
   marks.push([name, performance.timeOrigin + performance.now()]);
 }
 
-/** The marks so far, oldest first. */
-export function marksSoFar(): readonly (readonly [string, number])[] {
-  return marks;
-}
-
 /** Runs `then` once the frame after the current one has begun, so the current one is on screen. */
 export function afterPaint(then: () => void): void {
   requestAnimationFrame(() => requestAnimationFrame(then));
