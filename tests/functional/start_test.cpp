@@ -121,6 +121,21 @@ TEST(start, the_menu_bar_shows_once_the_pages_first_screen_is_on) {
   EXPECT_GE(menu_bar().shown_at, document_at);
 }
 
+TEST(start, the_views_background_shows_until_the_page_has_set_its_mode) {
+  ASSERT_TRUE(app().wait_for("document.documentElement.dataset.theme !== undefined", 20));
+  // As before the page's script runs: neither the dark palette nor the
+  // engine's dark canvas covers the view's background (the stored mode's).
+  const json before = app().js(R"(
+    const root = document.documentElement;
+    const mode = root.getAttribute("data-theme");
+    root.removeAttribute("data-theme");
+    const seen = [getComputedStyle(document.body).backgroundColor,
+                  getComputedStyle(root).colorScheme];
+    root.setAttribute("data-theme", mode);
+    return seen;)");
+  EXPECT_EQ(before, json::array({"rgba(0, 0, 0, 0)", "normal"}));
+}
+
 TEST(start, takes_the_launch_once_so_a_reload_starts_empty) {
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null", 20));
   app().reload();
