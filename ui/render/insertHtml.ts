@@ -256,12 +256,13 @@ export function insertHtml(
     copy.appendChild(ready.ownerDocument.createTextNode(MARK));
     ready.appendChild(copy);
     sanitize(ready);
-    const kept = copy.parentNode === ready;
+    // The sanitizer may answer new nodes: what is left in `ready` is its verdict.
+    const kept = ready.firstElementChild;
     const contentKept = ready.textContent === MARK;
     ready.replaceChildren();
     if (!kept) return contentKept ? parent : null;
-    copy.replaceChildren();
-    return parent.appendChild(copy);
+    kept.replaceChildren();
+    return parent.appendChild(kept);
   };
 
   /** Text into `pre` (or its `code`), a block at a time where long; answers whether it is all in. */

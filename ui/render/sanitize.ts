@@ -64,14 +64,16 @@ function withExtras(config: Config): Config {
   };
 }
 
-let purifier: ReturnType<typeof DOMPurify> | null = null;
-/** Whether the sanitize call under way is for an extended document (hooks cannot see the config). */
-let extras = false;
+type Purifier = ReturnType<typeof DOMPurify>;
 
-/** One sanitizer for the page, with the rules the allow-lists cannot say. */
-function instance(): ReturnType<typeof DOMPurify> {
-  if (purifier) return purifier;
+/**
+ * A sanitizer with `config` set once (parsing a config costs about a
+ * millisecond, which a call per code block would pay again and again) and
+ * the rules the allow-lists cannot say; `extended` for the extras' classes.
+ */
+function purifierFor(config: Config, extended: boolean): Purifier {
   const p = DOMPurify(window);
+  p.setConfig(extended ? withExtras(config) : config);
   p.addHook("uponSanitizeElement", (node, data) => {
     // Only the read-only checkboxes of task lists are inputs.
     if (data.tagName === "input" && (node as Element).getAttribute("type") !== "checkbox") {
@@ -82,7 +84,7 @@ function instance(): ReturnType<typeof DOMPurify> {
     if (data.attrName === "class") {
       data.attrValue = data.attrValue
         .split(/\s+/)
-        .filter((c) => ALLOWED_CLASS.test(c) || (extras && EXTRA_CLASS.test(c)))
+        .filter((c) => ALLOWED_CLASS.test(c) || (extended && EXTRA_CLASS.test(c)))
         .join(" ");
       if (data.attrValue === "") data.keepAttr = false;
     }
@@ -94,33 +96,39 @@ function instance(): ReturnType<typeof DOMPurify> {
   p.addHook("afterSanitizeAttributes", (node) => {
     if (node instanceof Element && node.localName === "input") node.setAttribute("disabled", "");
   });
-  purifier = p;
+  return p;
+}
+
+const purifiers = new Map<string, Purifier>();
+
+/** The page's sanitizer for `use`, made on first use. */
+function purifier(use: "view" | "export", extended: boolean): Purifier {
+  const key = `${use}:${extended}`;
+  let p = purifiers.get(key);
+  if (!p) {
+    p =
+      use === "view"
+        ? purifierFor({ ...VIEW, RETURN_DOM_FRAGMENT: true }, extended)
+        : purifierFor({ ...EXPORT, RETURN_TRUSTED_TYPE: false }, extended);
+    purifiers.set(key, p);
+  }
   return p;
 }
 
 /**
- * Sanitizes every descendant of `container` in place, for the page. The
- * container itself must be an element the page made (a `div`), not one of the
- * document's: only its content is judged.
+ * Sanitizes every descendant of `container`, for the page. The container
+ * itself must be an element the page made (a `div`), not one of the
+ * document's: only its content is judged. Its content is judged as a copy in
+ * the sanitizer's own inert document and the result moved back: the
+ * sanitizer's in-place walk, which guards against a tree changing under it,
+ * costs about twice as much on a large document.
  */
 export function sanitizeChildren(container: HTMLElement, extended = false): void {
-  const p = instance();
-  extras = extended;
-  try {
-    p.sanitize(container, { ...(extended ? withExtras(VIEW) : VIEW), IN_PLACE: true });
-  } finally {
-    extras = false;
-  }
+  const clean = purifier("view", extended).sanitize(container) as unknown as DocumentFragment;
+  container.replaceChildren(...(clean.firstChild?.childNodes ?? []));
 }
 
 /** A document's HTML as an export may carry it; `extended` for the extended renderer's. */
 export function sanitizeForExport(html: string, extended = false): string {
-  const p = instance();
-  extras = extended;
-  try {
-    const config = extended ? withExtras(EXPORT) : EXPORT;
-    return p.sanitize(html, { ...config, RETURN_TRUSTED_TYPE: false }) as string;
-  } finally {
-    extras = false;
-  }
+  return purifier("export", extended).sanitize(html) as unknown as string;
 }
