@@ -134,11 +134,13 @@ function useExtras(
     const article = ref.current;
     if (!article || !content || content === base || !isHighlighted(content)) return undefined;
     let live = true;
+    let stop = () => {};
     void handle.settled().then(() => {
-      if (live) applyHighlights(article, content.highlights);
+      if (live) stop = applyHighlights(article, content.highlights);
     });
     return () => {
       live = false;
+      stop();
     };
   }, [content, base, handle]);
   useLayoutEffect(() => {

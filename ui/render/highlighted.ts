@@ -4,6 +4,7 @@
 // else (an export, a later showing) takes the highlighted HTML whole.
 import type { CodeHighlight } from "../text/extras/highlight";
 import type { HtmlDocument } from "./document";
+import { SLICE_MS, tasks, type Scheduler } from "./insertHtml";
 import { sanitizeChildren } from "./sanitize";
 
 export interface HighlightedDocument extends HtmlDocument {
@@ -27,32 +28,97 @@ export function isHighlighted(doc: unknown): doc is HighlightedDocument {
   return typeof doc === "object" && doc !== null && "highlightOf" in doc;
 }
 
+/** Blocks judged by one sanitizer call, which has a cost of its own besides theirs. */
+const BATCH = 64;
+
+/** The most a slice may work, however long the page takes between slices. */
+const LONGEST_SLICE_MS = 250;
+
+/** How highlighted blocks go in; the defaults are insertHtml's. */
+export interface HighlightOptions {
+  readonly scheduler?: Scheduler;
+  readonly sliceMs?: number;
+  /** Told how many blocks were coloured once the last is in (or the first missing is met). */
+  readonly onDone?: (coloured: number) => void;
+}
+
 /**
  * Puts the highlighted HTML of `blocks` into the code blocks of `article`
  * that show their text, in document order: a block that has been changed
- * since (shown as plain text, or not there) is passed over. Each block's HTML
- * goes through the sanitizer first. Answers how many blocks were coloured.
+ * since (shown as plain text, or not there) is passed over, and the first
+ * that the article no longer has ends the work. Each block's HTML goes
+ * through the sanitizer first. A long document's thousands of blocks go in
+ * for about a slice's work per task, so the page answers in between. Answers
+ * a function that stops what is left.
  */
-export function applyHighlights(article: HTMLElement, blocks: readonly CodeHighlight[]): number {
+export function applyHighlights(
+  article: HTMLElement,
+  blocks: readonly CodeHighlight[],
+  { scheduler = tasks, sliceMs = SLICE_MS, onDone = () => {} }: HighlightOptions = {},
+): () => void {
   const codes = article.querySelectorAll<HTMLElement>("pre > code");
   // Parsed and sanitized in a template's inert document, where nothing loads or runs.
   const template = document.createElement("template");
   const box = template.content.ownerDocument.createElement("div");
   let next = 0;
+  let at = 0;
   let done = 0;
-  for (const block of blocks) {
-    const text = block.text.replace(/\n$/, "") + "\n";
-    let code: HTMLElement | undefined;
-    while (next < codes.length && !code) {
-      const candidate = codes[next++]!;
-      if (candidate.textContent === text) code = candidate;
+  let ended = false;
+
+  /** Colours up to BATCH blocks with one sanitizer call; answers whether any are left. */
+  const batch = (): boolean => {
+    const targets: HTMLElement[] = [];
+    box.replaceChildren();
+    while (targets.length < BATCH && at < blocks.length) {
+      const block = blocks[at]!;
+      const text = block.text.replace(/\n$/, "") + "\n";
+      let code: HTMLElement | undefined;
+      while (next < codes.length && !code) {
+        const candidate = codes[next++]!;
+        if (candidate.textContent === text) code = candidate;
+      }
+      if (!code) {
+        ended = true;
+        break;
+      }
+      at++;
+      template.innerHTML = block.html.replace(/\n$/, "") + "\n";
+      // Each block in a holder of its own, so that nothing of one can reach another.
+      const holder = box.ownerDocument.createElement("div");
+      holder.append(template.content);
+      box.append(holder);
+      targets.push(code);
     }
-    if (!code) break;
-    template.innerHTML = block.html.replace(/\n$/, "") + "\n";
-    box.replaceChildren(template.content);
-    sanitizeChildren(box, true);
-    code.replaceChildren(...box.childNodes);
-    done++;
-  }
-  return done;
+    if (targets.length) {
+      sanitizeChildren(box, true);
+      targets.forEach((code, i) => code.replaceChildren(...box.children[i]!.childNodes));
+      done += targets.length;
+    }
+    return !ended && at < blocks.length;
+  };
+
+  let handle: unknown = null;
+  let lastEnd: number | null = null;
+  const step = () => {
+    const start = performance.now();
+    // Between two slices the page lays the article out again, which on a long
+    // article takes longer than a slice: a slice then works as long as the
+    // page took, so that laying out is at most half of the time.
+    const pageMs = lastEnd === null ? 0 : Math.min(start - lastEnd, LONGEST_SLICE_MS);
+    const budget = Math.max(sliceMs, pageMs);
+    let more = batch();
+    while (more && performance.now() - start < budget) more = batch();
+    lastEnd = performance.now();
+    if (more) {
+      handle = scheduler.next(step);
+    } else {
+      handle = null;
+      onDone(done);
+    }
+  };
+  step();
+  return () => {
+    if (handle !== null) scheduler.cancel(handle);
+    handle = null;
+  };
 }

@@ -20,7 +20,7 @@ export interface Scheduler {
 }
 
 /** Work per slice, layout included; the page handles input and paints between slices. */
-const SLICE_MS = 24;
+export const SLICE_MS = 24;
 
 /**
  * Nodes moved between two layouts, at first. Each layout of a long article has
@@ -34,7 +34,8 @@ const BATCH = 256;
 const GROWTH = 0.25;
 const MAX_BATCH = 4096;
 
-const tasks: Scheduler = {
+/** Each slice as a task of its own, after whatever else the page has to do. */
+export const tasks: Scheduler = {
   next: (fn) => setTimeout(fn, 0),
   cancel: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
 };
