@@ -23,7 +23,19 @@ export default defineConfig({
     assetsInlineLimit: 0,
     reportCompressedSize: false,
   },
-  worker: { format: "es" },
+  worker: {
+    format: "es",
+    // What the worker's entry shares with a chunk it loads later (highlighting,
+    // emoji) goes into a chunk of its own: a chunk that imported the entry
+    // itself would have the worker load and run its entry a second time.
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          groups: [{ name: "render-shared", test: /\/text\/extras\/(detect|codeBlocks)\.ts$/ }],
+        },
+      },
+    },
+  },
   test: {
     root: ".",
     include: ["ui/**/*.test.{ts,tsx}"],

@@ -157,6 +157,38 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
   EXPECT_EQ(r["policy"].get<std::string>().find("unsafe-eval"), std::string::npos);
 }
 
+// The chunks the worker loads on demand (highlighting, emoji names) share code
+// with its script; were that code in the script itself, loading a chunk would
+// have the engine load and run the worker's script a second time.
+TEST(render_worker, runs_its_script_once_while_its_extras_load) {
+  auto r = app().js(R"(
+    const src = document.querySelector("script[type=module]").src;
+    const name = (await (await fetch(src)).text()).match(/renderWorker-[\w-]+\.js/)[0];
+    const w = new Worker(new URL("/assets/" + name, location.href), { type: "module" });
+    try {
+      const said = [];
+      await new Promise((resolve, reject) => {
+        w.onmessage = (e) => {
+          said.push(e.data.type);
+          if (e.data.type === "highlighted") resolve();
+        };
+        w.onerror = (e) => reject("worker error: " + e.message);
+        setTimeout(() => reject("no highlighted answer: " + said), 10000);
+        w.postMessage({ type: "render", id: 8, extended: true,
+                        text: "Hi :smile:\n\n```js\nlet a = 1;\n```\n" });
+      });
+      // Anything the worker says late, too.
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      return { said };
+    } catch (e) {
+      return { error: String(e) };
+    } finally {
+      w.terminate();
+    })");
+  ASSERT_FALSE(r.contains("error")) << r.dump();
+  EXPECT_EQ(r["said"], json::parse(R"(["ready", "rendered", "highlighted"])"));
+}
+
 TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
   reset_window();
   scratch dir;
