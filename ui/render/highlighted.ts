@@ -4,7 +4,7 @@
 // else (an export, a later showing) takes the highlighted HTML whole.
 import type { CodeHighlight } from "../text/extras/highlight";
 import type { HtmlDocument } from "./document";
-import { SLICE_MS, tasks, type Scheduler } from "./insertHtml";
+import { SLICE_MS, inSlices, tasks, type Scheduler } from "./insertHtml";
 import { sanitizeChildren } from "./sanitize";
 
 export interface HighlightedDocument extends HtmlDocument {
@@ -65,8 +65,8 @@ export function applyHighlights(
   let done = 0;
   let ended = false;
 
-  /** Colours up to BATCH blocks with one sanitizer call; answers whether any are left. */
-  const batch = (): boolean => {
+  /** Colours up to BATCH blocks with one sanitizer call. */
+  const batch = (): void => {
     const targets: HTMLElement[] = [];
     box.replaceChildren();
     while (targets.length < BATCH && at < blocks.length) {
@@ -94,31 +94,14 @@ export function applyHighlights(
       targets.forEach((code, i) => code.replaceChildren(...box.children[i]!.childNodes));
       done += targets.length;
     }
-    return !ended && at < blocks.length;
   };
 
-  let handle: unknown = null;
-  let lastEnd: number | null = null;
-  const step = () => {
-    const start = performance.now();
+  return inSlices(batch, () => !ended && at < blocks.length, {
+    scheduler,
     // Between two slices the page lays the article out again, which on a long
     // article takes longer than a slice: a slice then works as long as the
     // page took, so that laying out is at most half of the time.
-    const pageMs = lastEnd === null ? 0 : Math.min(start - lastEnd, LONGEST_SLICE_MS);
-    const budget = Math.max(sliceMs, pageMs);
-    let more = batch();
-    while (more && performance.now() - start < budget) more = batch();
-    lastEnd = performance.now();
-    if (more) {
-      handle = scheduler.next(step);
-    } else {
-      handle = null;
-      onDone(done);
-    }
-  };
-  step();
-  return () => {
-    if (handle !== null) scheduler.cancel(handle);
-    handle = null;
-  };
+    budget: (pageMs) => Math.max(sliceMs, Math.min(pageMs ?? 0, LONGEST_SLICE_MS)),
+    onDone: () => onDone(done),
+  });
 }

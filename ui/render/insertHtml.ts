@@ -76,9 +76,56 @@ export interface HtmlOptions extends TextOptions {
   readonly onPlain?: () => void;
 }
 
+/** How `inSlices` paces its work. */
+export interface Slicing {
+  readonly scheduler: Scheduler;
+  /**
+   * How long a slice works, told how long the page took since the last slice
+   * ended (null before the first).
+   */
+  readonly budget: (pageMs: number | null) => number;
+  /** Called after each slice that leaves work for another. */
+  readonly afterSlice?: () => void;
+  readonly onDone: () => void;
+}
+
 /**
- * Time-boxed work: `work` runs, with a layout after each run, until `pending`
- * is false; `target` carries aria-busy meanwhile, and `onProgress` hears
+ * Time-boxed work: `work` runs at least once, then again until `pending` is
+ * false or the slice's budget is spent; the rest goes on in a later task.
+ * Answers a function that stops what is left.
+ */
+export function inSlices(
+  work: () => void,
+  pending: () => boolean,
+  { scheduler, budget, afterSlice, onDone }: Slicing,
+): () => void {
+  let handle: unknown = null;
+  let lastEnd: number | null = null;
+  const step = () => {
+    const start = performance.now();
+    const ms = budget(lastEnd === null ? null : start - lastEnd);
+    do {
+      work();
+    } while (pending() && performance.now() - start < ms);
+    lastEnd = performance.now();
+    if (pending()) {
+      handle = scheduler.next(step);
+      afterSlice?.();
+    } else {
+      handle = null;
+      onDone();
+    }
+  };
+  step();
+  return () => {
+    if (handle !== null) scheduler.cancel(handle);
+    handle = null;
+  };
+}
+
+/**
+ * Time-boxed work with a layout after each run of `work`, until `pending` is
+ * false; `target` carries aria-busy meanwhile, and `onProgress` hears
  * `share()` after each slice.
  */
 function progressively(
@@ -92,29 +139,21 @@ function progressively(
   onProgress?: (share: number) => void,
 ): () => void {
   target.setAttribute("aria-busy", "true");
-  let handle: unknown = null;
-  const step = () => {
-    const start = performance.now();
-    do {
-      work();
-      // Lay the new nodes out now, so that the slice's budget covers their layout too.
-      void target.offsetHeight;
-    } while (pending() && performance.now() - start < sliceMs);
-    if (pending()) {
-      handle = scheduler.next(step);
-      onProgress?.(share());
-    } else {
-      handle = null;
+  const laidOut = () => {
+    work();
+    // Lay the new nodes out now, so that the slice's budget covers their layout too.
+    void target.offsetHeight;
+  };
+  return inSlices(laidOut, pending, {
+    scheduler,
+    budget: () => sliceMs,
+    afterSlice: () => onProgress?.(share()),
+    onDone: () => {
       target.removeAttribute("aria-busy");
       onProgress?.(1);
       onDone();
-    }
-  };
-  step();
-  return () => {
-    if (handle !== null) scheduler.cancel(handle);
-    handle = null;
-  };
+    },
+  });
 }
 
 /**
