@@ -134,6 +134,11 @@ TEST(outside_changes, a_clean_document_follows_rewrites_and_replacements_keeping
 
   // A clean edit takes the new text, keeps its place and goes on.
   click("Edit");
+  // The reader's place, once the editor holds the text and can scroll that far.
+  ASSERT_TRUE(app().wait_for(
+      "(() => { const t = document.querySelector('textarea.editor'); return t?.value.startsWith("
+      "'# Fourth') && t.scrollHeight - t.clientHeight >= 600; })()",
+      5));
   app().js("document.querySelector('textarea.editor').scrollTop = 600;");
   rewrite_in_place(path, long_doc("Fifth"));
   ASSERT_TRUE(
