@@ -6,6 +6,7 @@ import { render } from "preact";
 import "./appearance/app.css";
 import { loadDoc } from "./outsideChanges";
 import "./appearance/extras.css";
+import { fitFamiliesToHost } from "./appearance/fontFamilies";
 import { readExtended, readPrefs } from "./prefs";
 import { ReaderApp } from "./ReaderApp";
 import { MarkdownRenderer } from "./render/renderAsync";
@@ -33,10 +34,13 @@ const fs: DocSource = bridge ? new NativeDocSource(bridge) : new BrowserDocSourc
 // The worker loads while the launch answer is on its way.
 const renderer = new MarkdownRenderer({ makeWorker: makeRenderWorker });
 renderer.warm();
+// Families this system lacks leave the font lists before anything is laid out.
+const fonts = bridge ? fitFamiliesToHost(bridge) : Promise.resolve();
 let mounted = false;
 
 void launch.then(async ({ open, timeline }) => {
   mark("launch answered");
+  await fonts;
   // Once the worker's script is in (loading it takes this thread), this
   // thread readies the faces while the worker renders.
   void renderer.ready().then(() => {

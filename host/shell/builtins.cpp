@@ -7,6 +7,7 @@
 #include "bridge.h"
 #include "commands/open_outside.h"
 #include "commands/path_ref.h"
+#include "font_families.h"
 #include "shell_private.h"
 #include "timeline.h"
 #include "window_text.h"
@@ -103,6 +104,23 @@ std::string window_set_theme(shell_state& s, const json& args) {
 
 void launch_take(shell_state& s, const json&, std::unique_ptr<responder>& reply) {
   take_launch(s, std::move(reply));
+}
+
+// The families of the page's font lists that this system resolves to nothing,
+// asked once before the page lays out its first screen (font_families.h).
+std::string fonts_unresolved(shell_state&, const json& args) {
+  constexpr std::size_t k_max_families = 512;
+  constexpr std::size_t k_max_name = 256;
+  if (!args.contains("families") || !args["families"].is_array() ||
+      args["families"].size() > k_max_families)
+    throw std::runtime_error("fonts.unresolved needs a list of at most 512 family names");
+  std::vector<std::string> families;
+  for (const auto& family : args["families"]) {
+    if (!family.is_string() || family.get_ref<const std::string&>().size() > k_max_name)
+      throw std::runtime_error("fonts.unresolved needs family names of at most 256 bytes");
+    families.push_back(family.get<std::string>());
+  }
+  return json(unresolved_families(families)).dump();
 }
 
 // The page's first screen is on: the window's own parts join it.
@@ -221,6 +239,7 @@ constexpr builtin k_builtins[] = {
     {"shell:menu.update", "menu:allow-update", menu_update},
     {"shell:launch.take", "launch:allow-take", nullptr, launch_take},
     {"shell:timeline.report", "timeline:allow-report", timeline_report},
+    {"shell:fonts.unresolved", "fonts:allow-unresolved", fonts_unresolved},
     {"shell:window.shown", "window:allow-shown", window_shown},
     {"shell:window.create", "window:allow-create", unsupported},
     {"shell:window.close", "window:allow-close", window_close},

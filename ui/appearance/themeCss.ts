@@ -1,5 +1,6 @@
 // The stylesheet side of a theme: the rendered view's custom properties, the export's
 // stylesheet and the shared JSON text.
+import { laidOutFamilies } from "./fontFamilies";
 import { FALLBACK_TOKENS, type ThemeTokenField, type ThemeTokens } from "./presets";
 
 /** The rendered view's custom property for each token field, in property order. */
@@ -19,17 +20,19 @@ const VAR_FIELDS: readonly (readonly [string, ThemeTokenField, string])[] = [
   ["--doc-radius", "radius", "px"],
 ];
 
+const FONT_FIELDS: ReadonlySet<ThemeTokenField> = new Set(["fontBody", "fontHeading", "fontMono"]);
+
 /**
  * The custom properties that style the themed rendered view, for use as an inline style
  * (set through the CSSOM). A field the tokens lack sets no property, so the unthemed rule
- * applies to it.
+ * applies to it. Font lists are as this machine lays them out (fontFamilies.ts).
  */
 export function themeVars(tokens: ThemeTokens): Record<string, string> {
   const vars: Record<string, string> = {};
   for (const [prop, field, unit] of VAR_FIELDS) {
     const value: unknown = tokens[field];
     if (value === undefined || value === null) continue;
-    vars[prop] = String(value) + unit;
+    vars[prop] = FONT_FIELDS.has(field) ? laidOutFamilies(String(value)) : String(value) + unit;
   }
   return vars;
 }
