@@ -20,6 +20,7 @@ import type { DocSource } from "./sources/types";
 import { lastOpen } from "./start/lastOpen";
 import { prepareStart } from "./start/startDoc";
 import { warmFaces } from "./start/warmFaces";
+import { viewPreparer } from "./render/prepare";
 import { pageStorage } from "./storage";
 
 mark("script running");
@@ -43,10 +44,11 @@ void launch.then(async ({ open, timeline }) => {
   mark("launch answered");
   await fonts;
   // Once the worker's script is in (loading it takes this thread), this
-  // thread readies the faces while the worker renders.
+  // thread readies the faces and the code that prepares a document while
+  // the worker renders.
   void renderer.ready().then(() => {
     if (!mounted) {
-      warmFaces();
+      warmFaces(document.body, viewPreparer(readExtended(pageStorage())));
       mark("faces ready");
     }
   });

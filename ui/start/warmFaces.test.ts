@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { viewPreparer } from "../render/prepare";
 import { warmFaces } from "./warmFaces";
 
 describe("warmFaces", () => {
@@ -24,5 +25,20 @@ describe("warmFaces", () => {
     }
     expect(seen).toEqual(["doc-stage start-sample|true|6"]);
     expect(document.body.innerHTML).toBe(before);
+  });
+
+  it("puts its sample through the document's preparation before laying it out", () => {
+    document.body.innerHTML = '<div id="root"></div>';
+    const prepared: string[] = [];
+    warmFaces(document.body, (container) => {
+      expect(container.isConnected).toBe(false);
+      prepared.push(container.querySelector("h1")?.textContent ?? "");
+      container.querySelector("h1")!.id = "warm";
+    });
+    expect(prepared).toEqual(["Ag"]);
+    expect(document.body.innerHTML).toBe('<div id="root"></div>');
+    // The page's own preparation, plain and extended, takes the sample as it is.
+    for (const extended of [false, true]) warmFaces(document.body, viewPreparer(extended));
+    expect(document.body.innerHTML).toBe('<div id="root"></div>');
   });
 });
