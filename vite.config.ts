@@ -25,16 +25,9 @@ export default defineConfig({
   },
   worker: {
     format: "es",
-    // What the worker's entry shares with a chunk it loads later (highlighting,
-    // emoji) goes into a chunk of its own: a chunk that imported the entry
-    // itself would have the worker load and run its entry a second time.
-    rolldownOptions: {
-      output: {
-        codeSplitting: {
-          groups: [{ name: "render-shared", test: /\/text\/extras\/(detect|codeBlocks)\.ts$/ }],
-        },
-      },
-    },
+    // The worker's entry is one file: the chunks it loads later (highlighting,
+    // emoji, math) take what they need of it as arguments, since a chunk that
+    // imported the entry would have the worker load and run it a second time.
   },
   test: {
     root: ".",

@@ -157,9 +157,9 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
   EXPECT_EQ(r["policy"].get<std::string>().find("unsafe-eval"), std::string::npos);
 }
 
-// The chunks the worker loads on demand (highlighting, emoji names) share code
-// with its script; were that code in the script itself, loading a chunk would
-// have the engine load and run the worker's script a second time.
+// The chunks the worker loads on demand (highlighting, emoji names, math) use
+// code of its script, handed to them; were they to import it, loading a chunk
+// would have the engine load and run the worker's script a second time.
 TEST(render_worker, runs_its_script_once_while_its_extras_load) {
   auto r = app().js(R"(
     const src = document.querySelector("script[type=module]").src;
@@ -175,7 +175,7 @@ TEST(render_worker, runs_its_script_once_while_its_extras_load) {
         w.onerror = (e) => reject("worker error: " + e.message);
         setTimeout(() => reject("no highlighted answer: " + said), 10000);
         w.postMessage({ type: "render", id: 8, extended: true,
-                        text: "Hi :smile:\n\n```js\nlet a = 1;\n```\n" });
+                        text: "Hi :smile: and $x^2$\n\n```js\nlet a = 1;\n```\n" });
       });
       // Anything the worker says late, too.
       await new Promise((resolve) => setTimeout(resolve, 300));

@@ -12,6 +12,9 @@ export interface RecordedCode {
 
 const standard = new Renderer();
 
+/** Writes a code block's markup around its text (`escaped` when `text` is HTML). */
+export type CodeMarkup = (text: string, lang: string, escaped?: boolean) => string;
+
 /** A code block's markup as the standard renderer writes it (`escaped` when `text` is HTML). */
 export function plainCode(text: string, lang: string, escaped = false): string {
   return standard.code({ type: "code", raw: "", text, lang, escaped });

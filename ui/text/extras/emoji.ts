@@ -4,7 +4,6 @@
 // Code spans and blocks never reach an inline extension, so codes in code stay.
 import { nameToEmoji } from "gemoji";
 import type { MarkedExtension, Tokens } from "marked";
-import { SHORTCODE as CANDIDATE } from "./detect";
 
 const SHORTCODE = /^:([+\w-]+):/;
 
@@ -18,22 +17,29 @@ interface EmojiToken extends Tokens.Generic {
   readonly emoji: string;
 }
 
-/** The shortcode extension: unknown codes stay text. */
-export const emojiExtension: MarkedExtension = {
-  extensions: [
-    {
-      name: "emoji",
-      level: "inline",
-      start: (src: string) => {
-        const at = src.search(CANDIDATE);
-        return at < 0 ? undefined : at;
+/**
+ * The shortcode extension, looking for shortcodes where `candidate` (the
+ * detection's pattern, handed in: this chunk loads into the render worker
+ * later and must not import the worker's own modules) finds one; unknown
+ * codes stay text.
+ */
+export function emojiExtension(candidate: RegExp): MarkedExtension {
+  return {
+    extensions: [
+      {
+        name: "emoji",
+        level: "inline",
+        start: (src: string) => {
+          const at = src.search(candidate);
+          return at < 0 ? undefined : at;
+        },
+        tokenizer: (src: string): EmojiToken | undefined => {
+          const m = SHORTCODE.exec(src);
+          const emoji = m ? emojiFor(m[1]!) : undefined;
+          return m && emoji ? { type: "emoji", raw: m[0], emoji } : undefined;
+        },
+        renderer: (token) => (token as EmojiToken).emoji,
       },
-      tokenizer: (src: string): EmojiToken | undefined => {
-        const m = SHORTCODE.exec(src);
-        const emoji = m ? emojiFor(m[1]!) : undefined;
-        return m && emoji ? { type: "emoji", raw: m[0], emoji } : undefined;
-      },
-      renderer: (token) => (token as EmojiToken).emoji,
-    },
-  ],
-};
+    ],
+  };
+}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { markedWith, renderMarkdown } from "../markdown";
-import { detectExtras } from "./detect";
+import { detectExtras, SHORTCODE } from "./detect";
 import { emojiExtension } from "./emoji";
 import { renderExtended } from "./extended";
 import { mathExtensions } from "./math";
@@ -113,7 +113,7 @@ describe("renderExtended", () => {
       "Yes :+1: :-1: :100:\n",
     ];
     const math = markedWith(...mathExtensions);
-    const emoji = markedWith(emojiExtension);
+    const emoji = markedWith(emojiExtension(SHORTCODE));
     for (const text of texts) {
       const use = detectExtras(text);
       const plain = renderMarkdown(text);

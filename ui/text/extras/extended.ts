@@ -7,8 +7,8 @@ import markedFootnote from "marked-footnote";
 import type { MarkedExtension, Tokens } from "marked";
 import { markedWith, renderMarkdownOrThrow } from "../markdown";
 import { alertExtension } from "./alerts";
-import { detectExtras, usesAny, type ExtrasUse } from "./detect";
-import { recordCode, type RecordedCode } from "./codeBlocks";
+import { detectExtras, SHORTCODE, usesAny, type ExtrasUse } from "./detect";
+import { plainCode, recordCode, type RecordedCode } from "./codeBlocks";
 import type { CodeHighlight } from "./highlight";
 
 export type { CodeHighlight } from "./highlight";
@@ -35,7 +35,7 @@ async function extensionsFor(use: ExtrasUse): Promise<MarkedExtension[]> {
   const extensions: MarkedExtension[] = [];
   if (use.footnotes) extensions.push(markedFootnote());
   if (use.alerts) extensions.push(alertExtension);
-  if (use.emoji) extensions.push((await import("./emoji")).emojiExtension);
+  if (use.emoji) extensions.push((await import("./emoji")).emojiExtension(SHORTCODE));
   if (use.math) extensions.push(...(await import("./math")).mathExtensions);
   // Registered last, so its code renderer sees mermaid fences first.
   if (use.mermaid) extensions.push(diagramFences);
@@ -68,7 +68,7 @@ export async function renderExtended(text: string): Promise<ExtendedRender> {
     html,
     highlight: async () => {
       const { highlightInto } = await import("./highlight");
-      return highlightInto(html, code, HIGHLIGHT_BUDGET_MS);
+      return highlightInto(html, code, HIGHLIGHT_BUDGET_MS, plainCode);
     },
   };
 }

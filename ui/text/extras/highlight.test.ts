@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { markedWith } from "../markdown";
-import { recordCode, type RecordedCode } from "./codeBlocks";
+import { plainCode, recordCode, type RecordedCode } from "./codeBlocks";
 import { highlightInto } from "./highlight";
 
 function rendered(text: string): { html: string; code: RecordedCode[] } {
@@ -20,7 +20,7 @@ describe("highlightInto", () => {
   ] as const)("with a budget of %i highlights %j and leaves the rest plain", (budget, texts) => {
     const { html, code } = rendered(THREE);
     let clock = 0;
-    const out = highlightInto(html, code, budget, () => (clock += 5));
+    const out = highlightInto(html, code, budget, plainCode, () => (clock += 5));
     expect(out.blocks.map((b) => b.text)).toEqual(texts);
     expect(out.html.match(/class="hljs-/g)?.length ?? 0).toBeGreaterThanOrEqual(texts.length);
     expect(out.html).toContain("<pre><code>raw</code></pre>");
@@ -31,7 +31,7 @@ describe("highlightInto", () => {
   it("replaces only the recorded markup, even where the same text stands before it", () => {
     const text = "    let a;\n\n```js\nlet a;\n```\n";
     const { html, code } = rendered(text);
-    const out = highlightInto(html, code, 1000);
+    const out = highlightInto(html, code, 1000, plainCode);
     expect(out.html).toBe(
       '<pre><code>let a;\n</code></pre>\n<pre><code class="language-js"><span class="hljs-keyword">let</span> a;\n</code></pre>\n',
     );

@@ -7,7 +7,9 @@
 // document still ends in good time. Each highlighted block is answered, so
 // the page can put its colours into the block it already shows.
 import hljs from "highlight.js/lib/common";
-import { plainCode, type RecordedCode } from "./codeBlocks";
+// Types only: this chunk loads into the render worker later, and importing the
+// worker's own modules would have the worker run its script a second time.
+import type { CodeMarkup, RecordedCode } from "./codeBlocks";
 
 /** The longest block that is highlighted, in characters. */
 export const BLOCK_LIMIT = 200 * 1024;
@@ -20,12 +22,14 @@ export interface CodeHighlight {
 
 /**
  * `html` with the recorded `blocks` highlighted, in order: `budgetMs` of
- * highlighting in all, measured by `now`; later blocks stay plain.
+ * highlighting in all, measured by `now`; later blocks stay plain. Each block
+ * gets the markup `plainCode` writes around its highlighted text.
  */
 export function highlightInto(
   html: string,
   blocks: readonly RecordedCode[],
   budgetMs: number,
+  plainCode: CodeMarkup,
   now: () => number = () => performance.now(),
 ): { html: string; blocks: CodeHighlight[] } {
   const done: CodeHighlight[] = [];
