@@ -1,6 +1,6 @@
-// Entry point: starts the render worker (first of all, start/early), chooses the document source once,
-// takes what the window was started with and mounts the reader into #root
-// with it, so that the page's first paint is the document.
+// Entry point: starts the render worker (first of all, start/early), chooses
+// the document source once, takes what the window was started with and mounts
+// the reader into #root with it, so that the page's first paint is the document.
 import "./start/early";
 import { afterPaint, mark, reportMarks } from "./start/timeline";
 import { render } from "preact";

@@ -1,6 +1,6 @@
 // Starts the real render worker: a module worker bundled as its own asset. The
-// page's first script starts it (start/early.ts), before the main script is
-// read, so the worker loads while the page's own code does.
+// main script's first module starts it (start/early.ts), before the rest of the
+// page's code runs, so the worker loads while that code does.
 import type { RenderReply } from "./protocol";
 import type { RenderWorkerPort } from "./renderAsync";
 

@@ -1,6 +1,6 @@
-// The page's first script, small so that it runs before the main script has
-// been read: the render worker loads meanwhile (its own script and what that
-// imports), ready for the window's first document sooner.
+// The main script's first import, so that it runs before the rest of the
+// page's code: the render worker loads meanwhile, ready for the window's first
+// document sooner.
 import { startRenderWorker } from "../render/workerFactory";
 
 startRenderWorker();
