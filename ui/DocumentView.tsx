@@ -106,7 +106,10 @@ interface FillOptions extends TextOptions {
 function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
   if (content.kind === "html") {
     const sanitize = viewPreparer(content.extended === true, options.images ?? undefined);
-    return insertHtml(article, content.html, { ...options, sanitize });
+    // A long document's beginning goes in a slice at a time as the whole would,
+    // so that the first screen is not held up by the rest of the beginning.
+    const partial = content.partial ? { from: 0 } : {};
+    return insertHtml(article, content.html, { ...options, sanitize, ...partial });
   }
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";

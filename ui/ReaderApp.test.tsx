@@ -4,6 +4,7 @@ import { THEME_NOT_SAVED } from "./appearance/useThemes";
 import { EXPORT_CSP } from "./export/buildExportHtml";
 import { ReaderApp } from "./ReaderApp";
 import { describeHtml } from "./render/document";
+import type { RenderOutcome } from "./render/renderAsync";
 import type { StartDoc } from "./start/startDoc";
 import { renderMarkdown } from "./text/markdown";
 import type { HostBridge } from "./sources/types";
@@ -80,6 +81,39 @@ describe("start", () => {
     // The start's render is the one shown: nothing is rendered again or read.
     expect(renderer.texts).toEqual([]);
     expect(fs.calls).toEqual([]);
+  });
+
+  it("shows a long document's beginning first, its counts and outline only with the whole", async () => {
+    const fs = new FakeSource();
+    const renderer = syncRenderer();
+    const text = "# A\n\nbody\n\n## B\n\nthe rest of it";
+    const doc = fs.add("/d/a.md", text);
+    const rest = deferred<RenderOutcome>();
+    const start: StartDoc = {
+      actions: [{ type: "opened", doc, text, version: "v1" }],
+      rendered: null,
+      preview: {
+        doc,
+        text,
+        document: { ...describeHtml(renderMarkdown("# A\n\nbody\n")), partial: true },
+        rest: rest.promise,
+      },
+    };
+    render(<ReaderApp fs={fs} renderer={renderer} start={start} />);
+    fireEvent.click(button("Outline"));
+    await settle();
+    const shown = () => q("article.doc")?.textContent?.replace(/\s+/g, " ").trim();
+    expect(shown()).toBe("A body");
+    expect(q(".status .counts")).toBeNull();
+    expect(document.querySelectorAll(".outline li")).toHaveLength(0);
+
+    rest.resolve({ type: "rendered", doc: describeHtml(renderMarkdown(text)) });
+    await settle();
+    expect(shown()).toBe("A body B the rest of it");
+    expect(q(".status .counts")?.textContent).toBe("7 words · 1 min read");
+    expect(document.querySelectorAll(".outline li")).toHaveLength(2);
+    // The start's render is the one shown: nothing is rendered again.
+    expect(renderer.texts).toEqual([]);
   });
 
   it.each([

@@ -100,13 +100,18 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
 
   // Seeded with the first document's render, so that its first paint shows it.
   const cache = useMemo(
-    () => new RenderCache<DocRef>(renderer, readExtended(pageStorage()), start?.rendered ?? null),
+    () => new RenderCache<DocRef>(renderer, readExtended(pageStorage()), start ?? null),
     [renderer, start],
   );
-  const rendered = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
+  const onShow = useRendered(cache, doc, shown, markdown, view === "rendered", () =>
     dispatch({ type: "say", status: messages.renderStopped() }),
   );
-  const article = doc !== null && view === "rendered" ? rendered : null;
+  // A long document's beginning, on show while the whole renders, stands for
+  // the document in the view alone: no outline or counts come of it, and a
+  // place to arrive at waits for the whole.
+  const partial = onShow?.kind === "html" && onShow.partial === true;
+  const rendered = partial ? null : onShow;
+  const article = doc !== null && view === "rendered" ? onShow : null;
   const handle = useMemo(() => new ArticleHandle(), []);
   const questions = useMemo(() => new QuestionQueue(), []);
   const places = useMemo(() => new Places(), []);
@@ -139,7 +144,14 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   );
   useDiskWatch(fs, state, current, dispatch, flows);
   useFolderWatch(fs, state.folder, flows);
-  usePlaces(handle, places, doc, view, view === "rendered" ? article : shown);
+  usePlaces(
+    handle,
+    places,
+    doc,
+    view,
+    view === "rendered" ? article : shown,
+    partial && view === "rendered",
+  );
   useMenuToggles(flows, state.remote);
   const webImagesBlocked =
     article?.kind === "html" && hasWebImages(article.images) && !remoteAllowed(state.remote, doc);

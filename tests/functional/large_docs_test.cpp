@@ -230,5 +230,52 @@ TEST(large_documents, progress_bar_in_dark_and_light_chrome) {
   }
 }
 
+// A long document shows its beginning first; the whole then takes its place
+// without a frame of anything else in between, the beginning's code already
+// in colour, and the status line's counts come with the whole.
+TEST(large_documents, a_long_documents_beginning_shows_first_then_the_whole) {
+  scratch dir;
+  std::string md = "# Long document\n\n```js\nconst first = 1;\n```\n\n";
+  for (int i = 0; md.size() < 700'000; ++i) {
+    md += "## Part " + std::to_string(i) + "\n\n";
+    for (int p = 0; p < 4; ++p) md += "Words of a paragraph in part " + std::to_string(i) + ". ";
+    md += "\n\n| a | b |\n|---|---|\n| " + std::to_string(i) + " | x |\n\n";
+  }
+  md += "## The end\n\nLast words.\n";
+  const auto path = dir.file("long.md", md);
+  reset_window();
+  // Before each frame, what it shows, once per change: "none" (no document),
+  // "beginning" (the first article content shown) or "whole" (content put in
+  // after it); and whether the first code block is in colour and the status
+  // line shows counts.
+  app().js(R"(
+    window.__frames = [];
+    let first = null;
+    const look = () => {
+      const h1 = document.querySelector("article.doc h1");
+      first ??= h1;
+      const shown = !h1 ? "none" : h1 === first ? "beginning" : "whole";
+      const coloured = !!document.querySelector("article.doc pre code .hljs-keyword");
+      const counts = document.querySelector(".status .counts") !== null;
+      const seen = shown + (coloured ? ", coloured" : "") + (counts ? ", counts" : "");
+      if (window.__frames[window.__frames.length - 1] !== seen) window.__frames.push(seen);
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);)");
+  app().dialogs().answer(path);
+  click("Open file…");
+  ASSERT_TRUE(app().wait_for(
+      "[...document.querySelectorAll('article.doc h2')].some((h) => h.textContent === 'The end') "
+      "&& !document.querySelector('[aria-busy]')",
+      120))
+      << app().js("return window.__frames;").dump();
+  EXPECT_EQ(app().js("return window.__frames;"),
+            json::parse(R"(["none", "beginning", "whole, coloured, counts"])"));
+  // The beginning was the document's own start, cut before a heading.
+  EXPECT_EQ(app().js("return document.querySelector('article.doc h1').textContent;"),
+            "Long document");
+  EXPECT_EQ(status(), status_is(path, "info"));
+}
+
 }  // namespace
 }  // namespace ivrel::testing

@@ -1,5 +1,6 @@
 // Starting the real window with a document: the host reads it while the
-// window starts and the page's first frames show nothing but the document;
+// window starts and the page's first frames show nothing but the document,
+// its code then coloured;
 // the window's menu bar shows with it, and the window's own background
 // follows the page's mode.
 #include <gtest/gtest.h>
@@ -43,7 +44,8 @@ scratch& dir() {
 }
 
 std::string& doc() {
-  static std::string path = dir().file("started.md", "# Started here\n\nThe first screen.\n");
+  static std::string path =
+      dir().file("started.md", "# Started here\n\nThe first screen.\n\n```js\nconst a = 1;\n```\n");
   return path;
 }
 
@@ -111,6 +113,16 @@ TEST(start, shows_the_command_lines_document_in_the_pages_first_frames) {
   ASSERT_FALSE(frames.empty());
   if (frames.front() == "blank") frames.erase(frames.begin());
   EXPECT_EQ(frames, json::array({"document"}));
+}
+
+// The highlighting that follows the first answer reaches the document the
+// window started with, as it does any document opened later.
+TEST(start, colours_the_code_of_the_document_it_started_with) {
+  ASSERT_TRUE(
+      app().wait_for("document.querySelector('article.doc pre code .hljs-keyword') !== null", 20))
+      << app().js("return document.querySelector('article.doc pre')?.outerHTML;").dump();
+  EXPECT_EQ(app().js("return document.querySelector('article.doc pre code').textContent;"),
+            "const a = 1;\n");
 }
 
 TEST(start, the_menu_bar_shows_once_the_pages_first_screen_is_on) {

@@ -11,7 +11,9 @@ import type { Arrival, Places } from "./places";
 /**
  * `content` is what the view shows of `doc` in `view`, null while it is not
  * there yet; a new value for the same document and view (read again, edited)
- * keeps the place the view keeps.
+ * keeps the place the view keeps. `partial` content (a long document's
+ * beginning) takes up no place but the top: a fragment or an offset waits for
+ * the content that follows.
  */
 export function usePlaces(
   handle: ArticleHandle,
@@ -19,6 +21,7 @@ export function usePlaces(
   doc: DocRef | null,
   view: ViewMode,
   content: unknown,
+  partial = false,
 ): void {
   // What the reader is in now: set once its place is taken up, cleared when it goes.
   const arrived = useRef<{ doc: DocRef; view: ViewMode } | null>(null);
@@ -55,7 +58,7 @@ export function usePlaces(
     let live = true;
     let done = false;
     void handle.settled().then(() => {
-      if (!live) return;
+      if (!live || (partial && arrival !== null)) return;
       done = true;
       if (later) {
         if (arrival === null) handle.scrollTo(0);
@@ -72,5 +75,5 @@ export function usePlaces(
         if (arrival !== null) places.expect(doc, arrival);
       }
     };
-  }, [handle, places, doc, view, content]);
+  }, [handle, places, doc, view, content, partial]);
 }

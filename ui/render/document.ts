@@ -35,6 +35,8 @@ export interface HtmlDocument {
   readonly counts: Counts;
   /** Rendered by the extended renderer, whose extras the sanitizer then keeps. */
   readonly extended?: boolean;
+  /** Only a long text's beginning, shown while the whole renders (see text/preview.ts). */
+  readonly partial?: boolean;
 }
 
 /** Text shown as it is: a plain-text document, or one whose render was stopped. */

@@ -10,7 +10,8 @@ import { Worker } from "node:worker_threads";
 import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { renderMarkdown } from "../text/markdown";
-import { describeHtml } from "./document";
+import { PREVIEW_FROM, PREVIEW_UNTIL } from "../text/preview";
+import { describeHtml, type HtmlDocument } from "./document";
 import { hostileDocuments } from "./hostile";
 import type { RenderReply, RenderRequest } from "./protocol";
 import { MarkdownRenderer, type RenderWorkerPort } from "./renderAsync";
@@ -134,4 +135,59 @@ describe("the extended render worker on a real thread", () => {
     },
     30_000,
   );
+});
+
+describe("a long document's beginning first, from the real worker", () => {
+  /** Sections of prose and code past the preview's threshold; the last block's code is "last = 1". */
+  const long = (() => {
+    const parts = ["# Long\n\nIntro.\n\n```js\nconst first = 1;\n```\n"];
+    for (let i = 0; parts.join("\n").length < PREVIEW_FROM + 10_000; i++)
+      parts.push(
+        `## Part ${i}\n\n${"Some words of prose. ".repeat(40)}\n\n\`\`\`py\nx = ${i}\n\`\`\`\n`,
+      );
+    parts.push("## End\n\n```py\nlast = 1\n```\n");
+    return parts.join("\n");
+  })();
+  const plain = (html: string) => html.replace(/<span class="hljs-[\w-]+">|<\/span>/g, "");
+
+  it.each([false, true])(
+    "answers the beginning, then the whole (extended: %s)",
+    async (extended) => {
+      const renderer = new MarkdownRenderer({ makeWorker: threadWorker, limitMs: () => 20_000 });
+      const previews: HtmlDocument[] = [];
+      const outcome = await renderer.render(long, extended, (doc) => previews.push(doc));
+      if (outcome.type !== "rendered") throw new Error(outcome.type);
+      expect(previews).toHaveLength(1);
+      const beginning = previews[0]!;
+      expect(beginning).toMatchObject({ partial: true });
+      expect(beginning.html).toContain("Part 0");
+      expect(beginning.html).not.toContain("End</h2>");
+      expect(beginning.html.length).toBeLessThan(PREVIEW_UNTIL * 2);
+      expect(beginning.html).not.toContain("hljs");
+      // The whole begins as the beginning showed it.
+      expect(plain(outcome.doc.html).startsWith(beginning.html)).toBe(true);
+      if (!extended) {
+        expect(outcome.doc).toEqual(describeHtml(renderMarkdown(long)));
+        expect(outcome.highlighted).toBeUndefined();
+      } else {
+        // The beginning's code is coloured in the first answer already, the rest in the second.
+        expect(outcome.doc.html).toContain('<span class="hljs-keyword">const</span> first');
+        expect(outcome.doc.html).toContain('<code class="language-py">last = 1\n</code>');
+        const second = await outcome.highlighted;
+        expect(second?.html).not.toContain('<code class="language-py">last = 1\n</code>');
+        expect(plain(second?.html ?? "")).toBe(plain(outcome.doc.html));
+      }
+      renderer.dispose();
+    },
+    60_000,
+  );
+
+  it("renders a long text whole when no caller listens for its beginning", async () => {
+    const renderer = new MarkdownRenderer({ makeWorker: threadWorker, limitMs: () => 20_000 });
+    const outcome = await renderer.render(long, true);
+    if (outcome.type !== "rendered") throw new Error(outcome.type);
+    expect(outcome.doc.html).not.toContain("hljs");
+    expect(outcome.doc.partial).toBeUndefined();
+    renderer.dispose();
+  }, 60_000);
 });

@@ -8,6 +8,11 @@ export interface RenderRequest {
   readonly text: string;
   /** Render with the extended renderer (the code-hosting sites' extras). */
   readonly extended?: boolean;
+  /**
+   * A long text's beginning may be answered first ("preview"), so the page
+   * can show it while the rest renders.
+   */
+  readonly preview?: boolean;
 }
 
 export type RenderReply =
@@ -18,6 +23,12 @@ export type RenderReply =
       /** True when a "highlighted" reply for the same id follows. */
       readonly highlighting?: boolean;
     }
+  /**
+   * The beginning of a long text, rendered on its own (its code plain) before
+   * its "rendered" reply; that reply's code is highlighted as far as the
+   * beginning goes.
+   */
+  | { readonly type: "preview"; readonly id: number; readonly doc: HtmlDocument }
   /** The same document with its code highlighted, and the blocks that were. */
   | {
       readonly type: "highlighted";

@@ -190,6 +190,59 @@ describe("MarkdownRenderer", () => {
   });
 });
 
+describe("MarkdownRenderer previews", () => {
+  const beginning = { ...d("<h1>a</h1>\n"), partial: true };
+
+  it("asks for a preview only for a caller that listens, and hands it over before the whole", async () => {
+    const h = harness();
+    const plain = h.renderer.render("x");
+    h.reply(h.workers[0]!, { type: "rendered", id: 1, doc: d("<p>x</p>\n") });
+    await plain;
+    const heard: unknown[] = [];
+    const whole = h.renderer.render("# a\n\nrest", true, (doc) => heard.push(doc));
+    expect(h.workers[0]!.requests).toEqual([
+      { type: "render", id: 1, text: "x" },
+      { type: "render", id: 2, text: "# a\n\nrest", extended: true, preview: true },
+    ]);
+    let done = false;
+    void whole.then(() => (done = true));
+    h.reply(h.workers[0]!, { type: "preview", id: 2, doc: beginning });
+    // A second preview of the same render is no news.
+    h.reply(h.workers[0]!, { type: "preview", id: 2, doc: d("<p>again</p>") });
+    await Promise.resolve();
+    expect(heard).toEqual([beginning]);
+    expect(done).toBe(false);
+    h.reply(h.workers[0]!, { type: "rendered", id: 2, doc: d("<h1>a</h1>\n<p>rest</p>\n") });
+    expect(await whole).toEqual({ type: "rendered", doc: d("<h1>a</h1>\n<p>rest</p>\n") });
+    expect(heard).toHaveLength(1);
+  });
+
+  it("gives a caller that joins the render the preview already answered", () => {
+    const h = harness();
+    const first: unknown[] = [];
+    const later: unknown[] = [];
+    void h.renderer.render("long", false, (doc) => first.push(doc));
+    h.reply(h.workers[0]!, { type: "preview", id: 1, doc: beginning });
+    void h.renderer.render("long", false, (doc) => later.push(doc));
+    expect(first).toEqual([beginning]);
+    expect(later).toEqual([beginning]);
+    expect(h.workers[0]!.requests).toHaveLength(1);
+  });
+
+  it("drops the preview of a render that was superseded or not asked for one", async () => {
+    const h = harness();
+    const heard: unknown[] = [];
+    const old = h.renderer.render("old", false, (doc) => heard.push(doc));
+    const next = h.renderer.render("new");
+    expect(await old).toEqual({ type: "superseded" });
+    h.reply(h.workers[0]!, { type: "preview", id: 1, doc: beginning });
+    h.reply(h.workers[1]!, { type: "preview", id: 2, doc: beginning });
+    h.reply(h.workers[1]!, { type: "rendered", id: 2, doc: d("<p>new</p>\n") });
+    expect(await next).toEqual({ type: "rendered", doc: d("<p>new</p>\n") });
+    expect(heard).toEqual([]);
+  });
+});
+
 describe("renderLimitMs", () => {
   it.each([
     [0, 4000],

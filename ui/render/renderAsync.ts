@@ -62,10 +62,18 @@ export function renderLimitMs(length: number): number {
  */
 export const RETIRE_AFTER = 256 * 1024;
 
+/** Hears the beginning of a long text, rendered ahead of the whole. */
+export type PreviewListener = (doc: HtmlDocument) => void;
+
 interface Job {
   readonly id: number;
   readonly text: string;
   readonly extended: boolean;
+  /** Whether the worker was asked for a preview. */
+  readonly previewing: boolean;
+  readonly previewListeners: PreviewListener[];
+  /** The preview, once answered. */
+  preview: HtmlDocument | null;
   readonly promise: Promise<RenderOutcome>;
   readonly resolve: (outcome: RenderOutcome) => void;
   readonly timer: unknown;
@@ -127,9 +135,20 @@ export class MarkdownRenderer {
     return this.readyNow ?? Promise.resolve();
   }
 
-  /** Renders `text`, with the extended renderer when `extended`. */
-  render(text: string, extended = false): Promise<RenderOutcome> {
-    if (this.job?.text === text && this.job.extended === extended) return this.job.promise;
+  /**
+   * Renders `text`, with the extended renderer when `extended`. `onPreview`
+   * hears the beginning of a long text, rendered before the whole is (see
+   * the worker), when the worker answers one.
+   */
+  render(text: string, extended = false, onPreview?: PreviewListener): Promise<RenderOutcome> {
+    const current = this.job;
+    if (current?.text === text && current.extended === extended) {
+      if (onPreview) {
+        current.previewListeners.push(onPreview);
+        if (current.preview) onPreview(current.preview);
+      }
+      return current.promise;
+    }
     if (this.job) this.finish({ type: "superseded" }, true);
     if (this.highlighting) this.endHighlighting(null, true);
 
@@ -145,11 +164,26 @@ export class MarkdownRenderer {
     const timer = this.setTimer(() => {
       if (this.job?.id === id) this.finish(stopped("time limit reached"), true);
     }, this.limitMs(text));
-    this.job = { id, text, extended, promise, resolve, timer };
-    // The standard request stays as it always was; only an extended one says so.
-    worker.postMessage(
-      extended ? { type: "render", id, text, extended } : { type: "render", id, text },
-    );
+    const previewing = onPreview !== undefined;
+    this.job = {
+      id,
+      text,
+      extended,
+      previewing,
+      previewListeners: onPreview ? [onPreview] : [],
+      preview: null,
+      promise,
+      resolve,
+      timer,
+    };
+    // The standard request stays as it always was; only what differs is said.
+    worker.postMessage({
+      type: "render",
+      id,
+      text,
+      ...(extended ? { extended } : {}),
+      ...(previewing ? { preview: true } : {}),
+    });
     return promise;
   }
 
@@ -177,7 +211,7 @@ export class MarkdownRenderer {
       return;
     }
     const h = this.highlighting;
-    if (h && reply.id === h.id) {
+    if (h && reply.id === h.id && reply.type !== "preview") {
       const done =
         reply.type === "highlighted" ? withHighlights(h.doc, reply.html, reply.blocks) : null;
       this.endHighlighting(done, h.text.length >= RETIRE_AFTER);
@@ -185,6 +219,12 @@ export class MarkdownRenderer {
     }
     const job = this.job;
     if (!job || reply.id !== job.id) return;
+    if (reply.type === "preview") {
+      if (!job.previewing || job.preview) return;
+      job.preview = reply.doc;
+      for (const listener of job.previewListeners) listener(reply.doc);
+      return;
+    }
     if (reply.type === "rendered" && reply.highlighting) {
       this.finish(
         { type: "rendered", doc: reply.doc, highlighted: this.follow(job, reply.doc) },

@@ -1,28 +1,36 @@
 import { describe, expect, it } from "vitest";
-import { describeHtml } from "./document";
+import { describeHtml, type HtmlDocument } from "./document";
 import { withHighlights, type HighlightedDocument } from "./highlighted";
 import type { RenderOutcome } from "./renderAsync";
 import { RenderCache, type MarkdownRenderService } from "./renderCache";
 
 /** A renderer whose answers the test gives, one pending render per text. */
 function manualRenderer() {
-  const pending: { text: string; answer: (o: RenderOutcome) => void }[] = [];
+  const pending: {
+    text: string;
+    answer: (o: RenderOutcome) => void;
+    onPreview: ((doc: HtmlDocument) => void) | undefined;
+  }[] = [];
   const service: MarkdownRenderService = {
-    render: (text) =>
+    render: (text, _extended, onPreview) =>
       new Promise((answer) => {
         // A new text supersedes the one in flight, as the worker-backed renderer does.
         for (const p of pending.splice(0)) {
           if (p.text === text) pending.push(p);
           else p.answer({ type: "superseded" });
         }
-        pending.push({ text, answer });
+        pending.push({ text, answer, onPreview });
       }),
   };
   const answer = (text: string, outcome: RenderOutcome) => {
     const i = pending.findIndex((p) => p.text === text);
     pending.splice(i, 1)[0]!.answer(outcome);
   };
-  return { service, pending, answer };
+  /** Answers the beginning of `text` to each of its renders that listens. */
+  const preview = (text: string, doc: HtmlDocument) => {
+    for (const p of pending) if (p.text === text) p.onPreview?.(doc);
+  };
+  return { service, pending, answer, preview };
 }
 
 const rendered = (html: string): RenderOutcome => ({ type: "rendered", doc: describeHtml(html) });
@@ -143,5 +151,88 @@ describe("RenderCache modes", () => {
     await highlighted;
     await Promise.resolve();
     expect(cache.latest()?.document).toMatchObject({ html: "<p>y</p>" });
+  });
+});
+
+describe("RenderCache previews", () => {
+  const beginning: HtmlDocument = { ...describeHtml("<h1>long</h1>\n"), partial: true };
+  const whole = describeHtml("<h1>long</h1>\n<p>rest</p>\n");
+
+  it("keeps a long text's beginning for the view alone while the whole renders", async () => {
+    const r = manualRenderer();
+    const cache = new RenderCache<object>(r.service);
+    let heard = 0;
+    cache.subscribe(() => heard++);
+    const done = cache.render(A, "long");
+    r.preview("long", beginning);
+    expect(heard).toBe(1);
+    expect(cache.preview(A, "long")).toBe(beginning);
+    expect([cache.preview(A, "other"), cache.preview(B, "long")]).toEqual([null, null]);
+    // Nothing else takes the beginning for the document.
+    expect(cache.get(A, "long")).toBeNull();
+    expect(cache.latest()).toBeNull();
+
+    r.answer("long", { type: "rendered", doc: whole });
+    expect((await done)?.document).toBe(whole);
+    expect(cache.preview(A, "long")).toBeNull();
+    expect(heard).toBe(2);
+  });
+
+  it("drops the beginning of a text no longer wanted, or rendered in the other mode", async () => {
+    const r = manualRenderer();
+    const cache = new RenderCache<object>(r.service);
+    const gone = cache.render(A, "long");
+    const next = cache.render(B, "short");
+    r.preview("long", beginning);
+    expect(cache.preview(A, "long")).toBeNull();
+    r.answer("short", rendered("<p>short</p>"));
+    expect(await gone).toBeNull();
+    await next;
+
+    void cache.render(A, "long");
+    r.preview("long", beginning);
+    expect(cache.preview(A, "long")).toBe(beginning);
+    cache.setExtended(true);
+    expect(cache.preview(A, "long")).toBeNull();
+  });
+
+  it("takes the start's render of the first document over, beginning and rest", async () => {
+    const r = manualRenderer();
+    let rest: (o: RenderOutcome) => void = () => {};
+    let second: (doc: HighlightedDocument | null) => void = () => {};
+    const highlighted = new Promise<HighlightedDocument | null>((h) => (second = h));
+    const cache = new RenderCache<object>(r.service, true, {
+      rendered: null,
+      preview: { doc: A, text: "long", document: beginning, rest: new Promise((o) => (rest = o)) },
+    });
+    expect(cache.preview(A, "long")).toBe(beginning);
+    // The view asks for the text: it waits for the start's render, not a new one.
+    const asked = cache.render(A, "long");
+    expect(r.pending).toEqual([]);
+    rest({ type: "rendered", doc: whole, highlighted });
+    expect((await asked)?.document).toBe(whole);
+    expect(cache.preview(A, "long")).toBeNull();
+    expect(r.pending).toEqual([]);
+    const colour = withHighlights(whole, "<h1>long</h1>\n<p>colour</p>\n", []);
+    second(colour);
+    await highlighted;
+    await Promise.resolve();
+    expect(cache.get(A, "long")?.document).toBe(colour);
+  });
+
+  it("puts the first document's highlighted answer in place when it comes after the start", async () => {
+    let second: (doc: HighlightedDocument | null) => void = () => {};
+    const highlighted = new Promise<HighlightedDocument | null>((h) => (second = h));
+    const first = describeHtml("<pre><code>a</code></pre>");
+    const cache = new RenderCache<object>(manualRenderer().service, false, {
+      rendered: { doc: A, text: "x", document: first, stopped: null },
+      highlighted,
+    });
+    expect(cache.get(A, "x")?.document).toBe(first);
+    const colour = withHighlights(first, "<pre><code><span>a</span></code></pre>", []);
+    second(colour);
+    await highlighted;
+    await Promise.resolve();
+    expect(cache.get(A, "x")?.document).toBe(colour);
   });
 });

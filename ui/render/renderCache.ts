@@ -3,12 +3,14 @@
 // rendered twice for them and a view switch shows the result at once. The
 // rendering mode (standard or extended Markdown) is part of the key; an
 // extended render's highlighted second answer replaces its first in place.
+// While a long text renders, the beginning the renderer answered first is
+// kept for the view alone: everything else waits for the whole.
 import type { HtmlDocument, RenderedDocument } from "./document";
-import type { RenderOutcome } from "./renderAsync";
+import type { PreviewListener, RenderOutcome } from "./renderAsync";
 
 /** Renders Markdown without blocking the page; the worker-backed renderer in production. */
 export interface MarkdownRenderService {
-  render(text: string, extended?: boolean): Promise<RenderOutcome>;
+  render(text: string, extended?: boolean, onPreview?: PreviewListener): Promise<RenderOutcome>;
 }
 
 /** One rendered text of one document. */
@@ -19,6 +21,24 @@ export interface Rendered<D> {
   readonly document: RenderedDocument;
   /** Why the render was stopped; null when it completed. */
   readonly stopped: string | null;
+}
+
+/** The beginning of a long text, rendered ahead of the whole, and the whole's render on its way. */
+export interface Preview<D> {
+  readonly doc: D;
+  readonly text: string;
+  readonly document: HtmlDocument;
+  readonly rest: Promise<RenderOutcome>;
+}
+
+/** How far the window's first document had rendered when the cache was made. */
+export interface FirstRender<D> {
+  /** Its render, done (rendered in the cache's starting mode). */
+  readonly rendered: Rendered<D> | null;
+  /** The highlighted second answer of `rendered`, still on its way. */
+  readonly highlighted?: Promise<HtmlDocument | null>;
+  /** Instead of `rendered`: its beginning, while the whole renders. */
+  readonly preview?: Preview<D> | null;
 }
 
 /**
@@ -32,19 +52,41 @@ export class RenderCache<D> {
   private mode: boolean;
   /** The mode `last` was rendered in. */
   private lastMode = false;
+  /** The beginning of the wanted text, while its whole renders. */
+  private previewed: {
+    readonly doc: D;
+    readonly text: string;
+    readonly mode: boolean;
+    readonly document: HtmlDocument;
+  } | null = null;
+  /** The first document's whole render, taken over from the start. */
+  private adopted: {
+    readonly doc: D;
+    readonly text: string;
+    readonly mode: boolean;
+    readonly rest: Promise<RenderOutcome>;
+  } | null = null;
 
   /**
-   * `first`: a result rendered in the mode `extended` before the cache was
-   * made (the window's first document).
+   * `first`: the window's first document, rendered (or begun) in the mode
+   * `extended` before the cache was made.
    */
   constructor(
     private readonly renderer: MarkdownRenderService,
     extended = false,
-    first: Rendered<D> | null = null,
+    first: FirstRender<D> | null = null,
   ) {
     this.mode = extended;
-    this.last = first;
+    this.last = first?.rendered ?? null;
     this.lastMode = extended;
+    if (this.last && first?.highlighted) this.follow(this.last, first.highlighted);
+    const preview = first?.preview;
+    if (preview) {
+      const { doc, text, document, rest } = preview;
+      this.previewed = { doc, text, mode: extended, document };
+      this.adopted = { doc, text, mode: extended, rest };
+      void this.render(doc, text);
+    }
   }
 
   /** Whether texts render as extended Markdown. */
@@ -68,6 +110,15 @@ export class RenderCache<D> {
     return this.last;
   }
 
+  /**
+   * The beginning of `text` of `doc`, rendered ahead of the whole while the
+   * whole renders: for the view alone, which has nothing of the document yet.
+   */
+  preview(doc: D, text: string): HtmlDocument | null {
+    const p = this.previewed;
+    return p?.doc === doc && p.text === text && p.mode === this.mode ? p.document : null;
+  }
+
   /** The result for exactly `text` of `doc`, when it is the latest. */
   get(doc: D, text: string): Rendered<D> | null {
     const last = this.last;
@@ -77,7 +128,8 @@ export class RenderCache<D> {
   /**
    * The result for `text` of `doc`: the cached one, or a render (shared with a
    * render of the same text in flight). Null when a request for other text
-   * took its place before it completed.
+   * took its place before it completed. A long text's beginning, when the
+   * renderer answers it first, is the `preview` meanwhile.
    */
   async render(doc: D, text: string): Promise<Rendered<D> | null> {
     const cached = this.get(doc, text);
@@ -85,8 +137,20 @@ export class RenderCache<D> {
     const extended = this.mode;
     const wanted = { doc, text };
     this.wanted = wanted;
+    const onPreview = (document: HtmlDocument) => {
+      if (this.wanted !== wanted || this.mode !== extended || this.get(doc, text)) return;
+      this.previewed = { doc, text, mode: extended, document };
+      this.notify();
+    };
     for (;;) {
-      const outcome = await this.renderer.render(text, extended);
+      // The start's render of this text, when it is that, is shared until it ends.
+      const adopted = this.adopted;
+      const started =
+        adopted?.doc === doc && adopted.text === text && adopted.mode === extended
+          ? adopted.rest
+          : null;
+      const outcome = await (started ?? this.renderer.render(text, extended, onPreview));
+      if (started && this.adopted?.rest === started) this.adopted = null;
       if (this.mode !== extended) return null;
       if (this.wanted !== wanted && !(this.wanted?.doc === doc && this.wanted.text === text)) {
         return this.get(doc, text);
@@ -100,6 +164,7 @@ export class RenderCache<D> {
       if (this.get(doc, text) === null) {
         this.last = result;
         this.lastMode = extended;
+        this.previewed = null;
         this.notify();
         if (outcome.type === "rendered" && outcome.highlighted)
           this.follow(result, outcome.highlighted);

@@ -3,9 +3,12 @@
 // The extended renderer is part of the worker's own script, so the first
 // render (the document the window starts with) waits for no further load;
 // only its heavy extras (math, emoji names, highlighting) load when a text
-// may use them.
+// may use them. Asked for a preview, it answers a long text's beginning
+// first (see text/preview.ts), so the page shows it while the rest renders.
 import { renderMarkdownOrThrow } from "../text/markdown";
-import { renderExtended } from "../text/extras/extended";
+import { detectExtras } from "../text/extras/detect";
+import { loadHighlighting, renderExtended } from "../text/extras/extended";
+import { previewEnd } from "../text/preview";
 import { describeHtml } from "./document";
 import type { RenderReply, RenderRequest } from "./protocol";
 
@@ -18,24 +21,48 @@ function message(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
 }
 
-async function renderWithExtras(id: number, text: string): Promise<void> {
-  const first = await renderExtended(text);
-  const doc = { ...describeHtml(first.html), extended: true };
+async function renderWithExtras(id: number, text: string, cut: number): Promise<void> {
+  // The beginning renders with the extras the whole text uses, so that it
+  // shows as the whole will; its code goes plain, as a first answer's does.
+  const use = detectExtras(text);
+  let previewed = 0;
+  if (cut < text.length) {
+    // Its code is coloured in the whole's first answer: the load starts now.
+    if (use.highlight) void loadHighlighting().catch(() => {});
+    const beginning = await renderExtended(text.slice(0, cut), use);
+    scope.postMessage({
+      type: "preview",
+      id,
+      doc: { ...describeHtml(beginning.html), extended: true, partial: true },
+    });
+    previewed = beginning.codeBlocks;
+  }
+  const first = await renderExtended(text, use);
+  // The code the preview showed comes in colour with the first answer: the
+  // whole's highlighting reaches the page only once a long document is all in.
+  const html =
+    previewed > 0 && first.highlight ? (await first.highlight(previewed)).html : first.html;
+  const doc = { ...describeHtml(html), extended: true };
   scope.postMessage({ type: "rendered", id, doc, highlighting: first.highlight !== null });
   if (!first.highlight) return;
-  const { html, blocks } = await first.highlight();
-  scope.postMessage({ type: "highlighted", id, html, blocks });
+  const highlighted = await first.highlight();
+  scope.postMessage({ type: "highlighted", id, ...highlighted });
 }
 
 scope.onmessage = (event) => {
-  const { id, text, extended } = event.data;
+  const { id, text, extended, preview } = event.data;
+  const cut = preview ? previewEnd(text) : text.length;
   if (extended) {
-    renderWithExtras(id, text).catch((err: unknown) =>
+    renderWithExtras(id, text, cut).catch((err: unknown) =>
       scope.postMessage({ type: "failed", id, message: message(err) }),
     );
     return;
   }
   try {
+    if (cut < text.length) {
+      const doc = { ...describeHtml(renderMarkdownOrThrow(text.slice(0, cut))), partial: true };
+      scope.postMessage({ type: "preview", id, doc });
+    }
     const doc = describeHtml(renderMarkdownOrThrow(text));
     scope.postMessage({ type: "rendered", id, doc });
   } catch (err) {

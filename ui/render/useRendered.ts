@@ -1,14 +1,15 @@
 // The rendered view's document, through the window's render cache: rendered
 // when the view wants it, the previous result of the same document kept while
-// a new text of it renders, so the view neither blanks nor loses its scroll.
+// a new text of it renders, so the view neither blanks nor loses its scroll;
+// a long document's beginning shown while its whole renders.
 import { useEffect, useMemo, useReducer } from "preact/hooks";
 import type { RenderedDocument } from "./document";
 import type { RenderCache } from "./renderCache";
 
 /**
  * What the rendered view shows of `text` of `doc`: for Markdown the latest
- * result for this document (null until there is one), for plain text the text
- * itself. Renders while `wanted`; `onStopped` hears of a render that had to
+ * result for this document, else the beginning of a long text while it
+ * renders (null until there is either), for plain text the text itself. Renders while `wanted`; `onStopped` hears of a render that had to
  * stop while it was still wanted.
  */
 export function useRendered<D>(
@@ -38,5 +39,5 @@ export function useRendered<D>(
   if (doc === null) return null;
   if (!markdown) return plain;
   const latest = cache.latest();
-  return latest?.doc === doc ? latest.document : null;
+  return latest?.doc === doc ? latest.document : cache.preview(doc, text);
 }

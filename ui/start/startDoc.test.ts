@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ReaderAction } from "../readerState";
+import { describeHtml } from "../render/document";
 import type { MarkdownRenderService } from "../render/renderCache";
 import type { RenderOutcome } from "../render/renderAsync";
 import type { LaunchOpen } from "../shell/launch";
@@ -142,6 +143,42 @@ describe("prepareStart", () => {
     );
     expect(kinds(start.actions)).toEqual(["opened"]);
     expect(start.rendered).toBeNull();
+  });
+
+  it("shows a long document's beginning first, and hands on the rest and the highlighting", async () => {
+    const beginning = { ...describeHtml("<h1>A</h1>\n"), partial: true };
+    const whole = describeHtml("<h1>A</h1>\n<p>rest</p>\n");
+    const highlighted = Promise.resolve(null);
+    let answer: (o: RenderOutcome) => void = () => {};
+    const rest = new Promise<RenderOutcome>((a) => (answer = a));
+    const renderer: MarkdownRenderService = {
+      render: (_text, _extended, onPreview) => {
+        onPreview?.(beginning);
+        return rest;
+      },
+    };
+    const launch: LaunchOpen = {
+      drop: { docs: [md] },
+      read: { text: "# A\n\nrest", version: "v1" },
+    };
+    const start = await prepareStart(launch, { renderer, load: () => Promise.reject(new Error()) });
+    expect(kinds(start.actions)).toEqual(["opened"]);
+    expect(start.rendered).toBeNull();
+    expect(start.preview).toMatchObject({ doc: md, text: "# A\n\nrest", document: beginning });
+    answer({ type: "rendered", doc: whole, highlighted });
+    expect(await start.preview?.rest).toEqual({ type: "rendered", doc: whole, highlighted });
+
+    // A text that renders whole first: its highlighting comes with it.
+    const done: MarkdownRenderService = {
+      render: () => Promise.resolve({ type: "rendered", doc: whole, highlighted }),
+    };
+    const short = await prepareStart(launch, {
+      renderer: done,
+      load: () => Promise.reject(new Error()),
+    });
+    expect(short.rendered?.document).toBe(whole);
+    expect(short.highlighted).toBe(highlighted);
+    expect(short.preview).toBeUndefined();
   });
 
   it("without a launch, opens again what was open last, all of it or nothing", async () => {

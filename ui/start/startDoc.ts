@@ -5,19 +5,24 @@
 import type { LaunchOpen } from "../shell/launch";
 import { planDrop } from "../pageDrops";
 import type { ReaderAction } from "../readerState";
-import type { MarkdownRenderService, Rendered } from "../render/renderCache";
+import type { HtmlDocument } from "../render/document";
+import type { RenderOutcome } from "../render/renderAsync";
+import type { FirstRender, MarkdownRenderService, Preview } from "../render/renderCache";
 import type { DocRef, FolderResult } from "../sources/types";
 import { messages } from "../status";
 import { isMarkdownName } from "../text/names";
 import type { LoadedDoc } from "../outsideChanges";
 import { mark } from "./timeline";
 
-/** The reader window's start: its state as these actions leave it, and the document's render. */
-export interface StartDoc {
+/**
+ * The reader window's start: its state as these actions leave it, and the
+ * opened Markdown document's render as far as it came before the first paint
+ * (`rendered` null for plain text, a failed read or nothing; a long
+ * document's beginning as the `preview` while the rest renders).
+ */
+export interface StartDoc extends FirstRender<DocRef> {
   /** Applied to the initial state in order, through the window's reducer. */
   readonly actions: readonly ReaderAction[];
-  /** The opened Markdown document's render; null for plain text, a failed read or nothing. */
-  readonly rendered: Rendered<DocRef> | null;
 }
 
 export const EMPTY_START: StartDoc = { actions: [], rendered: null };
@@ -82,17 +87,35 @@ async function opening(
   const { text, version } = loaded.doc;
   const actions: ReaderAction[] = [{ type: "opened", doc, text, version }];
   if (!isMarkdownName(doc.name)) return { actions, rendered: null };
-  const outcome = await renderer.render(text, extended);
+  // A long text's beginning, when it comes first, is what the first paint shows.
+  let previewed: (document: HtmlDocument) => void = () => {};
+  const preview = new Promise<HtmlDocument>((resolve) => (previewed = resolve));
+  const rest = renderer.render(text, extended, (document) => previewed(document));
+  const first = await Promise.race([
+    rest,
+    preview.then((document): Preview<DocRef> => ({ doc, text, document, rest })),
+  ]);
   mark("rendered");
-  if (outcome.type === "superseded") return { actions, rendered: null };
+  if ("rest" in first) return { actions, rendered: null, preview: first };
+  return { actions, ...done(doc, text, first, actions) };
+}
+
+/** The start's render of `text` of `doc` as `outcome` ended it (a stop said in `actions`). */
+function done(
+  doc: DocRef,
+  text: string,
+  outcome: RenderOutcome,
+  actions: ReaderAction[],
+): FirstRender<DocRef> {
+  if (outcome.type === "superseded") return { rendered: null };
   if (outcome.type === "stopped") {
     actions.push({ type: "say", status: messages.renderStopped() });
-    return {
-      actions,
-      rendered: { doc, text, document: { kind: "plain", text }, stopped: outcome.reason },
-    };
+    return { rendered: { doc, text, document: { kind: "plain", text }, stopped: outcome.reason } };
   }
-  return { actions, rendered: { doc, text, document: outcome.doc, stopped: null } };
+  return {
+    rendered: { doc, text, document: outcome.doc, stopped: null },
+    ...(outcome.highlighted ? { highlighted: outcome.highlighted } : {}),
+  };
 }
 
 /**
@@ -126,7 +149,7 @@ async function reopened(deps: StartDeps): Promise<StartDoc> {
   const loaded = await loadNow(deps.load, again.doc);
   if (!loaded.ok) return EMPTY_START;
   const start = await opening(again.doc, loaded, deps.renderer, deps.extended ?? false);
-  return { actions: [...actions, ...start.actions], rendered: start.rendered };
+  return { ...start, actions: [...actions, ...start.actions] };
 }
 
 /**
@@ -143,5 +166,5 @@ export async function prepareStart(launch: LaunchOpen | null, deps: StartDeps): 
   if (!plan.open) return { actions: folder, rendered: null };
   const loaded = launch.read ? loadedOf(launch.read) : await loadNow(deps.load, plan.open);
   const start = await opening(plan.open, loaded, deps.renderer, deps.extended ?? false);
-  return { actions: [...folder, ...start.actions], rendered: start.rendered };
+  return { ...start, actions: [...folder, ...start.actions] };
 }

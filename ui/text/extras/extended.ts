@@ -44,31 +44,44 @@ async function extensionsFor(use: ExtrasUse): Promise<MarkedExtension[]> {
 
 export interface ExtendedRender {
   readonly html: string;
+  /** The code blocks that highlighting may colour. */
+  readonly codeBlocks: number;
   /**
    * Present when the text has code to highlight: answers the HTML with that
-   * code highlighted, and the blocks highlighted.
+   * code highlighted (only the first `first` blocks, when given), and the
+   * blocks highlighted.
    */
-  readonly highlight: (() => Promise<{ html: string; blocks: readonly CodeHighlight[] }>) | null;
+  readonly highlight:
+    ((first?: number) => Promise<{ html: string; blocks: readonly CodeHighlight[] }>) | null;
+}
+
+/** Loads the highlighting (once; later calls share the load). */
+export function loadHighlighting(): Promise<typeof import("./highlight")> {
+  return import("./highlight");
 }
 
 /**
- * Renders `text` with the extras it may use, highlighting left out: the
- * answer shows at once, and `highlight` gives the highlighted HTML after.
+ * Renders `text` with the extras it may use (those of `use`, found in the
+ * text itself by default), highlighting left out: the answer shows at once,
+ * and `highlight` gives the highlighted HTML after.
  */
-export async function renderExtended(text: string): Promise<ExtendedRender> {
-  const use = detectExtras(text);
-  if (!usesAny(use)) return { html: renderMarkdownOrThrow(text), highlight: null };
+export async function renderExtended(
+  text: string,
+  use: ExtrasUse = detectExtras(text),
+): Promise<ExtendedRender> {
+  if (!usesAny(use)) return { html: renderMarkdownOrThrow(text), codeBlocks: 0, highlight: null };
   const code: RecordedCode[] = [];
   const extensions = await extensionsFor(use);
   // Registered first, so the drawn fences' renderers are asked before it.
   if (use.highlight) extensions.unshift(recordCode(code));
   const html = markedWith(...extensions).parse(text, { async: false });
-  if (code.length === 0) return { html, highlight: null };
+  if (code.length === 0) return { html, codeBlocks: 0, highlight: null };
   return {
     html,
-    highlight: async () => {
-      const { highlightInto } = await import("./highlight");
-      return highlightInto(html, code, HIGHLIGHT_BUDGET_MS, plainCode);
+    codeBlocks: code.length,
+    highlight: async (first = code.length) => {
+      const { highlightInto } = await loadHighlighting();
+      return highlightInto(html, code.slice(0, first), HIGHLIGHT_BUDGET_MS, plainCode);
     },
   };
 }
