@@ -14,7 +14,10 @@ Besides measure.sh's figures it reports, for ivrel:
   page: script running, first bridge call, rendered, inserted, painted);
 - the distinct screens shown while starting with a document, counted from a
   `measure.sh --trace-dir` series: the first paint plus every different
-  screen the trace saved afterwards.
+  screen the trace saved afterwards;
+- where the memory of a start with a document is (pss_split.py, one start
+  under its own X server): the PSS of each process and its largest mappings,
+  so that a missed memory target says what holds it back.
 """
 import glob
 import hashlib
@@ -76,6 +79,11 @@ TIMELINE = [
     ("inserted", "page", "inserted"),
     ("painted", "page", "painted"),
 ]
+
+# The series whose memory is split by process and mapping (see pss_split.py).
+SPLIT_SERIES = ("small", "large")
+HERE = os.path.dirname(os.path.abspath(__file__))
+IN_XVFB = os.path.join(os.path.dirname(HERE), "tests", "functional", "in-xvfb.sh")
 
 # Targets on ratios against ghostwriter measured in the same run.
 TARGET_SETTLED = {"small": "<= 0.5", "large": "<= 0.2"}
@@ -189,6 +197,44 @@ def timeline_rows(tag, steps):
     return largest
 
 
+def pss_split(ivrel, doc):
+    """The processes of one start with `doc`, largest PSS first (see
+    pss_split.py); an empty list when that start gave nothing."""
+    try:
+        out = subprocess.run([IN_XVFB, sys.executable, os.path.join(HERE, "pss_split.py"), ivrel,
+                              doc], capture_output=True, text=True, timeout=180).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return []
+    for line in out.splitlines():
+        if line.startswith("{"):
+            return json.loads(line).get("processes", [])
+    return []
+
+
+PROCESS_NAMES = {"ivrel": "the app's own process", "WebKitWebProces": "the web process",
+                 "WebKitNetworkPr": "the network process"}
+
+
+def split_rows(label, processes):
+    """A row per process of the split: its PSS, and its largest mappings."""
+    for p in processes:
+        if p["pss_mb"] < 2:
+            continue
+        name = PROCESS_NAMES.get(p["name"], p["name"])
+        largest = ", ".join("%s %.0f MB" % (n, mb) for n, mb in p["largest"])
+        row("app, %s: PSS of %s (one start; largest: %s)" % (label, name, largest),
+            "%.0f MB" % p["pss_mb"])
+
+
+def held_back(processes):
+    """What holds the PSS back most: the largest process and its largest mappings."""
+    if not processes:
+        return None
+    p = processes[0]
+    largest = ", ".join("%s %.0f MB" % (n, mb) for n, mb in p["largest"][:3])
+    return "%s, %.0f MB: %s" % (PROCESS_NAMES.get(p["name"], p["name"]), p["pss_mb"], largest)
+
+
 def screens(trace_dir, run):
     """Distinct screens of one traced run: its first paint, then each
     different screen saved after it (a screen shown again counts once)."""
@@ -235,6 +281,9 @@ def main():
         if trace and "skipped" not in res:
             res["screens"] = [screens(trace_dir, r) for r in measured
                               if not (empty_shot and shot_digest(r) == empty_shot)]
+        if key in SPLIT_SERIES and "skipped" not in res:
+            log("pss_split.py: ivrel, %s" % label)
+            res["split"] = pss_split(ivrel, doc)
         results[key] = res
         if have_peer and key in PEER_SERIES:
             log("measure.sh: %s, %s (%d runs)" % (GHOSTWRITER, label, PEER_SERIES[key]))
@@ -270,9 +319,14 @@ def main():
             painted = res["timeline"].get("painted")
             if name and settled and painted and settled > painted:
                 # What still changes on screen after the first painted document:
-                # the rest of a large document coming in, or anything else moving.
+                # a long document's whole after its beginning (its counts, its
+                # scroll bar), or anything else moving.
+                after = settled - painted
                 row("app, %s: from the page's first painted document to settled" % label,
-                    "%.3f s" % (settled - painted), "-", None, "")
+                    "%.3f s" % after, "-", None, "")
+                if largest and after > largest[1]:
+                    largest = ("settled, after the first painted document (a long document's "
+                               "whole after its beginning)", after)
         if peer:
             g = settled_median(peer["runs"])
             ratio = settled / g if settled and g else None
@@ -284,6 +338,9 @@ def main():
                     "%.3f s" % largest[1], "-", None, "")
         elif key == "huge":
             row(tag + ": settled", secs(settled, "did not settle"), "-", None, "ivrel < 5")
+            if largest and (settled is None or settled >= 5):
+                row("app, %s: settled held back most by the step to %s" % (label, largest[0]),
+                    "%.3f s" % largest[1], "-", None, "")
         elif key == "nosandbox":
             base = results.get("empty", {}).get("summary")
             b = med(base, "settled_s") if base else None
@@ -293,10 +350,15 @@ def main():
             row(tag + ": settled", secs(settled, "did not settle"))
         if peer:
             gp = med(peer["summary"], "pss_settled_mb")
-            row(tag + ": PSS settled vs ghostwriter (same run)", megs(pss), megs(gp),
-                pss / gp if pss and gp else None, TARGET_PSS.get(key, ""))
+            ratio = pss / gp if pss and gp else None
+            target = TARGET_PSS.get(key, "")
+            row(tag + ": PSS settled vs ghostwriter (same run)", megs(pss), megs(gp), ratio, target)
+            why = held_back(res.get("split"))
+            if target and why and (ratio is None or ratio > float(target.split()[-1])):
+                row("app, %s: PSS held back most by %s" % (label, why), "-")
         else:
             row(tag + ": PSS settled", megs(pss))
+        split_rows(label, res.get("split") or [])
         row(tag + ": PSS peak", megs(med(s, "pss_peak_mb")))
         row(tag + ": RSS settled (sum over processes)", megs(med(s, "rss_settled_mb")))
         row(tag + ": CPU until settled", secs(med(s, "cpu_settled_s")))
