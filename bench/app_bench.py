@@ -197,6 +197,14 @@ def timeline_rows(tag, steps):
     return largest
 
 
+def step_name(largest):
+    """The step of (timeline label, seconds), a None label being what follows
+    the first painted document."""
+    if largest[0] is None:
+        return "what comes after the first painted document (a long document's whole)"
+    return "the step to " + largest[0]
+
+
 def pss_split(ivrel, doc):
     """The processes of one start with `doc`, largest PSS first (see
     pss_split.py); an empty list when that start gave nothing."""
@@ -325,8 +333,7 @@ def main():
                 row("app, %s: from the page's first painted document to settled" % label,
                     "%.3f s" % after, "-", None, "")
                 if largest and after > largest[1]:
-                    largest = ("settled, after the first painted document (a long document's "
-                               "whole after its beginning)", after)
+                    largest = (None, after)
         if peer:
             g = settled_median(peer["runs"])
             ratio = settled / g if settled and g else None
@@ -334,12 +341,12 @@ def main():
             row(tag + ": settled vs ghostwriter (same run)", secs(settled, "did not settle"),
                 secs(g, "did not settle"), ratio, target)
             if target and largest and (ratio is None or ratio > float(target.split()[-1])):
-                row("app, %s: settled held back most by the step to %s" % (label, largest[0]),
+                row("app, %s: settled held back most by %s" % (label, step_name(largest)),
                     "%.3f s" % largest[1], "-", None, "")
         elif key == "huge":
             row(tag + ": settled", secs(settled, "did not settle"), "-", None, "ivrel < 5")
             if largest and (settled is None or settled >= 5):
-                row("app, %s: settled held back most by the step to %s" % (label, largest[0]),
+                row("app, %s: settled held back most by %s" % (label, step_name(largest)),
                     "%.3f s" % largest[1], "-", None, "")
         elif key == "nosandbox":
             base = results.get("empty", {}).get("summary")
