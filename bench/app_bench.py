@@ -3,7 +3,7 @@
 of `ivrel [DOC]` under its own X server, through the shared measure.sh, beside
 ghostwriter measured the same way in the same run.
 
-usage: app_bench.py MEASURE_SH IVREL DOCS_DIR WORK_DIR PEERS_OUT
+usage: app_bench.py MEASURE_SH IVREL DOCS_DIR WORK_DIR PEERS_OUT [FLOOR]
 
 Prints rows (figure TAB ivrel TAB reference TAB ratio TAB target, see
 table.py) on standard output and writes the peers' comparison to PEERS_OUT.
@@ -17,7 +17,11 @@ Besides measure.sh's figures it reports, for ivrel:
   screen the trace saved afterwards;
 - where the memory of a start with a document is (pss_split.py, one start
   under its own X server): the PSS of each process and its largest mappings,
-  so that a missed memory target says what holds it back.
+  so that a missed memory target says what holds it back;
+- the web engine's floor: FLOOR (bench/bare_webview.cpp, one web view with
+  nothing of the app's own) showing the same document rendered beforehand
+  by cmark-gfm, measured the same way in the same run, so that a target below
+  what the engine alone costs says so.
 """
 import glob
 import hashlib
@@ -67,6 +71,16 @@ SERIES = [
 ]
 # ghostwriter's series, each measured right after ivrel's with the same document.
 PEER_SERIES = {"small": 5, "large": 3}
+# The engine floor's series, measured after ghostwriter's with the same documents.
+FLOOR_SERIES = {"small": 3, "large": 3}
+# The floor's page: the document as cmark-gfm renders it with the GFM
+# extensions, with scroll bars of fixed width as the app's page has (the
+# engine's own overlay scroll bars fade out seconds later, which would count
+# as the last change on screen).
+FLOOR_HEAD = ('<!doctype html><meta charset="utf-8"><style>'
+              '::-webkit-scrollbar{width:8px}::-webkit-scrollbar-thumb{background:#888}'
+              '</style>\n')
+FLOOR_EXTENSIONS = ["table", "strikethrough", "autolink", "tagfilter", "tasklist"]
 
 # The timeline's steps: (label, side, mark).
 TIMELINE = [
@@ -253,10 +267,51 @@ def screens(trace_dir, run):
     return 1 + len({digest(p) for p in shots})
 
 
+def floor_page(doc, work):
+    """The document rendered beforehand for the floor's web view; None
+    without cmark-gfm."""
+    if not shutil.which("cmark-gfm"):
+        return None
+    cmd = ["cmark-gfm", "--unsafe"]
+    for ext in FLOOR_EXTENSIONS:
+        cmd += ["-e", ext]
+    try:
+        html = subprocess.run(cmd + [doc], capture_output=True, text=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    path = os.path.join(work, os.path.splitext(os.path.basename(doc))[0] + ".floor.html")
+    with open(path, "w") as f:
+        f.write(FLOOR_HEAD + html)
+    return path
+
+
+def floor_rows(label, floor, peer, target_settled, target_pss):
+    """The floor's settled time and PSS against ghostwriter's, and a row for
+    each target the floor alone misses."""
+    s = floor["summary"]
+    settled, pss = settled_median(floor["runs"]), med(s, "pss_settled_mb")
+    g = settled_median(peer["runs"]) if peer else None
+    gp = med(peer["summary"], "pss_settled_mb") if peer else None
+    tag = "engine floor (a bare WebKitGTK view, the document rendered beforehand), %s" % label
+    rs = settled / g if settled and g else None
+    rp = pss / gp if pss and gp else None
+    row(tag + ": settled vs ghostwriter (same run)", secs(settled, "did not settle"),
+        secs(g, "did not settle"), rs, "")
+    row(tag + ": PSS settled vs ghostwriter (same run)", megs(pss), megs(gp), rp, "")
+    for what, ratio, target in (("settled", rs, target_settled), ("PSS", rp, target_pss)):
+        if ratio is not None and target and ratio > float(target.split()[-1]):
+            row("app, %s: the %s target (%s) is below the engine's floor alone (%.3f)"
+                % (label, what, target, ratio), "-")
+
+
 def main():
     measure_sh, ivrel, docs, work, peers_out = sys.argv[1:6]
+    floor_bin = sys.argv[6] if len(sys.argv) > 6 else None
+    if floor_bin and not os.access(floor_bin, os.X_OK):
+        log("no engine floor: %s is not built" % floor_bin)
+        floor_bin = None
     os.makedirs(work, exist_ok=True)
-    results, peers = {}, {}
+    results, peers, floors = {}, {}, {}
     empty_shot = None
     have_peer = shutil.which(GHOSTWRITER) is not None
     if not have_peer:
@@ -298,6 +353,12 @@ def main():
             ps, pr = measure(measure_sh, GHOSTWRITER, doc, PEER_SERIES[key], 1, timeout,
                              GHOSTWRITER_ENV, work, GHOSTWRITER + " " + label)
             peers[key] = {"summary": ps, "runs": pr} if ps and pr else None
+        page = floor_page(doc, work) if floor_bin and key in FLOOR_SERIES else None
+        if page:
+            log("measure.sh: engine floor, %s (%d runs)" % (label, FLOOR_SERIES[key]))
+            fs, fr = measure(measure_sh, floor_bin, page, FLOOR_SERIES[key], 1, timeout, [],
+                             work, "floor " + label)
+            floors[key] = {"summary": fs, "runs": fr} if fs and fr else None
 
     for key, label, name, _runs, _warmup, timeout, env, trace in SERIES:
         res = results[key]
@@ -366,6 +427,9 @@ def main():
         else:
             row(tag + ": PSS settled", megs(pss))
         split_rows(label, res.get("split") or [])
+        if floors.get(key):
+            floor_rows(label, floors[key], peer, TARGET_SETTLED.get(key, ""),
+                       TARGET_PSS.get(key, ""))
         row(tag + ": PSS peak", megs(med(s, "pss_peak_mb")))
         row(tag + ": RSS settled (sum over processes)", megs(med(s, "rss_settled_mb")))
         row(tag + ": CPU until settled", secs(med(s, "cpu_settled_s")))

@@ -72,7 +72,7 @@ echo "## The whole app: ivrel [DOC] under measure.sh (medians)" >>"$rows"
 if [ -x "$shared/measure.sh" ]; then
   say "whole-app series through measure.sh (several minutes)"
   python3 "$here/app_bench.py" "$shared/measure.sh" "$build/ivrel" "$docs" "$work/app" \
-    "$peers" >>"$rows"
+    "$peers" "$build/bench/ivrel_bare_webview" >>"$rows"
 else
   printf 'app start-up, paint, settle, memory: skipped, no measure.sh in %s\tnot measured\t-\t-\t\n' \
     "$shared" >>"$rows"
