@@ -1,6 +1,6 @@
 // Starting the real window with a document: the host reads it while the
 // window starts and the page's first frames show nothing but the document,
-// its code then coloured;
+// its code already coloured;
 // the window's menu bar shows with it, and the window's own background
 // follows the page's mode.
 #include <gtest/gtest.h>
@@ -21,22 +21,25 @@ using nlohmann::json;
 // Before each frame (an animation frame callback runs right before the frame
 // is drawn) notes what the frame shows, once per change: "blank" (the page's
 // root still empty: the view's background), "empty" (the empty state),
-// "chrome" (the toolbar over a pane without a document) or "document"; and
-// when (wall-clock milliseconds) the document's first frame began.
-const char* const k_frame_log = R"(
+// "chrome" (the toolbar over a pane without a document), "plain code" (the
+// document, its code not coloured yet) or "document"; and when (wall-clock
+// milliseconds) the document's first frame began.
+const char* const k_frame_log = R"js(
 window.__frames = [];
 const look = () => {
   const root = document.getElementById("root");
+  const shown = document.querySelector("article.doc h1, pre.raw");
+  const plain = document.querySelector("article.doc pre code:not(:has([class^='hljs-']))");
   const seen = !root || !root.firstChild ? "blank"
     : document.querySelector(".empty") ? "empty"
-    : document.querySelector("article.doc h1, pre.raw") ? "document" : "chrome";
+    : !shown ? "chrome" : plain ? "plain code" : "document";
   if (window.__frames[window.__frames.length - 1] !== seen) window.__frames.push(seen);
-  if (seen === "document" && !window.__documentAt)
+  if (shown && !window.__documentAt)
     window.__documentAt = performance.timeOrigin + performance.now();
   requestAnimationFrame(look);
 };
 requestAnimationFrame(look);
-)";
+)js";
 
 scratch& dir() {
   static scratch d;
@@ -108,7 +111,8 @@ TEST(start, shows_the_command_lines_document_in_the_pages_first_frames) {
   EXPECT_EQ(app().js("return document.querySelector('article.doc h1').textContent;"),
             "Started here");
   EXPECT_EQ(status(), json::array({doc(), "info"}));
-  // Nothing between the view's background and the document.
+  // Nothing between the view's background and the document, not even its
+  // code shown plain for a moment.
   json frames = app().js("return window.__frames;");
   ASSERT_FALSE(frames.empty());
   if (frames.front() == "blank") frames.erase(frames.begin());

@@ -25,10 +25,11 @@ async function renderWithExtras(id: number, text: string, cut: number): Promise<
   // The beginning renders with the extras the whole text uses, so that it
   // shows as the whole will; its code goes plain, as a first answer's does.
   const use = detectExtras(text);
+  // Code is coloured right after the first answer (or, for a long text, in
+  // it): the load goes on while the text renders.
+  if (use.highlight) void loadHighlighting().catch(() => {});
   let previewed = 0;
   if (cut < text.length) {
-    // Its code is coloured in the whole's first answer: the load starts now.
-    if (use.highlight) void loadHighlighting().catch(() => {});
     const beginning = await renderExtended(text.slice(0, cut), use);
     scope.postMessage({
       type: "preview",

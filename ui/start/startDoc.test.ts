@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ReaderAction } from "../readerState";
-import { describeHtml } from "../render/document";
+import { describeHtml, type HtmlDocument } from "../render/document";
+import { withHighlights, type HighlightedDocument } from "../render/highlighted";
 import type { MarkdownRenderService } from "../render/renderCache";
 import type { RenderOutcome } from "../render/renderAsync";
 import type { LaunchOpen } from "../shell/launch";
@@ -179,6 +180,49 @@ describe("prepareStart", () => {
     expect(short.rendered?.document).toBe(whole);
     expect(short.highlighted).toBe(highlighted);
     expect(short.preview).toBeUndefined();
+  });
+
+  it("waits a little for highlighted code, so the first paint shows it coloured", async () => {
+    const plain = describeHtml("<pre><code>const a = 1;</code></pre>\n");
+    const coloured = withHighlights(
+      plain,
+      "<pre><code><span>const</span> a = 1;</code></pre>\n",
+      [],
+    );
+    const never = new Promise<HighlightedDocument | null>(() => {});
+    const cases: {
+      name: string;
+      highlighted: () => Promise<HighlightedDocument | null>;
+      shown: HtmlDocument;
+      handedOn: boolean; // the highlighting still follows the first paint
+    }[] = [
+      {
+        name: "in time",
+        highlighted: () => Promise.resolve(coloured),
+        shown: coloured,
+        handedOn: false,
+      },
+      { name: "stopped", highlighted: () => Promise.resolve(null), shown: plain, handedOn: true },
+      {
+        name: "failed",
+        highlighted: () => Promise.reject(new Error("gone")),
+        shown: plain,
+        handedOn: true,
+      },
+      { name: "too slow", highlighted: () => never, shown: plain, handedOn: true },
+    ];
+    for (const c of cases) {
+      const highlighted = c.highlighted();
+      const renderer: MarkdownRenderService = {
+        render: () => Promise.resolve({ type: "rendered", doc: plain, highlighted }),
+      };
+      const start = await prepareStart(
+        { drop: { docs: [md] }, read: { text: "```js\nconst a = 1;\n```\n", version: "v1" } },
+        { renderer, load: () => Promise.reject(new Error()), highlightWait: 20 },
+      );
+      expect(start.rendered?.document, c.name).toBe(c.shown);
+      expect(start.highlighted, c.name).toBe(c.handedOn ? highlighted : undefined);
+    }
   });
 
   it("without a launch, opens again what was open last, all of it or nothing", async () => {

@@ -34,6 +34,14 @@ export const EMPTY_START: StartDoc = { actions: [], rendered: null };
  */
 export const REOPEN_WAIT_MS = 2000;
 
+/**
+ * How long the first paint waits for the document's highlighted code: a
+ * README's few blocks come coloured well within it, so the first screen the
+ * page draws is its last; code that takes longer shows plain first and is
+ * coloured in place when it comes.
+ */
+export const HIGHLIGHT_WAIT_MS = 250;
+
 export interface StartDeps {
   readonly renderer: MarkdownRenderService;
   /** Loads a document as opening it does: version first, then the text. */
@@ -44,6 +52,8 @@ export interface StartDeps {
   readonly reopenWait?: number;
   /** Renders as extended Markdown (the stored mode the window's cache starts in). */
   readonly extended?: boolean;
+  /** How long the first paint waits for highlighted code (ms; HIGHLIGHT_WAIT_MS unless given). */
+  readonly highlightWait?: number;
 }
 
 /**
@@ -75,13 +85,18 @@ function loadedOf(read: NonNullable<LaunchOpen["read"]>): Loaded {
     : { ok: true, doc: { text: read.text, version: read.version } };
 }
 
+/** What `promise` answers within `ms`; null when it fails or takes longer. */
+async function atMost<T>(promise: Promise<T | null>, ms: number): Promise<T | null> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<null>((resolve) => (timer = setTimeout(() => resolve(null), ms)));
+  const answer = promise.catch(() => null);
+  return Promise.race([answer, late]).finally(() => clearTimeout(timer));
+}
+
 /** The actions and render of opening `doc` as `loaded`. */
-async function opening(
-  doc: DocRef,
-  loaded: Loaded,
-  renderer: MarkdownRenderService,
-  extended: boolean,
-): Promise<StartDoc> {
+async function opening(doc: DocRef, loaded: Loaded, deps: StartDeps): Promise<StartDoc> {
+  const { renderer } = deps;
+  const extended = deps.extended ?? false;
   if (!loaded.ok)
     return { actions: [{ type: "readFailed", doc, reason: loaded.reason }], rendered: null };
   const { text, version } = loaded.doc;
@@ -97,6 +112,14 @@ async function opening(
   ]);
   mark("rendered");
   if ("rest" in first) return { actions, rendered: null, preview: first };
+  // Code shown plain and coloured a moment later would be one screen more:
+  // the first paint shows the highlighted answer when it comes in time.
+  if (first.type === "rendered" && first.highlighted) {
+    const coloured = await atMost(first.highlighted, deps.highlightWait ?? HIGHLIGHT_WAIT_MS);
+    mark("highlighted");
+    if (coloured)
+      return { actions, ...done(doc, text, { type: "rendered", doc: coloured }, actions) };
+  }
   return { actions, ...done(doc, text, first, actions) };
 }
 
@@ -148,7 +171,7 @@ async function reopened(deps: StartDeps): Promise<StartDoc> {
   if (!again.doc) return { actions, rendered: null };
   const loaded = await loadNow(deps.load, again.doc);
   if (!loaded.ok) return EMPTY_START;
-  const start = await opening(again.doc, loaded, deps.renderer, deps.extended ?? false);
+  const start = await opening(again.doc, loaded, deps);
   return { ...start, actions: [...actions, ...start.actions] };
 }
 
@@ -165,6 +188,6 @@ export async function prepareStart(launch: LaunchOpen | null, deps: StartDeps): 
     : [];
   if (!plan.open) return { actions: folder, rendered: null };
   const loaded = launch.read ? loadedOf(launch.read) : await loadNow(deps.load, plan.open);
-  const start = await opening(plan.open, loaded, deps.renderer, deps.extended ?? false);
+  const start = await opening(plan.open, loaded, deps);
   return { ...start, actions: [...folder, ...start.actions] };
 }
