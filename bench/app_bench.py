@@ -90,7 +90,7 @@ TIMELINE = [
     ("script running", "page", "script running"),
     ("first bridge call answered", "page", "launch answered"),
     ("rendered", "page", "rendered"),
-    ("highlighted (code on its first screen coloured)", "page", "highlighted"),
+    ("highlighted", "page", "highlighted"),
     ("inserted", "page", "inserted"),
     ("painted", "page", "painted"),
 ]
