@@ -85,12 +85,11 @@ function loadedOf(read: NonNullable<LaunchOpen["read"]>): Loaded {
     : { ok: true, doc: { text: read.text, version: read.version } };
 }
 
-/** What `promise` answers within `ms`; null when it fails or takes longer. */
-async function atMost<T>(promise: Promise<T | null>, ms: number): Promise<T | null> {
+/** What `promise` answers within `ms`; `late` when it takes longer. */
+function within<T>(promise: Promise<T>, ms: number, late: T): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
-  const late = new Promise<null>((resolve) => (timer = setTimeout(() => resolve(null), ms)));
-  const answer = promise.catch(() => null);
-  return Promise.race([answer, late]).finally(() => clearTimeout(timer));
+  const deadline = new Promise<T>((resolve) => (timer = setTimeout(() => resolve(late), ms)));
+  return Promise.race([promise, deadline]).finally(() => clearTimeout(timer));
 }
 
 /** The actions and render of opening `doc` as `loaded`. */
@@ -115,7 +114,8 @@ async function opening(doc: DocRef, loaded: Loaded, deps: StartDeps): Promise<St
   // Code shown plain and coloured a moment later would be one screen more:
   // the first paint shows the highlighted answer when it comes in time.
   if (first.type === "rendered" && first.highlighted) {
-    const coloured = await atMost(first.highlighted, deps.highlightWait ?? HIGHLIGHT_WAIT_MS);
+    const answer = first.highlighted.catch(() => null);
+    const coloured = await within(answer, deps.highlightWait ?? HIGHLIGHT_WAIT_MS, null);
     mark("highlighted");
     if (coloured)
       return { actions, ...done(doc, text, { type: "rendered", doc: coloured }, actions) };
@@ -147,11 +147,7 @@ function done(
  * start empty; the reader's own reopening then says what is gone, as it always did.
  */
 function reopening(deps: StartDeps): Promise<StartDoc> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const late = new Promise<StartDoc>((resolve) => {
-    timer = setTimeout(() => resolve(EMPTY_START), deps.reopenWait ?? REOPEN_WAIT_MS);
-  });
-  return Promise.race([reopened(deps), late]).finally(() => clearTimeout(timer));
+  return within(reopened(deps), deps.reopenWait ?? REOPEN_WAIT_MS, EMPTY_START);
 }
 
 async function reopened(deps: StartDeps): Promise<StartDoc> {
