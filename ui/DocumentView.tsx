@@ -44,6 +44,8 @@ export interface DocumentViewProps {
   readonly images?: ImagePolicy | null;
   /** Links within and between documents; without it a fragment just scrolls. */
   readonly onLink?: ((action: LinkAction) => void) | null;
+  /** Laid over the content, scrolling with it (the link hints' labels). */
+  readonly layer?: ComponentChildren;
 }
 
 /** What the rendered view's links lead to: the document's place and who follows them. */
@@ -393,7 +395,8 @@ export function DocumentView(props: DocumentViewProps) {
     content = <RawText text={shown} handle={handle} bar={bar} />;
   }
   return (
-    <main class="pane" style={paneStyle} onCopy={copyExactText}>
+    // Focusable from the page alone, so the keyboard can come back to the document.
+    <main class="pane" tabIndex={-1} style={paneStyle} onCopy={copyExactText}>
       {props.overlay && <div class="pane-dock">{props.overlay}</div>}
       <div
         class="pane-progress"
@@ -405,6 +408,7 @@ export function DocumentView(props: DocumentViewProps) {
       >
         <div class="pane-progress-fill" />
       </div>
+      {props.layer}
       {content}
     </main>
   );

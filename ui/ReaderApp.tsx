@@ -16,6 +16,9 @@ import { FindBar } from "./find/FindBar";
 import { FindSession } from "./find/findSession";
 import { useFind } from "./find/useFind";
 import { HelpWindow } from "./help/HelpWindow";
+import { LinkHints } from "./keyboard/LinkHints";
+import { SINGLE_KEY_TITLE } from "./keyboard/singleKeys";
+import { useSingleKeys } from "./keyboard/useSingleKeys";
 import { isMacPlatform, osName, saveKeyLabel, shortcutList } from "./keys";
 import { jumpToHeading, useHeadingAtTop } from "./outline/headingAtTop";
 import { OutlinePane } from "./outline/OutlinePane";
@@ -27,6 +30,7 @@ import { Places } from "./reader/places";
 import { recentLabel, RecentStore } from "./reader/recent";
 import { RecentList } from "./reader/RecentList";
 import { RemoteImagesBar } from "./reader/RemoteImagesBar";
+import { SavedPlaces } from "./reader/savedPlaces";
 import { StatusBar } from "./reader/StatusBar";
 import { flag, Toolbar } from "./reader/Toolbar";
 import { useDiskWatch } from "./reader/useDiskWatch";
@@ -114,12 +118,15 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const article = doc !== null && view === "rendered" ? onShow : null;
   const handle = useMemo(() => new ArticleHandle(), []);
   const questions = useMemo(() => new QuestionQueue(), []);
-  const places = useMemo(() => new Places(), []);
   const images = useImagePolicy(fs, doc, state.remote);
   // Memory between runs only where the source's refs outlast the run.
   const memoryStore = useMemo(
     () => (fs.reopenFolder ? new RecentStore(pageStorage()) : null),
     [fs],
+  );
+  const places = useMemo(
+    () => new Places(memoryStore && new SavedPlaces(pageStorage(), () => memoryStore.list())),
+    [memoryStore],
   );
   const memory = useMemory(memoryStore, fs, doc, state.folder);
 
@@ -151,8 +158,12 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
     view,
     view === "rendered" ? article : shown,
     partial && view === "rendered",
+    {
+      version: state.version,
+      onReturn: (at) => dispatch({ type: "say", status: messages.backWhereLeft(at) }),
+    },
   );
-  useMenuToggles(flows, state.remote);
+  useMenuToggles(flows, state.remote, state.singleKeys);
   const webImagesBlocked =
     article?.kind === "html" && hasWebImages(article.images) && !remoteAllowed(state.remote, doc);
 
@@ -173,6 +184,14 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
       clearRecent: () => memoryStore?.clear(),
     });
   const selectAll = useCallback(() => void handle.selectAll(), [handle]);
+  const hints = useSingleKeys(state.singleKeys, {
+    handle,
+    find,
+    current,
+    flows,
+    say: (status) => dispatch({ type: "say", status }),
+    docBase: () => images.policy?.base ?? null,
+  });
   const onSplitterDown = useWindowInput(fs, flows, dispatch, selectAll, (shortcut) =>
     run({ item: SHORTCUT_ITEMS[shortcut] }),
   );
@@ -288,6 +307,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
           onShownAsText={flows.shownAsText}
           images={images.policy}
           onLink={flows.followLink}
+          layer={hints && <LinkHints hints={hints} handle={handle} />}
         />
         {outlineShown && (
           <OutlinePane
@@ -325,6 +345,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
           which={state.help}
           shortcuts={platform.shortcuts}
           onClose={() => flows.showHelp(null)}
+          setting={{ group: SINGLE_KEY_TITLE, on: state.singleKeys, set: flows.setSingleKeys }}
         />
       )}
     </div>

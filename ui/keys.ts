@@ -1,4 +1,5 @@
 // Platform-dependent key labels and the window's keyboard shortcuts.
+import { SINGLE_KEY_GROUP } from "./keyboard/singleKeys";
 
 /** The parts of `navigator` that tell the platform. */
 export interface PlatformHints {
@@ -160,6 +161,7 @@ export function shortcutList(mac: boolean, native: boolean): ShortcutGroup[] {
         { keys: "Enter", does: "Open the document" },
       ],
     },
+    SINGLE_KEY_GROUP,
     { title: "Help", lines: [{ keys: "F1", does: "Keyboard shortcuts" }] },
   ];
 }

@@ -59,6 +59,7 @@ describe("readPrefs", () => {
       outline: false,
       remoteImages: false,
       httpImages: false,
+      singleKeys: true,
     };
     expect(readPrefs(null)).toEqual(defaults);
     const refusing: KeyStorage = {
@@ -81,6 +82,21 @@ describe("readPrefs for web images", () => {
     [{ "ivrel:remoteImages": "TRUE" }, false, false],
   ])("reads %j", (stored, remoteImages, httpImages) => {
     expect(readPrefs(storageWith({ ...stored }))).toMatchObject({ remoteImages, httpImages });
+  });
+});
+
+describe("readPrefs for single-key navigation", () => {
+  it.each([
+    // stored value, on
+    [null, true],
+    ["false", false],
+    ["true", true],
+    ["FALSE", true],
+    ["", true],
+    ["0", true],
+  ])("reads %j as %s", (stored, singleKeys) => {
+    const values = stored === null ? {} : { "ivrel:singleKeys": stored };
+    expect(readPrefs(storageWith(values)).singleKeys).toBe(singleKeys);
   });
 });
 

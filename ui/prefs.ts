@@ -13,6 +13,8 @@ export const HTTP_IMAGES_KEY = "ivrel:httpImages";
 export const OUTLINE_KEY = "ivrel:outline";
 
 export const EXTENDED_KEY = "ivrel:extendedMarkdown";
+/** Single-key navigation in the document view: on unless stored as "false". */
+export const SINGLE_KEYS_KEY = "ivrel:singleKeys";
 
 /** Whether Markdown renders with the extended renderer: on unless stored as "off". */
 export function readExtended(storage: KeyStorage | null): boolean {
@@ -29,6 +31,8 @@ export interface Prefs {
   readonly httpImages?: boolean;
   /** Whether the outline shows beside the document. */
   readonly outline: boolean;
+  /** Whether single keys move through the document; true when absent. */
+  readonly singleKeys?: boolean;
 }
 
 export function clamp(v: number, lo: number, hi: number): number {
@@ -52,7 +56,8 @@ function readNumber(
  * Reads the preferences. The mode is "light" only for exactly "light"; the
  * outline shows only for exactly "true"; numbers that are absent, empty, not
  * decimal or zero give the default, others are clamped into range with
- * fractions kept. Unreadable storage gives defaults.
+ * fractions kept; single keys are on unless stored as exactly "false".
+ * Unreadable storage gives defaults.
  */
 export function readPrefs(storage: KeyStorage | null): Prefs {
   return {
@@ -62,6 +67,7 @@ export function readPrefs(storage: KeyStorage | null): Prefs {
     remoteImages: readKey(storage, REMOTE_IMAGES_KEY) === "true",
     httpImages: readKey(storage, HTTP_IMAGES_KEY) === "true",
     outline: readKey(storage, OUTLINE_KEY) === "true",
+    singleKeys: readKey(storage, SINGLE_KEYS_KEY) !== "false",
   };
 }
 

@@ -46,6 +46,8 @@ export interface ReaderState {
   readonly history: History;
   /** Whether web images show. */
   readonly remote: RemoteImages;
+  /** Whether single keys move through the document (a preference). */
+  readonly singleKeys: boolean;
 }
 
 export interface RemoteImages {
@@ -112,6 +114,7 @@ export function initialReaderState(prefs: Prefs): ReaderState {
     outline: prefs.outline,
     treeShown: true,
     help: null,
+    singleKeys: prefs.singleKeys ?? true,
   };
 }
 
@@ -196,7 +199,8 @@ export type ReaderAction =
   | { readonly type: "mode"; readonly mode: UiMode }
   | { readonly type: "toggleOutline" }
   | { readonly type: "toggleTree" }
-  | { readonly type: "help"; readonly help: HelpWindow | null };
+  | { readonly type: "help"; readonly help: HelpWindow | null }
+  | { readonly type: "singleKeys"; readonly on: boolean };
 
 /** The reducer for a platform whose save shortcut is written `saveKey` ("⌘S", "Ctrl+S"). */
 export function readerReducer(saveKey: string) {
@@ -375,6 +379,8 @@ export function readerReducer(saveKey: string) {
         return { ...s, treeShown: !s.treeShown };
       case "help":
         return { ...s, help: a.help };
+      case "singleKeys":
+        return { ...s, singleKeys: a.on };
     }
   };
 }

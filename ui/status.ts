@@ -94,6 +94,11 @@ export const messages = {
     warn(`Not opened — ${name}: ${reasonText(reason)}.`),
   outsideUnavailable: (name: string) =>
     warn(`Not opened — ${name}: only .md and .txt documents open in the browser.`),
+  /** A recent document opened at the place an earlier run left it: under a heading, or in `name`. */
+  backWhereLeft: (at: string) => info(`Back where you left off — ${at}`),
+  noLinksInSight: () => info("No links in sight to label."),
+  singleKeys: (on: boolean) =>
+    info(on ? "Single-key navigation on." : "Single-key navigation off."),
   recentMissing: (name: string) =>
     warn(`${name} is no longer there — removed from the recent list.`),
 } as const;

@@ -131,7 +131,7 @@ void on_page_command(GSimpleAction* action, GVariant*, gpointer data) {
 // The View menu's toggles whose state the page keeps as preferences: the
 // page sets them at start and hears each change the user makes here as the
 // "menu-toggle" event.
-constexpr const char* k_page_toggles[] = {"remote-images", "http-images"};
+constexpr const char* k_page_toggles[] = {"remote-images", "http-images", "single-keys"};
 
 bool is_page_toggle(std::string_view item) {
   for (const char* t : k_page_toggles)
@@ -247,6 +247,9 @@ GMenu* view_menu() {
   add_item(images, "Always load remote images", "app.remote-images");
   add_item(images, "Allow plain-HTTP images", "app.http-images");
   add_section(view, images);
+  GMenu* keys = g_menu_new();
+  add_item(keys, "Single-Key Navigation", "app.single-keys");
+  add_section(view, keys);
   GMenu* window = g_menu_new();
   add_item(window, "Full Screen", "app.fullscreen", "F11");
   add_section(view, window);
@@ -307,6 +310,7 @@ void install_menu(shell_state& s) {
       {"extended-markdown", on_page_command, nullptr, nullptr, nullptr, {}},
       {"remote-images", nullptr, nullptr, "false", on_page_toggle, {}},
       {"http-images", nullptr, nullptr, "false", on_page_toggle, {}},
+      {"single-keys", nullptr, nullptr, "true", on_page_toggle, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(s.app), k_actions, G_N_ELEMENTS(k_actions), &s);
   for (const auto& a : k_page_actions) {

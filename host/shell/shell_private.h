@@ -189,7 +189,7 @@ void install_history_buttons(shell_state& s);
 // menu.cpp: the application menu and its actions.
 void install_menu(shell_state& s);
 // Sets one of the View menu's toggles kept by the page ("remote-images",
-// "http-images") without telling the page; false for an unknown item.
+// "http-images", "single-keys") without telling the page; false for an unknown item.
 bool set_menu_toggle(shell_state& s, const std::string& item, bool on);
 // What the page says of its items: which can act, their states, the recent
 // list. Throws std::runtime_error, changing nothing, when `update` is malformed.

@@ -89,6 +89,15 @@ export class ArticleHandle {
       this.pane?.removeEventListener("toggle", this.onPaneToggle, true);
       pane?.addEventListener("toggle", this.onPaneToggle, true);
     }
+    // The raw text and the editor scroll themselves (see `scroller`).
+    const scrolls = (el: HTMLElement | null, k: ShownKind | null) =>
+      el && (k === "raw" || k === "editor") ? el : null;
+    const before = scrolls(this.shown, this.kind);
+    const after = scrolls(shown, kind);
+    if (before !== after) {
+      before?.removeEventListener("scroll", this.onPaneScroll);
+      after?.addEventListener("scroll", this.onPaneScroll, { passive: true });
+    }
     this.pane = pane;
     this.shown = shown;
     this.kind = shown ? kind : null;
@@ -140,7 +149,7 @@ export class ArticleHandle {
     return () => this.leaveListeners.delete(listener);
   }
 
-  /** Calls `listener` each time the pane scrolls; answers the unsubscribe. */
+  /** Calls `listener` each time the pane (or the raw text, or the editor) scrolls; answers the unsubscribe. */
   onScroll(listener: () => void): () => void {
     this.scrollListeners.add(listener);
     return () => this.scrollListeners.delete(listener);
@@ -172,6 +181,72 @@ export class ArticleHandle {
   /** The scroll offset of what is shown. */
   scrollTop(): number {
     return this.scroller()?.scrollTop ?? 0;
+  }
+
+  /**
+   * Puts the keyboard focus on the pane itself, where the document's keys
+   * act; false when nothing is shown.
+   */
+  focusPane(): boolean {
+    if (!this.pane || !this.kind) return false;
+    this.pane.focus({ preventScroll: true });
+    return true;
+  }
+
+  /** Scrolls what is shown by `delta` pixels (down when positive). */
+  scrollBy(delta: number): void {
+    const pane = this.scroller();
+    if (pane) pane.scrollTop += delta;
+  }
+
+  /** Scrolls to the end of what is shown. */
+  scrollToEnd(): void {
+    const pane = this.scroller();
+    if (pane) pane.scrollTop = pane.scrollHeight;
+  }
+
+  /** The height of the part of what is shown that is in sight; 0 while nothing is. */
+  viewHeight(): number {
+    return this.kind ? (this.scroller()?.clientHeight ?? 0) : 0;
+  }
+
+  /** The height of one line of the shown text, in pixels. */
+  lineHeight(): number {
+    const shown = this.shown;
+    if (!shown) return 0;
+    const style = getComputedStyle(shown.querySelector("p, li, pre") ?? shown);
+    const line = parseFloat(style.lineHeight);
+    return Number.isFinite(line) ? line : parseFloat(style.fontSize) * 1.2 || 16;
+  }
+
+  /**
+   * Where `el` of the shown content is: its top's distance below the top
+   * edge of what scrolls (negative above it); null for anything else.
+   */
+  topOf(el: Element): number | null {
+    const pane = this.scroller();
+    if (!pane || !this.shown?.contains(el)) return null;
+    return el.getBoundingClientRect().top - pane.getBoundingClientRect().top;
+  }
+
+  /**
+   * The elements of the shown content that `selector` finds and that are in
+   * sight, at least in part, in document order.
+   */
+  inSight(selector: string): HTMLElement[] {
+    const pane = this.scroller();
+    if (!pane || !this.shown || this.kind === "editor") return [];
+    const box = pane.getBoundingClientRect();
+    return [...this.shown.querySelectorAll<HTMLElement>(selector)].filter((el) => {
+      const r = el.getBoundingClientRect();
+      return (
+        (r.width > 0 || r.height > 0) &&
+        r.bottom > box.top &&
+        r.top < box.bottom &&
+        r.right > box.left &&
+        r.left < box.right
+      );
+    });
   }
 
   /**

@@ -23,7 +23,8 @@ export function FindBar({ session, state }: FindBarProps) {
 
   useEffect(() => {
     const input = field.current;
-    if (!input) return;
+    // A bar opened without asking for the focus (n from the document) leaves it there.
+    if (!input || !session.claimFocus()) return;
     if (!input.parentElement?.contains(document.activeElement))
       back.current = document.activeElement;
     input.focus();

@@ -79,6 +79,8 @@ export class FindSession {
   /** The current match is still to be chosen, and brought into view when `reveal`. */
   private seeking: { readonly reveal: boolean } | null = null;
   private pending: unknown = null;
+  /** The last request for the focus the bar took (see `claimFocus`). */
+  private focusServed = 0;
 
   constructor(
     private readonly handle: ArticleHandle,
@@ -108,11 +110,21 @@ export class FindSession {
     return () => this.listeners.delete(listener);
   }
 
-  /** Opens the bar (or asks for the focus again) and searches from where the reader is. */
-  open(): void {
+  /**
+   * Opens the bar and searches from where the reader is; asks for the focus
+   * in its field (again, when it is open) unless `takeFocus` is false.
+   */
+  open(takeFocus = true): void {
     const wasOpen = this.state.open;
-    this.update({ open: true, focus: this.state.focus + 1 });
+    this.update({ open: true, focus: this.state.focus + (takeFocus ? 1 : 0) });
     if (!wasOpen) this.restart(true, null);
+  }
+
+  /** True once for each request for the focus: the bar takes it then. */
+  claimFocus(): boolean {
+    if (this.focusServed === this.state.focus) return false;
+    this.focusServed = this.state.focus;
+    return true;
   }
 
   /** Closes the bar: the marks go, the editor keeps the current match selected. */
@@ -142,13 +154,16 @@ export class FindSession {
     if (this.state.open) this.restart(false, this.currentStart());
   }
 
-  /** The next match, after the last going back to the first; opens the bar when closed. */
-  next(): void {
-    this.step(1);
+  /**
+   * The next match, after the last going back to the first; opens the bar
+   * when closed (its field taking the focus unless `takeFocus` is false).
+   */
+  next(takeFocus = true): void {
+    this.step(1, takeFocus);
   }
 
-  previous(): void {
-    this.step(-1);
+  previous(takeFocus = true): void {
+    this.step(-1, takeFocus);
   }
 
   // --- The search -------------------------------------------------------------
@@ -160,9 +175,9 @@ export class FindSession {
     this.showCurrent(false);
   }
 
-  private step(by: 1 | -1): void {
+  private step(by: 1 | -1, takeFocus: boolean): void {
     if (!this.state.open) {
-      this.open();
+      this.open(takeFocus);
       return;
     }
     const { total, current, done } = this.state;

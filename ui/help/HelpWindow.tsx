@@ -7,10 +7,19 @@ import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import type { ShortcutGroup } from "../keys";
 import type { HelpWindow as Which } from "../readerState";
 
+/** A preference that turns one group of keys on and off, shown with that group. */
+export interface KeySetting {
+  /** The title of the group it belongs to. */
+  readonly group: string;
+  readonly on: boolean;
+  readonly set: (on: boolean) => void;
+}
+
 export interface HelpWindowProps {
   readonly which: Which;
   readonly shortcuts: readonly ShortcutGroup[];
   readonly onClose: () => void;
+  readonly setting?: KeySetting;
 }
 
 function Modal({
@@ -32,7 +41,7 @@ function Modal({
         onClose();
       } else if (event.key === "Tab" && box.current) {
         // The focus stays in the dialog while it is open.
-        const focusable = [...box.current.querySelectorAll<HTMLElement>("button, a[href]")];
+        const focusable = [...box.current.querySelectorAll<HTMLElement>("button, a[href], input")];
         const first = focusable[0];
         const last = focusable[focusable.length - 1];
         if (event.shiftKey && document.activeElement === first) {
@@ -70,12 +79,29 @@ function Modal({
   );
 }
 
-function Shortcuts({ groups }: { groups: readonly ShortcutGroup[] }) {
+function Shortcuts({
+  groups,
+  setting,
+}: {
+  groups: readonly ShortcutGroup[];
+  setting: KeySetting | undefined;
+}) {
   return (
     <div class="help-shortcuts">
       {groups.map((group) => (
         <section key={group.title}>
           <h3>{group.title}</h3>
+          {setting?.group === group.title && (
+            <label class="help-setting">
+              <input
+                type="checkbox"
+                aria-label={group.title}
+                checked={setting.on}
+                onChange={(e) => setting.set(e.currentTarget.checked)}
+              />
+              On
+            </label>
+          )}
           <dl>
             {group.lines.map((line) => (
               <div class="help-line" key={line.does}>
@@ -114,10 +140,10 @@ function About() {
   );
 }
 
-export function HelpWindow({ which, shortcuts, onClose }: HelpWindowProps) {
+export function HelpWindow({ which, shortcuts, onClose, setting }: HelpWindowProps) {
   return which === "shortcuts" ? (
     <Modal title="Keyboard Shortcuts" onClose={onClose}>
-      <Shortcuts groups={shortcuts} />
+      <Shortcuts groups={shortcuts} setting={setting} />
     </Modal>
   ) : (
     <Modal title={`About ${PRODUCT_NAME}`} onClose={onClose}>

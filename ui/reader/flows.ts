@@ -15,6 +15,7 @@ import {
   HTTP_IMAGES_KEY,
   REMOTE_IMAGES_KEY,
   OUTLINE_KEY,
+  SINGLE_KEYS_KEY,
   stepZoom,
   TREE_W,
   writePref,
@@ -528,6 +529,13 @@ export function createReaderFlows({
       dispatch({ type: "toggleOutline" });
     },
     toggleTree: () => dispatch({ type: "toggleTree" }),
+    /** View ▸ Single-Key Navigation: on or off, remembered. */
+    setSingleKeys: (on: boolean) => {
+      if (current().singleKeys === on) return;
+      writePref(storage, SINGLE_KEYS_KEY, String(on));
+      dispatch({ type: "singleKeys", on });
+      dispatch({ type: "say", status: messages.singleKeys(on) });
+    },
     showHelp: (help: HelpWindow | null) => dispatch({ type: "help", help }),
     openRecent,
     resume,

@@ -82,7 +82,7 @@ function setup() {
     const arrival = places.arrive(s.doc!, s.view);
     if (arrival === null) pane.top = 0;
     else if ("top" in arrival) pane.top = arrival.top;
-    else if (!pane.goTo(arrival.fragment)) pane.top = 0;
+    else if ("fragment" in arrival && !pane.goTo(arrival.fragment)) pane.top = 0;
     return arrival;
   };
   const ends = () => ({ back: canGoBack(state), forward: canGoForward(state) });

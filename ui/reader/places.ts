@@ -1,14 +1,18 @@
 // Where the reader was in each document for this session, per view, and
 // where a document that is coming on show is to open: at a fragment a link
-// named, at the offset a history entry kept, else where the reader left it.
+// named, at the offset a history entry kept, else where the reader left it
+// in this run or, for a recent document, in an earlier one.
 import type { ViewMode } from "../readerState";
 import type { DocRef } from "../sources/types";
 import { docKey } from "./history";
+import type { SavedPlace, SavedPlaces } from "./savedPlaces";
 
 /** Where to put a document that comes on show. */
 export type Arrival =
   | { readonly fragment: string }
   | { readonly top: number }
+  /** Where an earlier run left it; `changed` when the document changed since. */
+  | { readonly saved: SavedPlace; readonly changed: boolean }
   /** Nowhere in particular: the top. */
   | null;
 
@@ -16,6 +20,9 @@ export type Arrival =
 export class Places {
   private readonly kept = new Map<string, number>();
   private pending: { readonly key: string; readonly arrival: Arrival } | null = null;
+
+  /** `saved` keeps places between runs; without it they last for the session. */
+  constructor(private readonly saved: SavedPlaces | null = null) {}
 
   /** The reader was at `top` in `view` of `doc`. */
   remember(doc: DocRef, view: ViewMode, top: number): void {
@@ -32,16 +39,26 @@ export class Places {
     this.pending = { key: docKey(doc), arrival };
   }
 
+  /** The reader is at `place` in `doc`, to come back to in a later run. */
+  keep(doc: DocRef, place: SavedPlace): void {
+    this.saved?.keep(doc, place);
+  }
+
   /**
-   * Where `view` of `doc`, now coming on show, opens: what was expected for
-   * it (once), else where the reader left it. Anything expected for another
-   * document is dropped.
+   * Where `view` of `doc` (at `version`), now coming on show, opens: what was
+   * expected for it (once), else where the reader left it in this run, else
+   * where an earlier run left it. Anything expected for another document is
+   * dropped.
    */
-  arrive(doc: DocRef, view: ViewMode): Arrival {
+  arrive(doc: DocRef, view: ViewMode, version: string | null = null): Arrival {
     const pending = this.pending;
     this.pending = null;
     if (pending?.key === docKey(doc)) return pending.arrival;
     const top = this.recall(doc, view);
-    return top === null ? null : { top };
+    if (top !== null) return { top };
+    const saved = this.saved?.recall(doc, view) ?? null;
+    // A version unknown then or now cannot tell that nothing changed.
+    if (saved) return { saved, changed: saved.version === null || saved.version !== version };
+    return null;
   }
 }

@@ -1,19 +1,25 @@
-// The web-image preferences and the host menu's toggles for them: the menu
-// shows what is stored, and a change made in the menu is stored.
+// The preferences the host menu's toggles show (web images, single keys): the
+// menu shows what is stored, and a change made in the menu is stored.
 import { useEffect, useRef } from "preact/hooks";
 import type { RemoteImages } from "../readerState";
 import { listenToMenuToggles, setMenuToggle } from "../shell/menuToggles";
 import type { ReaderFlows } from "./flows";
 
-export function useMenuToggles(flows: ReaderFlows, remote: RemoteImages): void {
+export function useMenuToggles(
+  flows: ReaderFlows,
+  remote: RemoteImages,
+  singleKeys: boolean,
+): void {
   const latest = useRef(flows);
   latest.current = flows;
   useEffect(() => {
     const bridge = window.__IVREL__;
     if (!bridge) return;
-    listenToMenuToggles(bridge, (item, on) =>
-      latest.current.setRemotePrefs(item === "remote-images" ? { always: on } : { http: on }),
-    );
+    listenToMenuToggles(bridge, (item, on) => {
+      if (item === "remote-images") latest.current.setRemotePrefs({ always: on });
+      else if (item === "http-images") latest.current.setRemotePrefs({ http: on });
+      else if (item === "single-keys") latest.current.setSingleKeys(on);
+    });
   }, []);
   useEffect(() => {
     const bridge = window.__IVREL__;
@@ -23,4 +29,8 @@ export function useMenuToggles(flows: ReaderFlows, remote: RemoteImages): void {
     const bridge = window.__IVREL__;
     if (bridge) setMenuToggle(bridge, "http-images", remote.http);
   }, [remote.http]);
+  useEffect(() => {
+    const bridge = window.__IVREL__;
+    if (bridge) setMenuToggle(bridge, "single-keys", singleKeys);
+  }, [singleKeys]);
 }

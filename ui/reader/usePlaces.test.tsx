@@ -13,6 +13,8 @@ function fakeHandle(ids: Set<string>) {
   const moves: (number | string)[] = [];
   const handle = {
     onLeave: () => () => {},
+    onScroll: () => () => {},
+    showing: () => "rendered",
     settled: () => Promise.resolve(),
     scrollTop: () => 0,
     scrollTo: (top: number) => void moves.push(top),

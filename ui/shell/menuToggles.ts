@@ -2,8 +2,8 @@
 // their check marks from what it stored, and hears each change made there.
 import type { HostBridge } from "../sources/types";
 
-/** View ▸ "Always load remote images" and "Allow plain-HTTP images". */
-export type MenuToggle = "remote-images" | "http-images";
+/** View ▸ "Always load remote images", "Allow plain-HTTP images" and "Single-Key Navigation". */
+export type MenuToggle = "remote-images" | "http-images" | "single-keys";
 
 /** The payload of the host's "menu-toggle" event. */
 export interface MenuTogglePayload {
