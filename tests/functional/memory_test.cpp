@@ -235,6 +235,9 @@ TEST(window_memory, menu_items_act_through_the_menu_model_and_are_disabled_when_
                         "Go/Forward",       "Help/Keyboard Shortcuts",
                         "Help/About Ivrel"})
     EXPECT_NE(bar.find(p), nullptr) << p;
+  const menu_entry* keys = bar.find("View/Single-Key Navigation");
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->action, "app.single-keys");
 
   // With no document, what needs one cannot act.
   ASSERT_TRUE(wait_enabled("File/Print…", false));

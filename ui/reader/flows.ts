@@ -408,6 +408,7 @@ export function createReaderFlows({
     try {
       const { text, version } = await loadDoc(fs, doc);
       if (!stillWanted()) return;
+      places?.expectSaved(doc);
       dispatch({
         type: "opened",
         doc,

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { DocRef } from "../sources/types";
 import { Places } from "./places";
+import { PLACES_KEY, SavedPlaces, type SavedPlace } from "./savedPlaces";
 
 const doc = (path: string): DocRef => ({ name: path, path, ref: path });
 const a = doc("/d/a.md");
@@ -28,5 +29,29 @@ describe("Places", () => {
     p.expect(b, { top: 10 });
     expect(p.arrive(a, "rendered")).toEqual({ top: 700 });
     expect(p.arrive(b, "rendered")).toBeNull();
+  });
+
+  it("opens a recent document where an earlier run left it, saying whether it changed since", () => {
+    const kept: SavedPlace = { view: "rendered", heading: "use", offset: 40, version: "v1" };
+    // What an earlier run kept.
+    const stored = JSON.stringify({ [a.path]: kept });
+    const storage = {
+      getItem: (k: string) => (k === PLACES_KEY ? stored : null),
+      setItem: () => {},
+    };
+    const p = new Places(new SavedPlaces(storage, () => []));
+    expect(p.arrive(a, "rendered", "v1")).toEqual({ saved: kept, changed: false });
+    expect(p.arrive(a, "rendered", "v2")).toEqual({ saved: kept, changed: true });
+    expect(p.arrive(a, "rendered", null)).toEqual({ saved: kept, changed: true });
+    expect(p.arrive(a, "raw", "v1")).toBeNull();
+    // This run's place comes first, unless the document is opened as a recent one.
+    p.remember(a, "rendered", 700);
+    expect(p.arrive(a, "rendered", "v1")).toEqual({ top: 700 });
+    p.expectSaved(a);
+    expect(p.arrive(a, "rendered", "v1")).toEqual({ saved: kept, changed: false });
+    // Opened as a recent one without a place from before: this run's.
+    p.remember(b, "rendered", 50);
+    p.expectSaved(b);
+    expect(p.arrive(b, "rendered", "v1")).toEqual({ top: 50 });
   });
 });

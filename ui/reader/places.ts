@@ -19,7 +19,8 @@ export type Arrival =
 /** Page thread only. One per window. */
 export class Places {
   private readonly kept = new Map<string, number>();
-  private pending: { readonly key: string; readonly arrival: Arrival } | null = null;
+  /** "saved": where an earlier run left it, whatever this run saw of it. */
+  private pending: { readonly key: string; readonly arrival: Arrival | "saved" } | null = null;
 
   /** `saved` keeps places between runs; without it they last for the session. */
   constructor(private readonly saved: SavedPlaces | null = null) {}
@@ -39,6 +40,15 @@ export class Places {
     this.pending = { key: docKey(doc), arrival };
   }
 
+  /**
+   * The next time `doc` comes on show, it opens where the reader left it as
+   * the memory between runs has it (a recent document opened again), even
+   * where this run kept another place.
+   */
+  expectSaved(doc: DocRef): void {
+    this.pending = { key: docKey(doc), arrival: "saved" };
+  }
+
   /** The reader is at `place` in `doc`, to come back to in a later run. */
   keep(doc: DocRef, place: SavedPlace): void {
     this.saved?.keep(doc, place);
@@ -47,18 +57,22 @@ export class Places {
   /**
    * Where `view` of `doc` (at `version`), now coming on show, opens: what was
    * expected for it (once), else where the reader left it in this run, else
-   * where an earlier run left it. Anything expected for another document is
-   * dropped.
+   * where an earlier run left it (that first, when expected so). Anything
+   * expected for another document is dropped.
    */
   arrive(doc: DocRef, view: ViewMode, version: string | null = null): Arrival {
     const pending = this.pending;
     this.pending = null;
-    if (pending?.key === docKey(doc)) return pending.arrival;
-    const top = this.recall(doc, view);
-    if (top !== null) return { top };
-    const saved = this.saved?.recall(doc, view) ?? null;
+    const mine = pending?.key === docKey(doc);
+    if (mine && pending.arrival !== "saved") return pending.arrival;
+    const kept = this.saved?.recall(doc, view) ?? null;
     // A version unknown then or now cannot tell that nothing changed.
-    if (saved) return { saved, changed: saved.version === null || saved.version !== version };
-    return null;
+    const saved: Arrival = kept && {
+      saved: kept,
+      changed: kept.version === null || kept.version !== version,
+    };
+    const top = this.recall(doc, view);
+    const here: Arrival = top === null ? null : { top };
+    return mine ? (saved ?? here) : (here ?? saved);
   }
 }
