@@ -10,6 +10,7 @@ import type { ViewMode } from "../readerState";
 import { headingText } from "../render/prepare";
 import { NAMED_PREFIX } from "../render/sanitize";
 import type { DocRef } from "../sources/types";
+import { isMarkdownName } from "../text/names";
 import type { Arrival, Places } from "./places";
 import type { SavedPlace } from "./savedPlaces";
 
@@ -105,6 +106,8 @@ export function usePlaces(
       const at = arrived.current;
       const shows = handle.showing();
       if (!at || (shows !== "rendered" && shows !== "raw")) return;
+      // The place a later run comes back to is in the view the document opens in.
+      if (at.view !== (isMarkdownName(at.doc.name) ? "rendered" : "raw")) return;
       places.keep(at.doc, placeNow(handle, at.view, latest.current.version ?? null));
     };
     const stopScroll = handle.onScroll(() => {
