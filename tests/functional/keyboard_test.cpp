@@ -61,13 +61,31 @@ docs& files() {
 
 double pane_top() { return app().js("return document.querySelector('.pane').scrollTop;"); }
 
+// Waits until the pane is scrolled to `top`, give or take a pixel and a half.
+bool wait_top(double top) {
+  return app().wait_for("Math.abs(document.querySelector('.pane').scrollTop - " +
+                        std::to_string(top) + ") <= 1.5");
+}
+
 // The heading whose top is at the pane's top, or "" for none.
-std::string heading_at_top() {
-  return app().js(R"js(
+const char* const k_heading_at_top = R"js((() => {
     const pane = document.querySelector(".pane").getBoundingClientRect().top;
     const h = [...document.querySelectorAll("article.doc :is(h1,h2,h3,h4,h5,h6)")].find(
       (e) => Math.abs(e.getBoundingClientRect().top - pane) <= 2);
-  return h ? h.textContent : "";)js");
+    return h ? h.textContent : "";
+  })())js";
+
+std::string heading_at_top() { return app().js(std::string("return ") + k_heading_at_top + ";"); }
+
+// Waits until the heading `text` is at the pane's top ("" for none).
+bool wait_heading(const std::string& text) {
+  return app().wait_for(std::string(k_heading_at_top) + " === " + json(text).dump());
+}
+
+// Waits until `n` labels show.
+bool wait_labels(int n) {
+  return app().wait_for("document.querySelectorAll('.hint-label:not([data-off])').length === " +
+                        std::to_string(n));
 }
 
 // What has the focus: the element's tag and class.
@@ -115,7 +133,8 @@ TEST(single_keys, scroll_by_lines_pages_and_to_either_end) {
   };
   for (const auto& r : rows) {
     ASSERT_TRUE(press(r.keys));
-    EXPECT_NEAR(pane_top(), r.top, 1.5) << r.keys.front();
+    EXPECT_TRUE(wait_top(r.top)) << r.keys.front() << " left the pane at " << pane_top() << ", not "
+                                 << r.top;
   }
   // The focus stayed where it was: nowhere in particular.
   EXPECT_EQ(focused(), "body.");
@@ -136,16 +155,16 @@ TEST(single_keys, go_heading_to_heading_of_any_level_or_of_the_same_or_a_higher_
   };
   for (const auto& r : rows) {
     ASSERT_TRUE(press({r.key}));
-    EXPECT_EQ(heading_at_top(), r.heading) << r.key;
+    EXPECT_TRUE(wait_heading(r.heading)) << r.key << " went to " << heading_at_top();
   }
-  // Nothing of a level as high as the top heading's follows it: } stays.
-  ASSERT_TRUE(press({"braceright"}));
-  EXPECT_EQ(heading_at_top(), "Guide");
+  // Nothing of a level as high as the top heading's follows it: } stays, and ] goes on.
+  ASSERT_TRUE(press({"braceright", "bracketright"}));
+  EXPECT_TRUE(wait_heading("Install")) << heading_at_top();
   // Halfway through a section, [ goes back to its own heading.
-  ASSERT_TRUE(press({"bracketright", "bracketright", "bracketright", "bracketright", "j", "j"}));
-  ASSERT_EQ(heading_at_top(), "");
+  ASSERT_TRUE(press({"bracketright", "bracketright", "bracketright", "j", "j"}));
+  ASSERT_TRUE(wait_heading("")) << heading_at_top();
   ASSERT_TRUE(press({"bracketleft"}));
-  EXPECT_EQ(heading_at_top(), "Use");
+  EXPECT_TRUE(wait_heading("Use")) << heading_at_top();
 }
 
 TEST(single_keys, go_to_the_find_bar_outline_tree_and_help_and_come_back) {
@@ -161,10 +180,10 @@ TEST(single_keys, go_to_the_find_bar_outline_tree_and_help_and_come_back) {
   ASSERT_TRUE(press({"slash"}));
   ASSERT_TRUE(app().wait_for("document.activeElement?.className === 'find-field'"));
   ASSERT_TRUE(app().type_text("paragraph 3 "));
-  EXPECT_EQ(app().js("return document.querySelector('.find-field').value;"), "paragraph 3 ");
-  EXPECT_EQ(pane_top(), 0);
   ASSERT_TRUE(
       app().wait_for("/^1 of \\d+$/.test(document.querySelector('.find-count').textContent)"));
+  EXPECT_EQ(app().js("return document.querySelector('.find-field').value;"), "paragraph 3 ");
+  EXPECT_EQ(pane_top(), 0);
   // Out of the field (Esc), n and N go through the matches again, the focus staying in the view.
   ASSERT_TRUE(press({"Escape"}));
   ASSERT_TRUE(app().wait_for("document.querySelector('.find-bar') === null"));
@@ -182,10 +201,10 @@ TEST(single_keys, go_to_the_find_bar_outline_tree_and_help_and_come_back) {
   ASSERT_TRUE(press({"o"}));
   ASSERT_TRUE(app().wait_for("document.activeElement?.closest('nav.outline') != null"));
   const double before = pane_top();
-  ASSERT_TRUE(press({"j"}));
+  ASSERT_TRUE(press({"j", "Escape"}));
+  EXPECT_TRUE(app().wait_for("document.activeElement === document.querySelector('main.pane')"))
+      << focused();
   EXPECT_EQ(pane_top(), before);
-  ASSERT_TRUE(press({"Escape"}));
-  EXPECT_EQ(focused(), "main.pane");
   if (!outline_was) {
     ASSERT_TRUE(press({"ctrl+shift+o"}));
   }
@@ -195,7 +214,8 @@ TEST(single_keys, go_to_the_find_bar_outline_tree_and_help_and_come_back) {
   ASSERT_TRUE(app().wait_for("document.activeElement?.getAttribute('role') === 'treeitem'"));
   EXPECT_EQ(app().js("return document.activeElement.getAttribute('aria-label');"), "guide.md");
   ASSERT_TRUE(press({"Escape"}));
-  EXPECT_EQ(focused(), "main.pane");
+  EXPECT_TRUE(app().wait_for("document.activeElement === document.querySelector('main.pane')"))
+      << focused();
 
   // ? shows the keyboard shortcuts, with these keys under their own heading.
   ASSERT_TRUE(press({"question"}));
@@ -205,10 +225,9 @@ TEST(single_keys, go_to_the_find_bar_outline_tree_and_help_and_come_back) {
       (h) => h.textContent === "Single-Key Navigation");)js"),
             true);
   // The dialog holds the keys: j scrolls nothing behind it.
-  ASSERT_TRUE(press({"j"}));
-  EXPECT_EQ(pane_top(), before);
-  ASSERT_TRUE(press({"Escape"}));
+  ASSERT_TRUE(press({"j", "Escape"}));
   EXPECT_TRUE(app().wait_for("document.querySelector('.help') === null"));
+  EXPECT_EQ(pane_top(), before);
   reset_window();
 }
 
@@ -232,8 +251,8 @@ TEST(single_keys, do_nothing_while_the_editor_has_the_focus) {
     t.focus();
     t.setSelectionRange(0, 0);)js");
   ASSERT_TRUE(press({"j", "G", "f", "slash", "space"}));
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value.slice(0, 6);"),
-            "jGf/ #");
+  EXPECT_TRUE(
+      app().wait_for("document.querySelector('textarea.editor').value.startsWith('jGf/ # Guide')"));
   EXPECT_EQ(app().js("return document.querySelectorAll('.hint-label').length;"), 0);
   EXPECT_EQ(app().js("return document.querySelector('.find-bar') === null;"), true);
   reset_window();
@@ -276,7 +295,7 @@ json label_places() {
 TEST(link_hints, label_what_is_in_sight_and_follow_it_as_a_click_would) {
   open_guide();
   ASSERT_TRUE(press({"f"}));
-  ASSERT_TRUE(app().wait_for("document.querySelectorAll('.hint-label').length > 0"));
+  ASSERT_TRUE(wait_labels(5)) << labels().dump();
   // The five targets of the first screen (the task's disabled checkbox does nothing: no label).
   EXPECT_EQ(targets_in_sight(),
             json::array({"Install", "the other document", "the web page", "the paper", "More"}));
@@ -295,21 +314,23 @@ TEST(link_hints, label_what_is_in_sight_and_follow_it_as_a_click_would) {
 
   // Typing a label follows it: the fragment link moves to its heading.
   ASSERT_TRUE(press({"a"}));
-  EXPECT_EQ(app().js("return document.querySelectorAll('.hint-label').length;"), 0);
-  EXPECT_EQ(heading_at_top(), "Install");
+  EXPECT_TRUE(wait_heading("Install")) << heading_at_top();
+  EXPECT_TRUE(wait_labels(0));
 
   // Esc, or a key that is no label, takes the labels away and does nothing else.
   ASSERT_TRUE(press({"Home", "f"}));
-  ASSERT_TRUE(app().wait_for("document.querySelectorAll('.hint-label').length === 5"));
+  ASSERT_TRUE(wait_labels(5));
   ASSERT_TRUE(press({"Escape"}));
-  EXPECT_EQ(app().js("return document.querySelectorAll('.hint-label').length;"), 0);
-  ASSERT_TRUE(press({"f", "j"}));
-  EXPECT_EQ(app().js("return document.querySelectorAll('.hint-label').length;"), 0);
+  EXPECT_TRUE(wait_labels(0));
+  ASSERT_TRUE(press({"f", "j", "f"}));
+  ASSERT_TRUE(wait_labels(5));
   EXPECT_EQ(pane_top(), 0);
+  ASSERT_TRUE(press({"Escape"}));
+  EXPECT_TRUE(wait_labels(0));
 
   // The summary opens its details; the web link goes to the desktop.
   ASSERT_TRUE(press({"f", "g"}));
-  EXPECT_EQ(app().js("return document.querySelector('article.doc details').open;"), true);
+  EXPECT_TRUE(app().wait_for("document.querySelector('article.doc details').open"));
   const auto uris = app().opened_uris().size();
   ASSERT_TRUE(press({"f", "d"}));
   ASSERT_TRUE(app().pump_until([&] { return app().opened_uris().size() > uris; }, 10));
@@ -341,8 +362,9 @@ TEST(link_hints, label_the_empty_screen_and_say_when_nothing_is_in_sight) {
   const int entries = app().js("return document.querySelectorAll('.empty .recent-item').length;");
   ASSERT_GT(entries, 0);
   ASSERT_TRUE(press({"f"}));
-  EXPECT_EQ(app().js("return document.querySelectorAll('.hint-label').length;"), entries + 1);
+  EXPECT_TRUE(wait_labels(entries + 1)) << labels().dump();
   ASSERT_TRUE(press({"Escape"}));
+  EXPECT_TRUE(wait_labels(0));
 }
 
 // Sets View ▸ Single-Key Navigation as the menu does when chosen.
@@ -359,13 +381,24 @@ bool single_keys_checked() {
   return on;
 }
 
+// Presses `keys`, then Ctrl+= as a mark after them: once the zoom shows
+// 110%, the keys before it have been handled. Resets the zoom.
+void press_then_mark(const std::vector<std::string>& keys) {
+  std::vector<std::string> all = keys;
+  all.push_back("ctrl+equal");
+  ASSERT_TRUE(press(all));
+  ASSERT_TRUE(app().wait_for(
+      "[...document.querySelectorAll('.status .badge')].some((b) => b.textContent === '110%')"));
+  ASSERT_TRUE(press({"ctrl+0"}));
+}
+
 TEST(single_keys, turn_off_in_the_view_menu_and_stay_off) {
   open_guide();
   ASSERT_TRUE(app().pump_until([] { return single_keys_checked(); }, 5));
   choose_single_keys();
   ASSERT_TRUE(wait_status("Single-key navigation off.")) << status().dump();
   EXPECT_EQ(app().js("return localStorage.getItem('ivrel:singleKeys');"), "false");
-  ASSERT_TRUE(press({"j", "G", "f", "bracketright", "question"}));
+  press_then_mark({"j", "G", "f", "bracketright", "question"});
   EXPECT_EQ(pane_top(), 0);
   EXPECT_EQ(app().js("return document.querySelectorAll('.hint-label').length;"), 0);
   EXPECT_EQ(app().js("return document.querySelector('.help') === null;"), true);
@@ -374,14 +407,15 @@ TEST(single_keys, turn_off_in_the_view_menu_and_stay_off) {
   app().reload();
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h2') !== null"));
   EXPECT_TRUE(app().pump_until([] { return !single_keys_checked(); }, 5));
-  app().js("document.activeElement?.blur();");
-  ASSERT_TRUE(press({"j"}));
+  app().js("document.activeElement?.blur(); document.querySelector('.pane').scrollTop = 0;");
+  press_then_mark({"j"});
   EXPECT_EQ(pane_top(), 0);
 
   choose_single_keys();
   ASSERT_TRUE(wait_status("Single-key navigation on.")) << status().dump();
+  EXPECT_TRUE(single_keys_checked());
   ASSERT_TRUE(press({"j"}));
-  EXPECT_GT(pane_top(), 0);
+  EXPECT_TRUE(app().wait_for("document.querySelector('.pane').scrollTop > 0"));
   reset_window();
 }
 
@@ -409,15 +443,15 @@ TEST(places_between_runs, a_recent_document_opens_where_the_reader_left_it) {
   // Under "Use", a little way into it.
   ASSERT_TRUE(press(
       {"bracketright", "bracketright", "bracketright", "bracketright", "bracketright", "j", "j"}));
-  ASSERT_NEAR(below("Use"),
-              2 * app()
-                      .js("return parseFloat(getComputedStyle("
-                          "document.querySelector('article.doc p')).lineHeight);")
-                      .get<double>(),
-              1.5);
-  const double offset = below("Use");
+  // Kept once the pane has stayed still a moment.
   ASSERT_TRUE(app().wait_for("JSON.parse(localStorage.getItem('ivrel:places') ?? '{}')[" +
-                             json(files().guide).dump() + "]?.heading === 'use'"));
+                             json(files().guide).dump() + "]?.offset > 0"))
+      << kept_place().dump();
+  const double line = app().js(
+      "return parseFloat(getComputedStyle(document.querySelector('article.doc p')).lineHeight);");
+  const double offset = below("Use");
+  ASSERT_NEAR(offset, 2 * line, 1.5);
+  EXPECT_EQ(kept_place()["heading"], "use");
   EXPECT_NEAR(kept_place()["offset"].get<double>(), offset, 1);
 
   // The next run reopens it there, and says so once.
@@ -450,8 +484,11 @@ TEST(places_between_runs, a_recent_document_opens_where_the_reader_left_it) {
       (b) => b.title === args.path).click();)js",
            {{"path", files().guide}});
   ASSERT_TRUE(wait_status(files().guide)) << status().dump();
-  ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h2') !== null"));
-  app().pump_for(0.3);
+  // All in, and a frame after: where the document was put is where it stays.
+  ASSERT_TRUE(
+      app().wait_for("document.querySelector('article.doc h2') && "
+                     "!document.querySelector('article.doc').hasAttribute('aria-busy')"));
+  app().js("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
   EXPECT_EQ(pane_top(), 0);
   EXPECT_EQ(status(), status_is(files().guide, "info"));
   files().dir.file("notes/guide.md", guide_text());

@@ -9,21 +9,38 @@ import { placeNow, returnTo, usePlaces } from "./usePlaces";
 
 const doc: DocRef = { name: "long.md", path: "/d/long.md", ref: "/d/long.md" };
 
-/** A view's handle whose article holds the ids of `ids`, and records where it was sent. */
-function fakeHandle(ids: Set<string>) {
+/** What a fake view shows: fragment ids, headings, the heading at its top and where that is. */
+interface FakeView {
+  readonly ids?: Set<string>;
+  readonly headings?: readonly HTMLElement[];
+  readonly top?: HTMLElement;
+  readonly topOf?: number;
+}
+
+/**
+ * A view's handle over `view`, scrolled 900 down, that records where it was
+ * sent: offsets, fragments, headings by their text, moves by an offset.
+ */
+function fakeHandle(view: FakeView = {}) {
   const moves: (number | string)[] = [];
+  const ids = view.ids ?? new Set<string>();
   const handle = {
     onLeave: () => () => {},
     onScroll: () => () => {},
     showing: () => "rendered",
     settled: () => Promise.resolve(),
-    scrollTop: () => 0,
-    scrollTo: (top: number) => void moves.push(top),
+    scrollTop: () => 900,
+    scrollTo: (t: number | HTMLElement) =>
+      void moves.push(typeof t === "number" ? t : t.textContent!),
+    scrollBy: (d: number) => void moves.push(`by ${d}`),
     goTo: (fragment: string) => {
       if (!ids.has(fragment)) return false;
       moves.push(fragment);
       return true;
     },
+    byId: (id: string) => view.headings?.find((h) => h.id === id) ?? null,
+    headingAtTop: () => view.top ?? null,
+    topOf: () => view.topOf ?? null,
   };
   return { handle: handle as unknown as ArticleHandle, moves, ids };
 }
@@ -42,7 +59,7 @@ describe("usePlaces with a long document's beginning", () => {
   it("waits for the whole to take up a fragment the beginning lacks", async () => {
     const places = new Places();
     places.expect(doc, { fragment: "late" });
-    const f = fakeHandle(new Set(["early"]));
+    const f = fakeHandle({ ids: new Set(["early"]) });
     const view = render(<View handle={f.handle} places={places} content="beginning" partial />);
     await settle();
     expect(f.moves).toEqual([]);
@@ -54,7 +71,7 @@ describe("usePlaces with a long document's beginning", () => {
 
   it("puts a document opened plainly at the top with its beginning, and leaves the reader there", async () => {
     const places = new Places();
-    const f = fakeHandle(new Set());
+    const f = fakeHandle();
     const view = render(<View handle={f.handle} places={places} content="beginning" partial />);
     await settle();
     expect(f.moves).toEqual([0, 0]);
@@ -73,25 +90,6 @@ function heading(id: string, text: string): HTMLElement {
   return h;
 }
 
-/** A handle over `headings` that records where it was sent: elements by their text, offsets, moves by. */
-function placingHandle(headings: HTMLElement[], at: { top?: HTMLElement; topOf?: number } = {}) {
-  const moves: (number | string)[] = [];
-  const handle = {
-    onLeave: () => () => {},
-    onScroll: () => () => {},
-    showing: () => "rendered",
-    settled: () => Promise.resolve(),
-    scrollTop: () => 900,
-    scrollTo: (t: number | HTMLElement) =>
-      void moves.push(typeof t === "number" ? t : t.textContent!),
-    scrollBy: (d: number) => void moves.push(`by ${d}`),
-    byId: (id: string) => headings.find((h) => h.id === id) ?? null,
-    headingAtTop: () => at.top ?? null,
-    topOf: () => at.topOf ?? null,
-  };
-  return { handle: handle as unknown as ArticleHandle, moves };
-}
-
 describe("returnTo", () => {
   const use = heading("use", "Use  it");
   it.each([
@@ -103,7 +101,7 @@ describe("returnTo", () => {
     [{ heading: null, offset: 300 }, true, [0], null],
     [{ heading: null, offset: 0 }, false, [0], null],
   ])("takes %j (changed: %s) to %j", (kept, changed, moves, said) => {
-    const h = placingHandle([use]);
+    const h = fakeHandle({ headings: [use] });
     const saved = { view: "rendered" as const, version: "v1", ...kept };
     expect(returnTo(h.handle, doc, saved, changed)).toBe(said);
     expect(h.moves).toEqual(moves);
@@ -121,7 +119,7 @@ describe("placeNow", () => {
     [undefined, undefined, { heading: null, offset: 900 }],
   ])("with %s at %d is %j", (top, topOf, place) => {
     const at = { ...(top ? { top } : {}), ...(topOf === undefined ? {} : { topOf }) };
-    const h = placingHandle([use], at);
+    const h = fakeHandle({ headings: [use], ...at });
     expect(placeNow(h.handle, "rendered", "v1")).toEqual({
       view: "rendered",
       version: "v1",
@@ -153,7 +151,7 @@ describe("usePlaces between runs", () => {
       setItem: () => {},
     };
     const places = new Places(new SavedPlaces(storage, () => []));
-    const h = placingHandle([heading("use", "Use")]);
+    const h = fakeHandle({ headings: [heading("use", "Use")] });
     const said: string[] = [];
     const onReturn = (at: string) => void said.push(at);
     const view = render(
