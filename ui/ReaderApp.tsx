@@ -1,8 +1,8 @@
 // The root view: wires the reader window together — the store, the theme
 // owner, the render cache, the flows, the find session, the memory between
-// runs, the menu, the disk watch and the window's input — and lays out
-// toolbar, tree, document (with the find bar), outline, theme panel, status
-// bar and the help windows.
+// runs, the menu, the disk watch, the window's input and its single keys —
+// and lays out toolbar, tree, document (with the find bar and link hints),
+// outline, theme panel, status bar and the help windows.
 import { useCallback, useEffect, useMemo, useRef } from "preact/hooks";
 import { ArticleHandle } from "./article/articleHandle";
 import { ThemePanel } from "./appearance/ThemePanel";

@@ -224,6 +224,10 @@ TEST(single_keys, go_to_the_find_bar_outline_tree_and_help_and_come_back) {
     return [...document.querySelectorAll(".help h3")].some(
       (h) => h.textContent === "Single-Key Navigation");)js"),
             true);
+  app().screenshot("single-keys-help-dark");
+  app().js("document.documentElement.setAttribute('data-theme', 'light');");
+  app().screenshot("single-keys-help-light");
+  app().js("document.documentElement.setAttribute('data-theme', 'dark');");
   // The dialog holds the keys: j scrolls nothing behind it.
   ASSERT_TRUE(press({"j", "Escape"}));
   EXPECT_TRUE(app().wait_for("document.querySelector('.help') === null"));
