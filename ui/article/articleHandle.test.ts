@@ -135,4 +135,53 @@ describe("ArticleHandle", () => {
     expect(handle.showing()).toBeNull();
     expect(handle.editor()).toBeNull();
   });
+
+  it("lists what is in sight of the pane, at least in part, in document order", () => {
+    const { pane, article, handle } = shownArticle(
+      '<p><a id="above" href="#a">a</a> <a id="top" href="#b">b</a></p>' +
+        '<p><a id="mid" href="#c">c</a><a id="none" href="#d"></a></p>' +
+        '<p><a id="bottom" href="#e">e</a> <a id="below" href="#f">f</a></p>',
+    );
+    const box = (top: number, height: number) =>
+      ({
+        top,
+        bottom: top + height,
+        left: 10,
+        right: height ? 60 : 10,
+        width: height ? 50 : 0,
+        height,
+      }) as DOMRect;
+    const rects: Record<string, DOMRect> = {
+      above: box(70, 20),
+      top: box(90, 20),
+      mid: box(300, 20),
+      none: box(320, 0),
+      bottom: box(590, 20),
+      below: box(600, 20),
+    };
+    pane.getBoundingClientRect = () => ({ ...box(100, 500), left: 0, right: 800 }) as DOMRect;
+    for (const a of article.querySelectorAll("a")) a.getBoundingClientRect = () => rects[a.id]!;
+    expect(handle.inSight("a[href]").map((a) => a.id)).toEqual(["top", "mid", "bottom"]);
+    handle.attach(pane, article, "editor");
+    expect(handle.inSight("a[href]")).toEqual([]);
+  });
+
+  it("hears the raw text scroll itself, and the pane once the article is back", () => {
+    const pane = document.createElement("main");
+    const pre = document.createElement("pre");
+    const article = document.createElement("article");
+    pane.append(pre, article);
+    const handle = new ArticleHandle();
+    let heard = 0;
+    handle.onScroll(() => heard++);
+    handle.attach(pane, pre, "raw");
+    pre.dispatchEvent(new Event("scroll"));
+    pane.dispatchEvent(new Event("scroll"));
+    expect(heard).toBe(2);
+    handle.attach(pane, article, "rendered");
+    pre.dispatchEvent(new Event("scroll"));
+    expect(heard).toBe(2);
+    pane.dispatchEvent(new Event("scroll"));
+    expect(heard).toBe(3);
+  });
 });
