@@ -41,8 +41,10 @@ struct save_options {
 // Makes `bytes` the content of the regular file at `path` (links followed;
 // created when missing), so the file is at every moment either the old
 // content or the whole new one. A file is replaced through a temporary file
-// `.ivrel-tmp-<pid>-<n>` beside it that takes over its owner, extended
-// attributes and mode; where that cannot keep them (hard links, an owner or
+// `.ivrel-tmp-<pid>-<n>` beside it, this user's alone (mode 0600, and
+// nameless while it is written where the file system allows), that then
+// takes over its owner, extended attributes and mode (a new document: a new
+// file's mode); where that cannot keep them (hard links, an owner or
 // attribute this user cannot set, a folder that takes no new names) it is
 // written in place behind a backup copy. Saves to one path are serialized.
 // Answers the version of the written file. Any thread.

@@ -57,11 +57,9 @@ std::optional<backup_name> parse_backup_name(std::string_view name) {
   return b;
 }
 
-std::string backup_file_name(std::string_view temp_name, const struct stat& doc,
+std::string backup_file_name(std::string_view serial, const struct stat& doc,
                              std::string_view doc_name) {
-  // The temporary name ends in "<pid>-<n>", unique to this write.
-  auto tail = temp_name.substr(temp_name.rfind('-', temp_name.rfind('-') - 1) + 1);
-  std::string name = std::string(k_backup_prefix) + std::string(tail) + "-" +
+  std::string name = std::string(k_backup_prefix) + std::string(serial) + "-" +
                      std::to_string(doc.st_dev) + "-" + std::to_string(doc.st_ino) + "-";
   std::size_t room = k_name_max > name.size() ? k_name_max - name.size() : 0;
   if (doc_name.size() > room) {
@@ -131,9 +129,10 @@ struct backup {
 
 constexpr std::string_view k_no_backup = "cannot write in place without a backup: ";
 
-// Copies the document's content to a backup, complete and on disk before
-// it is given its backup name: beside the document, or in the user's state
-// folder when the document's folder takes no new files.
+// Copies the document's content to a backup, private to this user (mode
+// 0600) from its creation, and complete on disk before it is given its
+// backup name: beside the document, or in the user's state folder when the
+// document's folder takes no new files.
 result<backup> make_backup(int doc_fd, const struct stat& doc, const std::string& target,
                            const std::string (&dirs)[2]) {
   int refused = 0;
@@ -142,26 +141,30 @@ result<backup> make_backup(int doc_fd, const struct stat& doc, const std::string
       make_dirs(dir);
       remove_stale_temps(dir);
     }
-    backup b;
-    std::string temp;
-    int err = create_temp(dir, b.fd, temp);
+    save_file file;
+    int err = create_save_file(dir, file);
     if (err == EACCES || err == EPERM || err == EROFS || err == ENOENT) {
       if (refused == 0) refused = err;
       continue;
     }
-    if (err == 0 && fchmod(b.fd.get(), 0600) != 0) err = errno;
-    if (err == 0) err = copy_content(doc_fd, b.fd.get());
-    if (err == 0 && fsync(b.fd.get()) != 0) err = errno;
     if (err == 0) {
-      b.path = join_path(dir, backup_file_name(last_component(temp), doc, last_component(target)));
-      if (rename(temp.c_str(), b.path.c_str()) != 0) err = errno;
+      note_step(save_step::backup_made, file);
+      err = copy_content(doc_fd, file.fd.get());
+    }
+    if (err == 0 && fsync(file.fd.get()) != 0) err = errno;
+    if (err == 0) {
+      note_step(save_step::backup_filled, file);
+      err = name_save_file(dir, file, [&](std::string_view serial) {
+        return backup_file_name(serial, doc, last_component(target));
+      });
     }
     if (err != 0) {
-      unlink(temp.c_str());
+      discard_save_file(file);
       return fail(std::string(k_no_backup) + os_error_text(err));
     }
+    note_step(save_step::backup_named, file);
     sync_dir(dir);
-    return b;
+    return backup{std::move(file.fd), std::move(file.path)};
   }
   return fail(std::string(k_no_backup) + os_error_text(refused));
 }

@@ -1,6 +1,7 @@
-// Replacing a document through a temporary file that takes over its owner,
-// extended attributes and mode; with an expected version, the check is
-// made atomic with the replace by exchanging the two names.
+// Replacing a document through a temporary file, private while it is
+// written, that then takes over the document's owner, extended attributes
+// and mode; with an expected version, the check is made atomic with the
+// replace by exchanging the two names.
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -176,26 +177,38 @@ outcome replace_expecting(const std::string& temp, const std::string& target, bo
 replace_outcome replace_through_temp(const std::string& dir, const std::string& target,
                                      const struct stat* old, std::string_view bytes,
                                      const std::optional<std::string>& expect) {
-  unique_fd fd;
-  std::string temp;
-  int err = create_temp(dir, fd, temp);
+  save_file temp;
+  int err = create_save_file(dir, temp);
   if (err != 0) return old && denied(err) ? write_in_place_instead() : failed_with(err);
-  auto discard = [&] { unlink(temp.c_str()); };
+  auto discard = [&] { discard_save_file(temp); };
+  note_step(save_step::temp_made, temp);
 
-  err = write_all(fd.get(), bytes, 0);
+  err = write_all(temp.fd.get(), bytes, 0);
+  if (err == 0) {
+    note_step(save_step::temp_filled, temp);
+    err = name_save_file(dir, temp, temp_file_name);
+  }
   if (err != 0) {
     discard();
     return failed_with(err);
   }
-  if (old && !copy_attributes(fd.get(), target, *old)) {
+  note_step(save_step::temp_named, temp);
+  // Private until now: the document's attributes, or a new file's mode.
+  const int fd = temp.fd.get();
+  if (old && !copy_attributes(fd, target, *old)) {
     discard();
     return write_in_place_instead();
+  }
+  if (!old && fchmod(fd, new_file_mode(dir)) != 0) {
+    err = errno;
+    discard();
+    return failed_with(err);
   }
   // On stable storage before the rename: after a power cut the document is
   // the old one or the new one, never an empty file.
   struct stat mine {};
-  if (fsync(fd.get()) != 0 || fstat(fd.get(), &mine) != 0) err = errno;
-  if (err == 0) err = fd.close_now();
+  if (fsync(fd) != 0 || fstat(fd, &mine) != 0) err = errno;
+  if (err == 0) err = temp.fd.close_now();
   if (err != 0) {
     discard();
     return failed_with(err);
@@ -204,8 +217,8 @@ replace_outcome replace_through_temp(const std::string& dir, const std::string& 
   std::string version = version_of(mine);
 
   if (hooks().before_replace) hooks().before_replace();
-  if (expect) return replace_expecting(temp, target, old != nullptr, mine, version, *expect);
-  if (rename(temp.c_str(), target.c_str()) == 0) return done_with(version);
+  if (expect) return replace_expecting(temp.path, target, old != nullptr, mine, version, *expect);
+  if (rename(temp.path.c_str(), target.c_str()) == 0) return done_with(version);
   err = errno;
   discard();
   return old && denied(err) ? write_in_place_instead() : failed_with(err);

@@ -1,6 +1,6 @@
-// File helpers of the save path: descriptors, unique names for temporary
-// and backup files, removing what ended processes left, whole writes and
-// copies.
+// File helpers of the save path: descriptors, the private temporary and
+// backup files and their unique names, removing what ended processes left,
+// whole writes and copies.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,15 +13,51 @@
 #include <memory>
 
 #include "commands/paths.h"
+#include "commands/save_hooks.h"
 #include "commands/save_private.h"
 
 namespace ivrel::detail {
 namespace {
 
 constexpr std::string_view k_temp_prefix = ".ivrel-tmp-";
+constexpr mode_t k_private = 0600;
 std::atomic<unsigned long> g_counter{0};
 // Names taken by others are stepped over; this many in a row end the write.
 constexpr int k_max_tries = 100000;
+
+// "<pid>-<n>" with the next n of this process.
+std::string next_serial() {
+  return std::to_string(getpid()) + "-" +
+         std::to_string(g_counter.fetch_add(1, std::memory_order_relaxed));
+}
+
+// Creates `<dir>/.ivrel-tmp-<serial>` exclusively, stepping over names
+// taken. Answers 0 or the errno.
+int create_named(const std::string& dir, save_file& file) {
+  for (int tries = 0;; ++tries) {
+    file.serial = next_serial();
+    file.path = join_path(dir, temp_file_name(file.serial));
+    int f = open(file.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, k_private);
+    if (f >= 0) {
+      file.fd = unique_fd(f);
+      return 0;
+    }
+    if (errno != EEXIST || tries == k_max_tries) {
+      file.path.clear();
+      return errno;
+    }
+  }
+}
+
+// Links the nameless file `fd` at `path`: through its /proc name (which any
+// user may), else by its descriptor (which takes a privilege). Answers 0 or
+// the errno, EEXIST when the name is taken.
+int link_nameless(int fd, const std::string& path) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
 
 }  // namespace
 
@@ -67,22 +103,87 @@ std::optional<pid_t> temp_owner(std::string_view name) {
   return pid;
 }
 
-int create_unique(const std::string& dir, std::string_view prefix, unique_fd& fd,
-                  std::string& path) {
-  const std::string stem = join_path(dir, std::string(prefix) + std::to_string(getpid()) + "-");
-  for (int tries = 0;; ++tries) {
-    path = stem + std::to_string(g_counter.fetch_add(1, std::memory_order_relaxed));
-    int f = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (f >= 0) {
-      fd = unique_fd(f);
-      return 0;
-    }
-    if (errno != EEXIST || tries == k_max_tries) return errno;
-  }
+std::string temp_file_name(std::string_view serial) {
+  return std::string(k_temp_prefix) + std::string(serial);
 }
 
-int create_temp(const std::string& dir, unique_fd& fd, std::string& path) {
-  return create_unique(dir, k_temp_prefix, fd, path);
+int create_save_file(const std::string& dir, save_file& file) {
+  file = save_file{};
+  int f = -1;
+  if (!hooks().refuse_nameless)
+    f = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, k_private);
+  // Any refusal of a nameless file (the file system has none, or the folder
+  // takes no new files) is asked again of a named one, which says why.
+  if (f >= 0)
+    file.fd = unique_fd(f);
+  else if (int err = create_named(dir, file))
+    return err;
+  // Exactly 0600, whatever the file-creation mask took away.
+  return fchmod(file.fd.get(), k_private) == 0 ? 0 : errno;
+}
+
+int name_save_file(const std::string& dir, save_file& file, const save_file_name& name_for) {
+  if (!file.path.empty()) {
+    std::string lasting = join_path(dir, name_for(file.serial));
+    if (lasting == file.path) return 0;
+    if (rename(file.path.c_str(), lasting.c_str()) != 0) return errno;
+    file.path = std::move(lasting);
+    return 0;
+  }
+  for (int tries = 0;; ++tries) {
+    std::string serial = next_serial();
+    std::string path = join_path(dir, name_for(serial));
+    int err = link_nameless(file.fd.get(), path);
+    if (err == 0) {
+      file.path = std::move(path);
+      file.serial = std::move(serial);
+      return 0;
+    }
+    if (err != EEXIST) break;
+    if (tries == k_max_tries) return err;
+  }
+  // Nameless files this system cannot name (no /proc): the content goes
+  // into a named one, complete on disk before it takes the lasting name.
+  save_file named;
+  if (int err = create_named(dir, named)) return err;
+  int err = copy_content(file.fd.get(), named.fd.get());
+  if (err == 0 && fsync(named.fd.get()) != 0) err = errno;
+  if (err != 0) {
+    discard_save_file(named);
+    return err;
+  }
+  file = std::move(named);
+  return name_save_file(dir, file, name_for);
+}
+
+void discard_save_file(save_file& file) {
+  if (!file.path.empty()) unlink(file.path.c_str());
+  file.path.clear();
+}
+
+mode_t new_file_mode(const std::string& dir) {
+  const char* at = dir.empty() ? "." : dir.c_str();
+  // A file made as any new file is, and never written: nameless where it
+  // can be, else removed at once.
+  int fd = open(at, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  std::string probe;
+  if (fd < 0) {
+    for (int tries = 0; fd < 0 && tries < k_max_tries; ++tries) {
+      probe = join_path(dir, temp_file_name(next_serial()));
+      fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd >= 0) unlink(probe.c_str());
+  }
+  if (fd < 0) return k_private;
+  struct stat st;
+  mode_t mode = fstat(fd, &st) == 0 ? st.st_mode & 07777 : k_private;
+  close(fd);
+  return mode;
+}
+
+void note_step(save_step step, const save_file& file) {
+  if (hooks().at_step) hooks().at_step(step, file.fd.get(), file.path);
 }
 
 void remove_stale_temps(const std::string& dir) {

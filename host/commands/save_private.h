@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,14 +44,43 @@ bool process_alive(pid_t pid);
 // The process id in a name `.ivrel-tmp-<pid>` or `.ivrel-tmp-<pid>-<n>`.
 std::optional<pid_t> temp_owner(std::string_view name);
 
-// Creates a file of this process's own in `dir`, named `<prefix><pid>-<n>`
-// with the first free n: exclusively, never through a file or link already
-// at the name. Answers 0 and fills `fd` and `path`, or the errno.
-int create_unique(const std::string& dir, std::string_view prefix, unique_fd& fd,
-                  std::string& path);
+// A file a save makes beside a document (the new text, or a backup of the
+// old one): this user's alone (mode 0600) from its creation until it is given
+// the document's attributes. It has no name while it is filled where the file
+// system allows (a save ended meanwhile leaves nothing behind), else the
+// unique temporary name `.ivrel-tmp-<pid>-<n>` from the start.
+struct save_file {
+  unique_fd fd;
+  std::string path;    // empty while it has no name
+  std::string serial;  // the "<pid>-<n>" of its name, once it has one
+};
 
-// create_unique with the prefix ".ivrel-tmp-".
-int create_temp(const std::string& dir, unique_fd& fd, std::string& path);
+// Makes a save file in `dir` (never through a file or link already at a
+// name). Answers 0 or the errno.
+int create_save_file(const std::string& dir, save_file& file);
+
+// The lasting name of a save file for the serial "<pid>-<n>" of its name.
+using save_file_name = std::function<std::string(std::string_view serial)>;
+
+// Gives the complete `file` its lasting name in `dir`, `name_for(serial)`: a
+// nameless file is linked there with the first free serial, a named one is
+// renamed there under its own. Answers 0 or the errno.
+int name_save_file(const std::string& dir, save_file& file, const save_file_name& name_for);
+
+// The name a save file keeps when it replaces the document: its temporary one.
+std::string temp_file_name(std::string_view serial);
+
+enum class save_step;
+
+// Runs the tests' hook for `step` of `file` (save_hooks.h), when one is set.
+void note_step(save_step step, const save_file& file);
+
+// Removes a save file that has a name; a nameless one goes when it is closed.
+void discard_save_file(save_file& file);
+
+// The mode a file newly made in `dir` gets (the file-creation mask, or the
+// folder's default access list): the mode a new document takes.
+mode_t new_file_mode(const std::string& dir);
 
 // Removes from `dir` the temporary files left by processes that have ended:
 // only regular files this user owns. Failures are ignored.

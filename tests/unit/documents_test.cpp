@@ -1,6 +1,7 @@
 // read_doc, save_doc and atomic_write on real folders, through the bridge.
 #include "commands/documents.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_fixture.h"
+#include "commands/paths.h"
 #include "commands/save_hooks.h"
 #include "scripted_dialogs.h"
 
@@ -359,6 +361,104 @@ TEST_F(documents, save_keeps_the_mode_bits_of_an_existing_file) {
   ASSERT_TRUE(save(fresh, "x").ok);
   EXPECT_EQ(test::mode_of(fresh), 0666 & ~mask);
   EXPECT_EQ(dir_.names(), (std::vector<std::string>{"doc.md", "fresh.md"}));
+}
+
+// What another user gets opening `path` for reading: "opened" or the error.
+std::string others_open(const std::string& path) {
+  return test::in_child(
+      [&] {
+        int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return std::string(std::strerror(errno));
+        close(fd);
+        return std::string("opened");
+      },
+      true);
+}
+
+TEST_F(documents, save_files_are_private_until_they_take_the_documents_mode) {
+  // Each step of the temporary file (a replace) and of the backup (an
+  // in-place write, for a hard-linked document), with and without nameless
+  // files, under the usual file-creation mask and under none.
+  const bool as_root = geteuid() == 0;
+  int probe = open(dir_.path().c_str(), O_TMPFILE | O_RDWR, 0600);
+  const bool nameless_here = probe >= 0;
+  if (probe >= 0) close(probe);
+  struct row {
+    std::optional<mode_t> mode;  // none: a new document
+    bool in_place;
+  };
+  const row rows[] = {{0600, false},         {0644, false}, {0640, false},
+                      {std::nullopt, false}, {0600, true},  {0644, true}};
+  struct seen {
+    detail::save_step step;
+    mode_t mode;
+    std::string path;
+    std::string others;  // what another user's open gave, for a named file
+  };
+  for (mode_t mask : {mode_t{022}, mode_t{0}}) {
+    for (bool nameless : {true, false}) {
+      for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << r.mode.value_or(0) << " mask "
+                                          << mask << (r.in_place ? " in place" : " replace")
+                                          << (nameless ? "" : ", no nameless files"));
+        scratch dir;
+        auto path = dir.at("doc.md");
+        if (r.mode) {
+          dir.file("doc.md", "old private text");
+          chmod(path.c_str(), *r.mode);
+        }
+        if (r.in_place) {
+          ASSERT_EQ(link(path.c_str(), dir.at("link.md").c_str()), 0);
+        }
+        std::vector<seen> steps;
+        mode_t temp_mode_at_replace = 0;
+        detail::hooks().refuse_nameless = !nameless;
+        detail::hooks().at_step = [&](detail::save_step step, int fd, const std::string& at) {
+          struct stat st;
+          ASSERT_EQ(fstat(fd, &st), 0);
+          steps.push_back({step, st.st_mode & 07777, at,
+                           as_root && !at.empty() ? others_open(at) : std::string()});
+        };
+        detail::hooks().before_replace = [&] {
+          temp_mode_at_replace = test::mode_of(steps.back().path);
+        };
+        const mode_t old_mask = umask(mask);
+        auto saved = save_doc(path, "new private text");
+        umask(old_mask);
+        detail::hooks() = {};
+        ASSERT_TRUE(saved) << saved.message();
+
+        using step = detail::save_step;
+        const std::vector<step> expected =
+            r.in_place
+                ? std::vector<step>{step::backup_made, step::backup_filled, step::backup_named}
+                : std::vector<step>{step::temp_made, step::temp_filled, step::temp_named};
+        ASSERT_EQ(steps.size(), expected.size());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+          const auto& s = steps[i];
+          SCOPED_TRACE(::testing::Message() << "step " << i);
+          EXPECT_EQ(s.step, expected[i]);
+          EXPECT_EQ(s.mode, 0600u) << std::oct << s.mode;
+          const bool named = i == 2 || !(nameless && nameless_here);
+          EXPECT_EQ(!s.path.empty(), named) << s.path;
+          if (!s.path.empty() && as_root) {
+            EXPECT_EQ(s.others, "Permission denied");
+          }
+        }
+        EXPECT_TRUE(last_component(steps[2].path)
+                        .starts_with(r.in_place ? ".ivrel-backup-" : ".ivrel-tmp-"))
+            << steps[2].path;
+        const mode_t want = r.mode.value_or(0666 & ~mask);
+        if (!r.in_place) {
+          EXPECT_EQ(temp_mode_at_replace, want) << std::oct << temp_mode_at_replace;
+        }
+        EXPECT_EQ(test::mode_of(path), want);
+        EXPECT_EQ(dir.read("doc.md"), "new private text");
+        EXPECT_EQ(dir.names(), r.in_place ? (std::vector<std::string>{"doc.md", "link.md"})
+                                          : std::vector<std::string>{"doc.md"});
+      }
+    }
+  }
 }
 
 TEST_F(documents, save_through_links_writes_the_real_document_and_keeps_the_links) {
@@ -794,9 +894,10 @@ TEST_F(documents, a_save_killed_at_any_moment_leaves_the_old_or_the_new_text) {
   // Hundreds of saves, each in a child killed at a random moment across
   // the time a save takes. A replace leaves the old or the new text; an
   // in-place write may leave a cut text, but only beside a whole backup
-  // of the text before it. In memory where there is such a file system:
-  // a kill is about what other readers see, not what reaches the disk, and
-  // without waits for the disk the writes take a larger share of the time.
+  // of the text before it; nothing left is readable by others. In memory
+  // where there is such a file system: a kill is about what other readers
+  // see, not what reaches the disk, and without waits for the disk the
+  // writes take a larger share of the time.
   struct statfs shm;
   const bool in_memory = statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC;
   const std::string texts[2] = {std::string(3u << 20, 'o'), std::string(2u << 20, 'n')};
@@ -805,6 +906,8 @@ TEST_F(documents, a_save_killed_at_any_moment_leaves_the_old_or_the_new_text) {
   for (bool in_place : {false, true}) {
     scratch dir(in_memory ? "/dev/shm" : "");
     auto path = dir.file("doc.md", texts[0]);
+    // A private document: what a killed save leaves is private too.
+    chmod(path.c_str(), 0600);
     if (in_place) {
       ASSERT_EQ(link(path.c_str(), dir.at("link.md").c_str()), 0);
     }
@@ -827,6 +930,8 @@ TEST_F(documents, a_save_killed_at_any_moment_leaves_the_old_or_the_new_text) {
           std::chrono::microseconds(std::uniform_int_distribution<long>(0, span.count())(random)));
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
+      for (const auto& name : dir.names())
+        ASSERT_EQ(test::mode_of(dir.at(name)) & 077, 0u) << "round " << round << ": " << name;
       auto now = test::slurp(path);
       if (now == texts[0] || now == texts[1]) {
         current = now == texts[0] ? 0 : 1;
