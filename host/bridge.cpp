@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "commands/path_ref.h"
+#include "json_args.h"
 
 namespace ivrel {
 namespace {
@@ -34,6 +35,10 @@ std::string describe(const json& v) {
   }
 }
 
+// The largest arguments a command takes: a document at the read limit with
+// room for its escapes.
+constexpr std::size_t k_args_limit = std::size_t{1} << 30;
+
 struct job {
   const command_spec* spec;
   std::string args_json;
@@ -54,8 +59,14 @@ GQuark job_error_quark() { return g_quark_from_static_string("ivrel-job-error");
 void run_job(GTask* task, gpointer /*source*/, gpointer data, GCancellable* /*cancellable*/) {
   auto* j = static_cast<job*>(data);
   try {
-    json args = j->args_json.empty() ? json::object() : json::parse(j->args_json);
-    auto r = j->spec->run(args);
+    auto args = parse_args(j->args_json, k_args_limit);
+    if (!args) {
+      auto* out = new job_outcome{
+          false, "invalid args for command `" + j->spec->name + "`: " + args.message()};
+      g_task_return_pointer(task, out, free_outcome);
+      return;
+    }
+    auto r = j->spec->run(args.value());
     auto* out =
         r.ok() ? new job_outcome{true, std::move(r).value()} : new job_outcome{false, r.message()};
     g_task_return_pointer(task, out, free_outcome);

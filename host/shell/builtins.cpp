@@ -8,6 +8,7 @@
 #include "commands/open_outside.h"
 #include "commands/path_ref.h"
 #include "font_families.h"
+#include "json_args.h"
 #include "shell_private.h"
 #include "timeline.h"
 #include "window_text.h"
@@ -27,7 +28,12 @@ struct builtin {
   // Instead of `run`, for a command that answers later: takes the responder,
   // or throws std::runtime_error with the refusal before taking it.
   void (*run_later)(shell_state& s, const json& args, std::unique_ptr<responder>& reply) = nullptr;
+  // When set, the command is taken only while this holds.
+  bool (*taken)() = nullptr;
 };
+
+// The shell's commands carry names, flags and short lists.
+constexpr std::size_t k_args_limit = std::size_t{1} << 20;
 
 std::string app_name(shell_state& s, const json&) { return json(s.config->product_name).dump(); }
 std::string app_version(shell_state& s, const json&) { return json(s.config->version).dump(); }
@@ -129,7 +135,8 @@ std::string window_shown(shell_state& s, const json&) {
   return "null";
 }
 
-// The page's start-up marks, written beside the host's (timeline.h).
+// The page's start-up marks, written beside the host's (timeline.h), while
+// the timeline is on.
 std::string timeline_report(shell_state&, const json& args) {
   if (!args.contains("marks") || !args["marks"].is_array())
     throw std::runtime_error("timeline.report needs marks");
@@ -238,7 +245,7 @@ constexpr builtin k_builtins[] = {
     {"shell:app.openedWithPaths", "app:allow-opened-with-paths", app_opened_with_paths},
     {"shell:menu.update", "menu:allow-update", menu_update},
     {"shell:launch.take", "launch:allow-take", nullptr, launch_take},
-    {"shell:timeline.report", "timeline:allow-report", timeline_report},
+    {"shell:timeline.report", "timeline:allow-report", timeline_report, nullptr, timeline::enabled},
     {"shell:fonts.unresolved", "fonts:allow-unresolved", fonts_unresolved},
     {"shell:window.shown", "window:allow-shown", window_shown},
     {"shell:window.create", "window:allow-create", unsupported},
@@ -263,12 +270,20 @@ bool handle_builtin(shell_state& s, const std::string& name, const std::string& 
                   s.config->grant.window + "\" does not hold " + b->permission);
     return true;
   }
+  if (b->taken && !b->taken()) {
+    reply->reject(name + ": not available in this run");
+    return true;
+  }
+  auto args = parse_args(args_json, k_args_limit);
+  if (!args) {
+    reply->reject(name + ": arguments " + args.message());
+    return true;
+  }
   try {
-    json args = json::parse(args_json.empty() ? "{}" : args_json);
     if (b->run_later)
-      b->run_later(s, args, reply);
+      b->run_later(s, args.value(), reply);
     else
-      reply->resolve(b->run(s, args));
+      reply->resolve(b->run(s, args.value()));
   } catch (const std::exception& e) {
     if (reply) reply->reject(name + ": " + e.what());
   }

@@ -86,6 +86,70 @@ TEST(page_bridge, answers_two_calls_in_flight_each_with_its_own_document) {
   EXPECT_EQ(both, json::array({"# first\n", "second ✓\r\n"}));
 }
 
+// Posts `args_json` as it stands to the page bridge's message handler (as
+// invoke does after JSON.stringify), repeated `depth` times around `inner`
+// as nested arrays when `depth` is given; answers {ok, value} or {ok:false, error}.
+json post_raw(const std::string& name, const std::string& before, const std::string& after,
+              int depth) {
+  return app().js(R"(
+    const text = args.before + "[".repeat(args.depth) + "]".repeat(args.depth) + args.after;
+    try {
+      const answer = await window.webkit.messageHandlers.ivrel.postMessage([args.name, text]);
+      return { ok: true, value: JSON.parse(answer) };
+    } catch (e) { return { ok: false, error: e instanceof Error ? e.message : String(e) }; })",
+                  {{"name", name}, {"before", before}, {"after", after}, {"depth", depth}});
+}
+
+TEST(page_bridge, arguments_nested_too_deep_answer_an_error_and_the_window_lives_on) {
+  scratch dir;
+  auto doc = dir.file("still.md", "# still here\n");
+  const std::string timeline = dir.path() + "/timeline.jsonl";
+  struct row {
+    const char* name;
+    std::string before, after;
+    const char* error;
+  };
+  const row rows[] = {
+      {"read_doc", R"({"path":)" + json(doc).dump() + R"(,"deep":)", "}",
+       "invalid args for command `read_doc`: nested deeper than 64 levels"},
+      {"ingest_paths", R"({"paths":)", "}",
+       "invalid args for command `ingest_paths`: nested deeper than 64 levels"},
+      {"shell:menu.update", R"({"items":)", "}",
+       "shell:menu.update: arguments nested deeper than 64 levels"},
+      {"shell:timeline.report", R"({"marks":)", "}",
+       "shell:timeline.report: arguments nested deeper than 64 levels"},
+  };
+  g_setenv("IVREL_TIMELINE", timeline.c_str(), TRUE);
+  for (const auto& r : rows) {
+    for (int depth : {100000, 65}) {
+      auto answer = post_raw(r.name, r.before, r.after, depth);
+      EXPECT_EQ(answer, json({{"ok", false}, {"error", r.error}})) << r.name << " " << depth;
+    }
+  }
+  // Within the bound the same calls are taken.
+  EXPECT_EQ(post_raw("read_doc", R"({"path":)" + json(doc).dump() + R"(,"deep":)", "}", 63),
+            json({{"ok", true}, {"value", "# still here\n"}}));
+  EXPECT_EQ(post_raw("shell:timeline.report", R"({"marks":[["painted",1],)", "]}", 62),
+            json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_NE(dir.read("timeline.jsonl").find(R"("page":[["painted",1],)"), std::string::npos);
+  g_unsetenv("IVREL_TIMELINE");
+  // Without a timeline the report is not taken at all.
+  EXPECT_EQ(post_raw("shell:timeline.report", R"({"marks":[["painted",2],)", "]}", 1),
+            json({{"ok", false}, {"error", "shell:timeline.report: not available in this run"}}));
+
+  // The page's own invoke of a deep object: refused in the page or by the host.
+  auto deep = app().js(R"(
+    let v = [];
+    for (let i = 0; i < 100000; i++) v = [v];
+    try { await window.__IVREL__.invoke("read_doc", { path: args.doc, deep: v }); return "taken"; }
+    catch (e) { return String(e); })",
+                       {{"doc", doc}});
+  EXPECT_NE(deep, "taken");
+  // The window and its bridge live on.
+  EXPECT_NE(app().shell().window(), nullptr);
+  EXPECT_EQ(invoke("read_doc", {{"path", doc}}), json({{"ok", true}, {"value", "# still here\n"}}));
+}
+
 TEST(builtin_commands, allow_what_the_grant_holds_and_refuse_the_rest) {
   auto version = invoke("shell:app.version", json::object());
   EXPECT_TRUE(version["ok"].get<bool>());
