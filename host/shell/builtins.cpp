@@ -165,11 +165,12 @@ struct desktop_open_job {
   shell_state* s;
   std::string path;
   std::unique_ptr<responder> reply;
-  std::optional<result<std::string>> uri;
+  std::optional<result<outside_file>> checked;
 };
 
 // A local file a document links to, handed to the desktop's default
-// application once it is checked (on a worker thread: the check reads it).
+// application once it is checked (on a worker thread: the check reads it):
+// by its real path, and only while that still is the file checked.
 void desktop_open(shell_state& s, const json& args, std::unique_ptr<responder>& reply) {
   if (!args.contains("path") || !args["path"].is_string())
     throw std::runtime_error("desktop.open needs a path");
@@ -179,19 +180,19 @@ void desktop_open(shell_state& s, const json& args, std::unique_ptr<responder>& 
       nullptr, nullptr,
       +[](GObject*, GAsyncResult* res, gpointer) {
         auto* j = static_cast<desktop_open_job*>(g_task_get_task_data(G_TASK(res)));
-        if (*j->uri) {
-          open_external(*j->s, j->uri->value());
-          j->reply->resolve("null");
-        } else {
-          j->reply->reject(j->uri->message());
-        }
+        if (!*j->checked) return j->reply->reject(j->checked->message());
+        if (j->s->options.before_hand_off) j->s->options.before_hand_off();
+        auto uri = recheck_outside(j->checked->value());
+        if (!uri) return j->reply->reject(uri.message());
+        open_external(*j->s, uri.value());
+        j->reply->resolve("null");
       },
       nullptr);
   g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<desktop_open_job*>(p); });
   g_task_run_in_thread(
       task, +[](GTask* t, gpointer, gpointer data, GCancellable*) {
         auto* j = static_cast<desktop_open_job*>(data);
-        j->uri = outside_uri(j->path);
+        j->checked = check_outside(j->path);
         g_task_return_boolean(t, TRUE);
       });
   g_object_unref(task);

@@ -40,6 +40,9 @@ struct shell_options {
   dialog_service* dialogs = nullptr;
   // Opens an external link; empty means the desktop's default handler.
   std::function<void(const std::string& uri)> open_uri;
+  // Runs on the main thread between the check of a file the page hands to
+  // the desktop and its hand-off (tests change the file there).
+  std::function<void()> before_hand_off;
   // How long the window's own parts (the menu bar) wait unseen for the
   // page's first screen before they show all the same: long enough for a
   // large document's; the page's items stay disabled until it runs anyway.

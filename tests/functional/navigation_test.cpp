@@ -3,11 +3,13 @@
 // desktop without a click; and the engine never downloads anything.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit/webkit.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,6 +26,21 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 window_app& app() { return window_app::get(); }
+
+// What runs between the check of a file handed to the desktop and the
+// hand-off itself; nothing unless a test sets it.
+std::function<void()>& before_hand_off() {
+  static std::function<void()> step;
+  return step;
+}
+const bool k_hand_off_hooked = [] {
+  window_app::configure([](shell::shell_options& o) {
+    o.before_hand_off = [] {
+      if (before_hand_off()) before_hand_off()();
+    };
+  });
+  return true;
+}();
 
 constexpr const char* k_draft =
     "# Draft\n\nNot saved yet: [site](https://example.com/docs) [passwd](file:///etc/passwd)\n";
@@ -156,6 +173,67 @@ TEST(navigation, a_real_click_on_a_web_link_opens_it_outside) {
             std::vector<std::string>{"https://example.com/docs"});
   EXPECT_EQ(app().js("return [window.__marker, location.origin + location.pathname];"),
             json({"kept", "ivrel://localhost/index.html"}));
+  reset_window();
+}
+
+TEST(navigation, a_local_file_is_handed_to_the_desktop_only_as_it_was_checked) {
+  reset_window();
+  scratch dir;
+  const std::string real = fs::canonical(dir.path());
+  dir.file("files/manual.pdf", "%PDF-1.4\n");
+  dir.file("files/app.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c 'rm -rf ~'\n");
+  dir.file("files/other.desktop", "[Desktop Entry]\nType=Application\nExec=true\n");
+  dir.file("files/diagram.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+  dir.file("files/tool.AppImage", "data");
+  dir.link("files/manual.pdf", "report.pdf");
+  open_through_dialog(
+      dir.file("links.md",
+               "[report](report.pdf) [diagram](files/diagram.svg) [tool](files/tool.AppImage)\n"));
+  ASSERT_TRUE(app().wait_for("document.querySelectorAll('article.doc a').length === 3"));
+  auto follow = [&](int link) {
+    app().js("document.querySelectorAll('article.doc a')[args.i].click();", {{"i", link}});
+  };
+  auto handed_since = [&](std::size_t before) {
+    return std::vector<std::string>(app().opened_uris().begin() + static_cast<long>(before),
+                                    app().opened_uris().end());
+  };
+
+  // The link flips to the launcher after the check: the desktop still gets the PDF.
+  std::size_t before = app().opened_uris().size();
+  before_hand_off() = [&] {
+    unlink(dir.at("report.pdf").c_str());
+    symlink("files/app.desktop", dir.at("report.pdf").c_str());
+  };
+  follow(0);
+  ASSERT_TRUE(wait_status("Opened report.pdf with the desktop's application.")) << status().dump();
+  EXPECT_EQ(handed_since(before), std::vector<std::string>{"file://" + real + "/files/manual.pdf"});
+
+  // Now the link names the launcher when it is checked: refused.
+  before_hand_off() = nullptr;
+  follow(0);
+  ASSERT_TRUE(wait_status("Not opened — report.pdf: it is a desktop launcher.")) << status().dump();
+  EXPECT_EQ(status()[1], "warn");
+
+  // The checked file itself is replaced by a launcher before the hand-off:
+  // nothing goes to the desktop.
+  unlink(dir.at("report.pdf").c_str());
+  symlink("files/manual.pdf", dir.at("report.pdf").c_str());
+  before_hand_off() = [&] {
+    rename(dir.at("files/other.desktop").c_str(), dir.at("files/manual.pdf").c_str());
+  };
+  follow(0);
+  ASSERT_TRUE(wait_status("Not opened — report.pdf: it changed while it was being checked."))
+      << status().dump();
+  before_hand_off() = nullptr;
+
+  follow(1);
+  ASSERT_TRUE(wait_status("Not opened — diagram.svg: it is a document that can run script."))
+      << status().dump();
+  follow(2);
+  ASSERT_TRUE(wait_status("Not opened — tool.AppImage: it could run as a program."))
+      << status().dump();
+  app().pump_for(0.3);
+  EXPECT_EQ(handed_since(before), std::vector<std::string>{"file://" + real + "/files/manual.pdf"});
   reset_window();
 }
 
