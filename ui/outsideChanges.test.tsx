@@ -464,6 +464,45 @@ describe("watching the open document", () => {
   });
 });
 
+describe("past the system's limit on watches", () => {
+  const folderLimit = (root: string) =>
+    `Changes to ${root} are not followed — the system's limit on watched folders is reached.`;
+  const docLimit = (name: string) =>
+    `Changes to ${name} are not followed — the system's limit on watched files is reached.`;
+
+  it("says so for the open folder and the open document", async () => {
+    const fs = new VersionedFakeSource();
+    setup(fs);
+    const doc = fs.add("/d/notes/a.md", "# One\n");
+    fs.folders.push({ root: "notes", path: "/d/notes", tree: [] });
+    fireEvent.click(button("Open folder…"));
+    await waitFor(() => expect(fs.unfollowed.has("notes")).toBe(true));
+    expect(status()).toEqual(["Folder: notes", "info"]);
+    act(() => fs.unfollowed.get("notes")!());
+    expect(status()).toEqual([folderLimit("notes"), "warn"]);
+    await open(fs, doc);
+    await waitFor(() => expect(fs.unfollowed.has("/d/notes/a.md")).toBe(true));
+    act(() => fs.unfollowed.get("/d/notes/a.md")!());
+    expect(status()).toEqual([docLimit("a.md"), "warn"]);
+  });
+
+  it("says nothing for a document or folder no longer open", async () => {
+    const { fs } = await watching("/d/a.txt", "one");
+    await open(fs, fs.add("/d/b.txt", "bee"));
+    await settle();
+    fs.folders.push({ root: "old", path: "/d/old", tree: [] });
+    fireEvent.click(button("Open folder…"));
+    await waitFor(() => expect(status()).toEqual(["Folder: old", "info"]));
+    fs.folders.push({ root: "new", path: "/d/new", tree: [] });
+    fireEvent.click(button("Open folder…"));
+    await waitFor(() => expect(fs.unfollowed.has("new")).toBe(true));
+    expect(status()).toEqual(["Folder: new", "info"]);
+    act(() => fs.unfollowed.get("/d/a.txt")!());
+    act(() => fs.unfollowed.get("old")!());
+    expect(status()).toEqual(["Folder: new", "info"]);
+  });
+});
+
 describe("saving over an outside change", () => {
   it.each([
     [true, "mine", ["Saved — /d/a.txt", "ok"], null],

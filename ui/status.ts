@@ -80,6 +80,10 @@ export const messages = {
   cannotOpen: (names: readonly string[]) =>
     warn(`Nothing to open in ${names.join(", ")} — Ivrel reads .md and .txt files and folders.`),
   renamed: (name: string, path: string) => info(`${name} was renamed on disk — now ${path}`),
+  folderUnfollowed: (root: string) =>
+    warn(`Changes to ${root} are not followed — the system's limit on watched folders is reached.`),
+  docUnfollowed: (name: string) =>
+    warn(`Changes to ${name} are not followed — the system's limit on watched files is reached.`),
   renderStopped: () => warn("Rendering stopped — this document is shown as plain text."),
   extendedMarkdown: (on: boolean) =>
     info(on ? "Extended Markdown on." : "Extended Markdown off — standard rendering."),

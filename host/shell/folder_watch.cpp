@@ -2,6 +2,8 @@
 // (the shallowest first, up to a bound), a rescan on a worker once changes
 // settle, and "folder-changed" with only the listings that differ, so that
 // the page's tree follows files and folders created, removed or renamed.
+// Past the system's limit on watches, "folder-changed" says the folder is
+// not followed, and it is scanned again every few seconds instead.
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include "commands/tree_diff.h"
 #include "commands/utf8.h"
 #include "shell_private.h"
+#include "watch_limit.h"
 
 namespace ivrel::shell {
 namespace {
@@ -96,8 +99,16 @@ void on_dir_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent 
   schedule(s);
 }
 
-// Monitors exactly the folders in `dirs` (shallowest first, within the bound).
-void set_monitors(shell_state& s, std::vector<std::string> dirs) {
+// Monitors exactly the folders in `dirs` (shallowest first, within the
+// bound). Answers whether any new monitor was asked for and whether one of
+// them was refused outright.
+struct monitors_made {
+  bool added = false;
+  bool refused = false;
+};
+
+monitors_made set_monitors(shell_state& s, std::vector<std::string> dirs) {
+  monitors_made made;
   auto& w = s.folder;
   std::stable_sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
     return std::count(a.begin(), a.end(), '/') < std::count(b.begin(), b.end(), '/');
@@ -115,7 +126,12 @@ void set_monitors(shell_state& s, std::vector<std::string> dirs) {
     GFileMonitor* monitor =
         g_file_monitor_directory(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
     g_object_unref(file);
-    if (!monitor) continue;  // gone meanwhile, or out of watches: the rest still count
+    made.added = true;
+    // None at all when GIO found no inotify instance to make at its start.
+    if (!monitor) {
+      made.refused = true;
+      continue;
+    }
     g_signal_connect(monitor, "changed", G_CALLBACK(on_dir_changed), &s);
     kept.emplace(std::move(dir), monitor);
   }
@@ -124,6 +140,36 @@ void set_monitors(shell_state& s, std::vector<std::string> dirs) {
     g_object_unref(monitor);
   }
   w.monitors = std::move(kept);
+  return made;
+}
+
+// Past the system's limit on watches the folder is scanned again every few
+// seconds, and no more often than ten times its scan takes.
+constexpr gint64 k_poll_ms = 2000;
+
+void arm_poll(shell_state& s) {
+  auto& w = s.folder;
+  if (w.poll) g_source_remove(w.poll);
+  const gint64 delay = std::max(k_poll_ms, 10 * w.last_scan_ms);
+  w.poll = g_timeout_add_once(
+      static_cast<guint>(delay),
+      +[](gpointer data) {
+        auto& state = *static_cast<shell_state*>(data);
+        state.folder.poll = 0;
+        if (!state.folder.scanning && !state.folder.settle) start_scan(state);
+      },
+      &s);
+}
+
+// The monitors just made may not all report: the page says so, and the
+// folder is polled from now on.
+void start_polling(shell_state& s) {
+  auto& w = s.folder;
+  w.polling = true;
+  std::string payload = "{\"changes\":[],\"renamed\":[],\"root\":";
+  append_json_string(payload, w.root_ref);
+  payload += ",\"unfollowed\":true}";
+  emit_event(s, "folder-changed", payload);
 }
 
 void emit_changes(shell_state& s, const scan_job& job) {
@@ -164,10 +210,14 @@ void on_scanned(GObject*, GAsyncResult* result, gpointer data) {
   w.last_scan_ms = job->took_ms;
   if (job->before && (!job->changes.empty() || !job->renamed.empty())) emit_changes(s, *job);
   w.tree = std::make_shared<const std::vector<TreeNode>>(std::move(job->after));
-  set_monitors(s, std::move(job->dirs));
+  auto made = set_monitors(s, std::move(job->dirs));
+  if (!w.polling && (made.refused || (made.added && watch_limits().reached(w.root))))
+    start_polling(s);
   if (w.again) {
     w.again = false;
     schedule(s);
+  } else if (w.polling) {
+    arm_poll(s);
   }
 }
 
@@ -208,6 +258,9 @@ void folder_watch_stop(shell_state& s) {
   ++w.generation;
   if (w.settle) g_source_remove(w.settle);
   w.settle = 0;
+  if (w.poll) g_source_remove(w.poll);
+  w.poll = 0;
+  w.polling = false;
   w.first_change = 0;
   w.scanning = false;
   w.again = false;

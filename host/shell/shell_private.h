@@ -42,6 +42,9 @@ struct doc_watch {
   std::string real;      // the path when it is no link; empty otherwise
   std::string moved_to;  // where a rename since the last report took it
   guint settle = 0;
+  // Past the system's limit on watches: looked at every few seconds instead.
+  guint poll = 0;
+  std::optional<std::string> polled;  // the version the last look found
 };
 
 // The open folder, watched so that its tree follows changes on disk
@@ -58,6 +61,9 @@ struct folder_watch {
   bool scanning = false;
   bool again = false;  // changes came during the scan
   std::uint64_t generation = 0;
+  // Past the system's limit on watches: scanned again every few seconds.
+  bool polling = false;
+  guint poll = 0;
 };
 
 struct shell_state {

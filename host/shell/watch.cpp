@@ -1,11 +1,14 @@
 // Watching the open document: after each burst of changes to it the page
-// hears "doc-changed" with the version now (or none). The page weighs every
+// hears "doc-changed" with the version now (or none); past the system's
+// limit on watches, "doc-changed" says it is not followed, and a look every
+// few seconds stands in for the watch. The page weighs every
 // report against the version it holds, so the app's own saves and repeated
 // reports of one version change nothing there; the shell does not filter.
 #include "commands/documents.h"
 #include "commands/json_string.h"
 #include "commands/path_ref.h"
 #include "shell_private.h"
+#include "watch_limit.h"
 
 namespace ivrel::shell {
 namespace {
@@ -28,13 +31,20 @@ void report_rename(shell_state& s, const std::string& to, const std::string& ver
   emit_event(s, "doc-changed", payload);
 }
 
+// The version of the watched document now; none when it is missing or
+// cannot be looked at.
+std::optional<std::string> version_now(const std::string& path) {
+  auto v = doc_version(path);
+  return v ? v.value() : std::nullopt;
+}
+
 void report(shell_state& s) {
   auto& w = s.watch;
   w.settle = 0;
   std::string moved;
   moved.swap(w.moved_to);
-  auto v = doc_version(w.path);
-  std::optional<std::string> now = v ? v.value() : std::nullopt;
+  std::optional<std::string> now = version_now(w.path);
+  w.polled = now;
   // Renamed away and nothing in its place: a rename, not a save that swapped
   // files (the app's own saves and many editors move the old file aside).
   if (!now && !moved.empty()) {
@@ -75,6 +85,34 @@ std::string real_path(const std::string& path) {
   return out;
 }
 
+// Past the system's limit on watches: a look every few seconds, and a
+// report when the version differs from the last one found.
+constexpr guint k_poll_ms = 2000;
+
+void start_polling(shell_state& s) {
+  auto& w = s.watch;
+  w.poll = g_timeout_add(
+      k_poll_ms,
+      +[](gpointer d) -> gboolean {
+        auto& state = *static_cast<shell_state*>(d);
+        if (!state.watch.settle && version_now(state.watch.path) != state.watch.polled)
+          report(state);
+        return G_SOURCE_CONTINUE;
+      },
+      &s);
+  std::string payload = "{\"path\":";
+  append_json_string(payload, path_ref(w.path));
+  payload += ",\"kind\":\"unfollowed\",\"version\":null}";
+  emit_event(s, "doc-changed", payload);
+}
+
+std::string parent_of(const std::string& path) {
+  gchar* dir = g_path_get_dirname(path.c_str());
+  std::string out(dir);
+  g_free(dir);
+  return out;
+}
+
 }  // namespace
 
 result<std::optional<std::string>> watch_start(shell_state& s, const std::string& path) {
@@ -84,27 +122,36 @@ result<std::optional<std::string>> watch_start(shell_state& s, const std::string
   GError* err = nullptr;
   GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &err);
   g_object_unref(file);
-  if (!monitor) {
+  // GIO watches a file through its folder.
+  const bool limited = watch_limits().reached(parent_of(real));
+  if (!monitor && !limited) {
     std::string error = err ? err->message : "cannot watch the document";
     if (err) g_error_free(err);
     return fail(error);
   }
-  g_file_monitor_set_rate_limit(monitor, 100);
-  g_signal_connect(monitor, "changed", G_CALLBACK(on_changed), &s);
+  if (err) g_error_free(err);
+  if (monitor) {
+    g_file_monitor_set_rate_limit(monitor, 100);
+    g_signal_connect(monitor, "changed", G_CALLBACK(on_changed), &s);
+  }
   s.watch.monitor = monitor;
   s.watch.path = path;
   // A rename is followed only where the document is not reached through a link.
   s.watch.real = real == path ? real : std::string();
   // Looked at once the monitor is in place, so any later change is reported;
   // a look that fails counts as missing, as in the reports.
-  auto v = doc_version(path);
-  return v ? v.value() : std::nullopt;
+  s.watch.polled = version_now(path);
+  if (limited) start_polling(s);
+  return s.watch.polled;
 }
 
 void watch_stop(shell_state& s) {
   auto& w = s.watch;
   if (w.settle) g_source_remove(w.settle);
   w.settle = 0;
+  if (w.poll) g_source_remove(w.poll);
+  w.poll = 0;
+  w.polled.reset();
   if (w.monitor) {
     g_file_monitor_cancel(w.monitor);
     g_object_unref(w.monitor);

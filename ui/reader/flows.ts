@@ -475,6 +475,11 @@ export function createReaderFlows({
       ),
     folderChanged: (path: string, changes: FolderChanges) =>
       dispatch({ type: "folderChanged", path, changes }),
+    /** The open folder's or document's watch is past the system's limit on watches. */
+    folderUnfollowed: (folder: FolderResult) =>
+      dispatch({ type: "say", status: messages.folderUnfollowed(folder.root) }),
+    docUnfollowed: (doc: DocRef) =>
+      dispatch({ type: "say", status: messages.docUnfollowed(doc.name) }),
     edit: () => dispatch({ type: "edit" }),
     /** Ends editing; edits are dropped only once the user agrees. */
     cancel: (): Promise<void> => {

@@ -1,5 +1,6 @@
 // The open document on disk: watched while open, and read again after an
-// outside change while it holds no unsaved edits.
+// outside change while it holds no unsaved edits; the status line says when
+// the system's limit on watches keeps the watch from following changes.
 import { useEffect, useRef } from "preact/hooks";
 import { loadDoc } from "../outsideChanges";
 import { isDirty, type ReaderAction, type ReaderState } from "../readerState";
@@ -20,10 +21,16 @@ export function useDiskWatch(
     if (!fs.watchDoc) return;
     const watched = doc;
     let reported = false;
-    fs.watchDoc(watched, (change) => {
-      reported = true;
-      if (watched) flows.diskChanged(watched, change);
-    })
+    fs.watchDoc(
+      watched,
+      (change) => {
+        reported = true;
+        if (watched) flows.diskChanged(watched, change);
+      },
+      () => {
+        if (watched && current().doc === watched) flows.docUnfollowed(watched);
+      },
+    )
       .then((version) => {
         if (!watched || version === undefined || reported || current().doc !== watched) return;
         flows.diskChanged(watched, { kind: version === null ? "removed" : "changed", version });

@@ -27,7 +27,8 @@ export interface MenuCommandPayload {
 export interface DocChangedPayload {
   /** The path the document is watched by (its `ref`). */
   readonly path: string;
-  readonly kind: "changed" | "removed" | "renamed";
+  /** "unfollowed": the system's limit on watches keeps the watch from following changes. */
+  readonly kind: "changed" | "removed" | "renamed" | "unfollowed";
   readonly version: string | null;
   /** Where a renamed document is now, in its exact form. */
   readonly to?: string;
@@ -39,6 +40,8 @@ export interface FolderChangedPayload {
   readonly root: string;
   readonly changes: { readonly path: string; readonly children: TreeNode[] }[];
   readonly renamed: [string, string][];
+  /** Present (true), with no changes, when the system's limit on watches keeps the watch from following them. */
+  readonly unfollowed?: boolean;
 }
 
 /**

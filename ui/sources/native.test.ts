@@ -334,6 +334,50 @@ describe("document versions", () => {
     ]);
   });
 
+  it("tells the watched document and folder alone that the host cannot follow them", async () => {
+    let serial = 0;
+    const host = fakeBridge({
+      "shell:event.subscribe": () => ++serial,
+      "shell:watch.start": "v1",
+      "shell:folder.watch": null,
+    });
+    const source = new NativeDocSource(host.bridge, async () => events);
+    const heard: string[] = [];
+    await source.watchDoc(
+      doc,
+      (c) => heard.push(`doc ${c.kind}`),
+      () => heard.push("doc unfollowed"),
+    );
+    await source.watchFolder(
+      { ...folder, path: "/real/n" },
+      (c) => heard.push(`folder ${c.changes.length}`),
+      () => heard.push("folder unfollowed"),
+    );
+    const handler = (event: string) =>
+      host.calls.find(
+        ([name, a]) => name === "shell:event.subscribe" && a!["event"] === event,
+      )![1]!["handler"] as number;
+    const tellDoc = (path: string, kind: string) =>
+      host.emit(handler("doc-changed"), {
+        event: "doc-changed",
+        id: 1,
+        payload: { path, kind, version: null },
+      });
+    const tellFolder = (root: string, extra: object) =>
+      host.emit(handler("folder-changed"), {
+        event: "folder-changed",
+        id: 2,
+        payload: { root, changes: [], renamed: [], ...extra },
+      });
+    tellDoc("/real/other.md", "unfollowed");
+    tellFolder("/real/other", { unfollowed: true });
+    tellDoc("/real/a.md", "unfollowed");
+    tellFolder("/real/n", { unfollowed: true });
+    tellFolder("/real/n", {});
+    tellDoc("/real/a.md", "removed");
+    expect(heard).toEqual(["doc unfollowed", "folder unfollowed", "folder 0", "doc removed"]);
+  });
+
   it("fails a watch the host refuses, and subscribes again on the next", async () => {
     let subscribe = 0;
     const host = fakeBridge({

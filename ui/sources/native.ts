@@ -99,6 +99,14 @@ export function folderRefOf(folder: FolderResult): string | null {
 interface Watched {
   readonly path: string;
   readonly onChange: (change: DiskChange) => void;
+  readonly onUnfollowed?: (() => void) | undefined;
+}
+
+/** The folder being watched and who hears of its changes. */
+interface WatchedFolder {
+  readonly path: string;
+  readonly onChange: (changes: FolderChanges) => void;
+  readonly onUnfollowed?: (() => void) | undefined;
 }
 
 export class NativeDocSource implements DocSource {
@@ -107,8 +115,7 @@ export class NativeDocSource implements DocSource {
   private watched: Watched | null = null;
   /** The "doc-changed" subscription, made with the first watch and kept for the page's life. */
   private changes: Promise<unknown> | null = null;
-  private folder: { readonly path: string; readonly onChange: (c: FolderChanges) => void } | null =
-    null;
+  private folder: WatchedFolder | null = null;
   /** The "folder-changed" subscription, made with the first folder watch. */
   private folderChanges: Promise<unknown> | null = null;
 
@@ -171,8 +178,9 @@ export class NativeDocSource implements DocSource {
   async watchDoc(
     doc: DocRef | null,
     onChange: (change: DiskChange) => void,
+    onUnfollowed?: () => void,
   ): Promise<string | null | undefined> {
-    this.watched = doc ? { path: doc.ref as string, onChange } : null;
+    this.watched = doc ? { path: doc.ref as string, onChange, onUnfollowed } : null;
     if (!doc) {
       await this.bridge.invoke("shell:watch.stop", {});
       return undefined;
@@ -193,7 +201,9 @@ export class NativeDocSource implements DocSource {
   private onChanged({ payload }: ShellEvent<DocChangedPayload>): void {
     const watched = this.watched;
     if (watched?.path !== payload.path) return;
-    if (payload.kind === "renamed") {
+    if (payload.kind === "unfollowed") {
+      watched.onUnfollowed?.();
+    } else if (payload.kind === "renamed") {
       if (payload.to === undefined) return;
       const path = shownPath(payload.to);
       const to = docAt(basename(path), path, payload.to);
@@ -211,9 +221,10 @@ export class NativeDocSource implements DocSource {
   async watchFolder(
     folder: FolderResult | null,
     onChange: (changes: FolderChanges) => void,
+    onUnfollowed?: () => void,
   ): Promise<void> {
     const path = folder?.path;
-    this.folder = path === undefined ? null : { path, onChange };
+    this.folder = path === undefined ? null : { path, onChange, onUnfollowed };
     if (path === undefined) {
       await this.bridge.invoke("shell:folder.unwatch", {});
       return;
@@ -221,8 +232,9 @@ export class NativeDocSource implements DocSource {
     this.folderChanges ??= this.loadEvents()
       .then((events) =>
         events.listen<FolderChangedPayload>(this.bridge, "folder-changed", ({ payload }) => {
-          if (this.folder?.path === payload.root)
-            this.folder.onChange({ changes: payload.changes, renamed: payload.renamed });
+          if (this.folder?.path !== payload.root) return;
+          if (payload.unfollowed) this.folder.onUnfollowed?.();
+          else this.folder.onChange({ changes: payload.changes, renamed: payload.renamed });
         }),
       )
       .catch((reason: unknown) => {

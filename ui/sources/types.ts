@@ -178,21 +178,27 @@ export interface DocSource {
    * Optional: watches `doc` (only one at a time; null stops watching) and calls
    * `onChange` after changes on disk, with the version then; the same version
    * may be reported more than once, and the app's own saves are reported too.
-   * Resolves once the watch is in place, with the document's version as
-   * watching began (null when missing), or undefined where the source has none.
+   * `onUnfollowed` hears when the system's limit on watched files keeps the
+   * watch from following changes as they happen (the source then looks every
+   * few seconds where it can). Resolves once the watch is in place, with the
+   * document's version as watching began (null when missing), or undefined
+   * where the source has none.
    */
   readonly watchDoc?: (
     doc: DocRef | null,
     onChange: (change: DiskChange) => void,
+    onUnfollowed?: () => void,
   ) => Promise<string | null | undefined>;
   /**
    * Optional: watches `folder` (one at a time; null stops watching) and calls
-   * `onChange` with the listings that changed on disk. Resolves once the
+   * `onChange` with the listings that changed on disk; `onUnfollowed` as for
+   * `watchDoc`, for the system's limit on watched folders. Resolves once the
    * watch is being set up.
    */
   readonly watchFolder?: (
     folder: FolderResult | null,
     onChange: (changes: FolderChanges) => void,
+    onUnfollowed?: () => void,
   ) => Promise<void>;
   /**
    * Optional, present where refs last beyond this run (the host's paths): the

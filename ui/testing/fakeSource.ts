@@ -7,6 +7,7 @@ import type {
   DocRef,
   DocSource,
   DropResult,
+  FolderChanges,
   FolderResult,
   SaveOutcome,
 } from "../sources/types";
@@ -141,6 +142,11 @@ export class VersionedFakeSource extends FakeSource {
   readOnly = new Set<string>();
   /** How the watch echoes the app's own saves: before the save answers, after, or not at all. */
   echo: "before" | "after" | "none" = "after";
+  /**
+   * What each watch was told to call when the system's limit on watches keeps
+   * it from following changes: documents by path, folders by root.
+   */
+  unfollowed = new Map<string, () => void>();
   private watching: { doc: DocRef; onChange: (change: DiskChange) => void } | null = null;
   private serial = 0;
 
@@ -159,10 +165,22 @@ export class VersionedFakeSource extends FakeSource {
   watchDoc = (
     doc: DocRef | null,
     onChange: (change: DiskChange) => void,
+    onUnfollowed?: () => void,
   ): Promise<string | null | undefined> => {
     this.watches.push(doc?.path ?? null);
     this.watching = doc ? { doc, onChange } : null;
+    if (doc && onUnfollowed) this.unfollowed.set(doc.path, onUnfollowed);
     return Promise.resolve(doc ? (this.versions.get(doc.ref as string) ?? null) : undefined);
+  };
+
+  /** Watches a folder as the host does; only what is told to call past the limit is kept. */
+  watchFolder = (
+    folder: FolderResult | null,
+    _onChange: (changes: FolderChanges) => void,
+    onUnfollowed?: () => void,
+  ): Promise<void> => {
+    if (folder && onUnfollowed) this.unfollowed.set(folder.root, onUnfollowed);
+    return Promise.resolve();
   };
 
   /** Another program writes `text` over `doc`; the watch hears of it unless `quietly`. */
