@@ -53,6 +53,7 @@ int create_named(const std::string& dir, save_file& file) {
 // user may), else by its descriptor (which takes a privilege). Answers 0 or
 // the errno, EEXIST when the name is taken.
 int link_nameless(int fd, const std::string& path) {
+  if (hooks().refuse_naming_nameless) return ENOENT;
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
   if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
   if (errno == EEXIST) return EEXIST;
@@ -146,7 +147,8 @@ int name_save_file(const std::string& dir, save_file& file, const save_file_name
   // into a named one, complete on disk before it takes the lasting name.
   save_file named;
   if (int err = create_named(dir, named)) return err;
-  int err = copy_content(file.fd.get(), named.fd.get());
+  int err = fchmod(named.fd.get(), k_private) == 0 ? 0 : errno;
+  if (err == 0) err = copy_content(file.fd.get(), named.fd.get());
   if (err == 0 && fsync(named.fd.get()) != 0) err = errno;
   if (err != 0) {
     discard_save_file(named);

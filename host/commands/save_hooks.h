@@ -28,6 +28,9 @@ struct save_hooks {
   bool refuse_exchange = false;
   // Acts as a file system without nameless files (O_TMPFILE).
   bool refuse_nameless = false;
+  // Acts as a system that cannot give a nameless file a name (no /proc, no
+  // privilege to link by descriptor).
+  bool refuse_naming_nameless = false;
   // Where backups of in-place writes go when the document's folder takes no
   // new files; empty for the user's state folder.
   std::string backup_dir;

@@ -395,12 +395,16 @@ TEST_F(documents, save_files_are_private_until_they_take_the_documents_mode) {
     std::string path;
     std::string others;  // what another user's open gave, for a named file
   };
+  enum class files { nameless, nameless_unnamable, named };
   for (mode_t mask : {mode_t{022}, mode_t{0}}) {
-    for (bool nameless : {true, false}) {
+    for (files kind : {files::nameless, files::nameless_unnamable, files::named}) {
+      const bool nameless = kind != files::named;
       for (const auto& r : rows) {
-        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << r.mode.value_or(0) << " mask "
-                                          << mask << (r.in_place ? " in place" : " replace")
-                                          << (nameless ? "" : ", no nameless files"));
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << std::oct << r.mode.value_or(0) << " mask " << mask
+                     << (r.in_place ? " in place" : " replace")
+                     << (nameless ? "" : ", no nameless files")
+                     << (kind == files::nameless_unnamable ? ", none can be named" : ""));
         scratch dir;
         auto path = dir.at("doc.md");
         if (r.mode) {
@@ -413,6 +417,7 @@ TEST_F(documents, save_files_are_private_until_they_take_the_documents_mode) {
         std::vector<seen> steps;
         mode_t temp_mode_at_replace = 0;
         detail::hooks().refuse_nameless = !nameless;
+        detail::hooks().refuse_naming_nameless = kind == files::nameless_unnamable;
         detail::hooks().at_step = [&](detail::save_step step, int fd, const std::string& at) {
           struct stat st;
           ASSERT_EQ(fstat(fd, &st), 0);
