@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 #include "commands/paths.h"
 #include "commands/save_private.h"
@@ -112,14 +111,6 @@ int open_to_read(int at, const std::string& path, const struct stat& st) {
     return -1;
   }
   return fd;
-}
-
-result<std::string> real_path(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return fail(os_error_text(errno));
-  std::string out(resolved);
-  free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
-  return out;
 }
 
 // Why the regular file open as `fd`, named `name`, is not handed over; empty

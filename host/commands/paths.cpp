@@ -1,6 +1,8 @@
 // Path pieces as the standard path model sees them, and the OS's error texts.
 #include "commands/paths.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -72,6 +74,14 @@ std::string os_error_text(int errnum) {
   char buf[256];
   const char* text = strerror_r(errnum, buf, sizeof buf);
   return std::string(text) + " (os error " + std::to_string(errnum) + ")";
+}
+
+result<std::string> real_path(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return fail(os_error_text(errno));
+  std::string out(resolved);
+  free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
+  return out;
 }
 
 }  // namespace ivrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.h"
+
 namespace ivrel {
 
 // The last component of a path, or empty when it has none ("", "/", "..").
@@ -22,6 +24,10 @@ std::string join_path(std::string_view dir, std::string_view name);
 
 // "No such file or directory (os error 2)".
 std::string os_error_text(int errnum);
+
+// The absolute path of what `path` names with every link on the way
+// resolved (realpath), or the system's text when it cannot be resolved.
+result<std::string> real_path(const std::string& path);
 
 // The I/O layer's message for a path holding a NUL character.
 inline constexpr std::string_view k_nul_in_path = "file name contained an unexpected NUL byte";

@@ -7,6 +7,7 @@
 #include "commands/documents.h"
 #include "commands/json_string.h"
 #include "commands/path_ref.h"
+#include "commands/paths.h"
 #include "shell_private.h"
 #include "watch_limit.h"
 
@@ -75,16 +76,6 @@ void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent even
       k_settle_ms, +[](gpointer d) { report(*static_cast<shell_state*>(d)); }, &s);
 }
 
-// The real document behind any links, so that writes through another name
-// are seen too.
-std::string real_path(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return path;
-  std::string out(resolved);
-  free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath allocates with malloc
-  return out;
-}
-
 // Past the system's limit on watches: a look every few seconds, and a
 // report when the version differs from the last one found.
 constexpr guint k_poll_ms = 2000;
@@ -117,7 +108,10 @@ std::string parent_of(const std::string& path) {
 
 result<std::optional<std::string>> watch_start(shell_state& s, const std::string& path) {
   watch_stop(s);
-  std::string real = real_path(path);
+  // The real document behind any links, so that writes through another name
+  // are seen too.
+  auto resolved = real_path(path);
+  std::string real = resolved ? resolved.value() : path;
   GFile* file = g_file_new_for_path(real.c_str());
   GError* err = nullptr;
   GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &err);
