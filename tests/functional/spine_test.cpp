@@ -119,6 +119,9 @@ TEST(page_bridge, arguments_nested_too_deep_answer_an_error_and_the_window_lives
       {"shell:timeline.report", R"({"marks":)", "}",
        "shell:timeline.report: arguments nested deeper than 64 levels"},
   };
+  // The page's own start is over (it asked for no timeline): the timeline
+  // is on from here for these calls alone.
+  ASSERT_TRUE(app().wait_for("document.querySelector('.empty') !== null"));
   g_setenv("IVREL_TIMELINE", timeline.c_str(), TRUE);
   for (const auto& r : rows) {
     for (int depth : {100000, 65}) {
@@ -137,7 +140,8 @@ TEST(page_bridge, arguments_nested_too_deep_answer_an_error_and_the_window_lives
   EXPECT_EQ(post_raw("shell:timeline.report", R"({"marks":[["painted",2],)", "]}", 1),
             json({{"ok", false}, {"error", "shell:timeline.report: not available in this run"}}));
 
-  // The page's own invoke of a deep object: refused in the page or by the host.
+  // The page's own invoke of a deep object: the engine's JSON.stringify
+  // refuses it before it reaches the host (a RangeError); refused either way.
   auto deep = app().js(R"(
     let v = [];
     for (let i = 0; i < 100000; i++) v = [v];
