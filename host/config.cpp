@@ -57,7 +57,8 @@ app_config build_config() {
   // the menu can do, learns whether the launch named paths, takes the
   // documents the process was started with, reports start-up marks and its
   // first screen's paint (the window's menu bar shows with it), asks which
-  // families of its font lists the system lacks, and closes
+  // families of its font lists the system lacks, names the document whose
+  // web images the reader allowed, and closes
   // the window once its unsaved edits are settled. Creating windows, and
   // titles of the page's own choosing, are not part of it.
   c.grant.window = "main";
@@ -68,7 +69,7 @@ app_config build_config() {
       "menu:allow-update",       "menu:allow-set-toggle",   "watch:allow-start",
       "watch:allow-stop",        "desktop:allow-open",      "launch:allow-take",
       "timeline:allow-report",   "window:allow-close",      "watch:allow-folder",
-      "window:allow-shown",      "fonts:allow-unresolved"};
+      "window:allow-shown",      "fonts:allow-unresolved",  "images:allow-web"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

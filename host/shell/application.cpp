@@ -19,8 +19,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_STARTED) timeline::mark("web process up");
   if (event == WEBKIT_LOAD_COMMITTED) {
     timeline::mark("page loaded");
-    // A new page keeps none of the old page's subscriptions.
+    // A new page keeps none of the old page's subscriptions, nor its web images' grant.
     reset_subscriptions(*static_cast<shell_state*>(data));
+    allow_web_images(*static_cast<shell_state*>(data), std::nullopt);
   }
 }
 
@@ -329,6 +330,8 @@ app_shell::app_shell(const app_config& config, shell_options options)
 app_shell::~app_shell() {
   folder_watch_stop(*state_);
   watch_stop(*state_);
+  // Images still on their way answer their requests without this state.
+  ++*state_->web_images_generation;
   if (state_->native_dialogs) state_->native_dialogs->cancel_all(true);
   if (state_->window) gtk_window_destroy(state_->window);
   if (state_->colours) g_object_unref(state_->colours);

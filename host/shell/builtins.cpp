@@ -219,6 +219,16 @@ std::string window_set_document_title(shell_state& s, const json& args) {
   return "null";
 }
 
+// The document whose web images the reader allowed ("Load", or the standing
+// preference), or null: the image space fetches web images for it alone.
+std::string images_allow_web(shell_state& s, const json& args) {
+  if (!args.contains("path") || !(args["path"].is_string() || args["path"].is_null()))
+    throw std::runtime_error("images.allowWeb needs a path (or null)");
+  allow_web_images(
+      s, args["path"].is_string() ? std::optional(args["path"].get<std::string>()) : std::nullopt);
+  return "null";
+}
+
 std::string menu_update(shell_state& s, const json& args) {
   update_menu(s, args);
   return "null";
@@ -245,6 +255,7 @@ constexpr builtin k_builtins[] = {
     {"shell:window.setDocumentTitle", "window:allow-set-document-title", window_set_document_title},
     {"shell:app.openedWithPaths", "app:allow-opened-with-paths", app_opened_with_paths},
     {"shell:menu.update", "menu:allow-update", menu_update},
+    {"shell:images.allowWeb", "images:allow-web", images_allow_web},
     {"shell:launch.take", "launch:allow-take", nullptr, launch_take},
     {"shell:timeline.report", "timeline:allow-report", timeline_report, nullptr, timeline::enabled},
     {"shell:fonts.unresolved", "fonts:allow-unresolved", fonts_unresolved},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/web_images.h"
 #include "config.h"
 #include "ui_mode.h"
 
@@ -63,6 +64,11 @@ struct shell_options {
   // JavaScript run in the page at document start, before the page's own
   // scripts (tests watch the page's first frames with it); empty for none.
   std::string start_script;
+  // For tests only, never set by a normal run: the non-public addresses web
+  // images may come from too (the tests' own local servers), and how long a
+  // web image may take in all (0: the fetcher's own deadline).
+  reach_rule image_reach;
+  unsigned image_deadline_ms = 0;
 };
 
 // Owns the GTK application and its one window. Main thread only.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -117,6 +118,13 @@ struct shell_state {
 
   // Web images may come over plain http too (View menu; the page restores it).
   bool http_images = false;
+  // The document whose web images the reader allowed, as the page named it;
+  // the image space fetches web images only while there is one. Every change
+  // (and every new page, which starts without) steps the generation, so that
+  // fetches still queued for a document no longer allowed never start.
+  std::optional<std::string> web_images_for;
+  std::shared_ptr<std::atomic<std::uint64_t>> web_images_generation =
+      std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 inline constexpr const char* k_scheme = "ivrel";
@@ -126,8 +134,13 @@ inline constexpr const char* k_origin = "ivrel://localhost";
 void register_asset_scheme(shell_state& s, WebKitWebContext* context);
 
 // image_scheme.cpp: answers a request for the image space (ivrel://localhost/.image/)
-// from a worker thread; false, leaving it alone, for any other address.
+// from a worker of the image pools; false, leaving it alone, for any other address.
+// A web image is fetched only while the reader allows the document's web images.
 bool serve_image(shell_state& s, WebKitURISchemeRequest* request);
+// The document whose web images the reader allowed (its path as the page
+// names it), or none; the page says so whenever the document or its reader's
+// choice changes. Main thread.
+void allow_web_images(shell_state& s, std::optional<std::string> doc);
 
 // application.cpp: shows the window's own parts (the menu bar), hidden while
 // the page draws its first screen. Does nothing once they show.
