@@ -12,7 +12,7 @@ import { showProgress, type Progress } from "./paneProgress";
 import { copyExactText } from "./render/copyText";
 import { applyHighlights, isHighlighted } from "./render/highlighted";
 import { loadHeldImages, markFailedImage, type ImagePolicy } from "./render/images";
-import { drawDiagrams } from "./render/mermaid";
+import { DIAGRAM_CLASS, drawDiagrams } from "./render/mermaid";
 import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
 import { viewPreparer } from "./render/prepare";
 import type { ViewMode } from "./readerState";
@@ -261,12 +261,17 @@ function DocArticle({
     };
   }, [base, handle, bar]);
   useExtras(ref, base, content, handle);
-  const placed = useRef(images);
+  const placed = useRef({ images, base });
   useLayoutEffect(() => {
-    if (placed.current === images) return;
-    placed.current = images;
-    if (ref.current && images) loadHeldImages(ref.current, images);
-  }, [images]);
+    const before = placed.current;
+    placed.current = { images, base };
+    const article = ref.current;
+    if (before.images === images || !article || !images) return;
+    loadHeldImages(article, images);
+    // A diagram asks for its images as it is drawn: drawn again, it may now have them.
+    if (before.base === base && article.querySelector(`figure.${DIAGRAM_CLASS}`))
+      void drawDiagrams(article, darkPage(), true);
+  }, [images, base]);
   return (
     <article
       class="doc"

@@ -118,7 +118,9 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const article = doc !== null && view === "rendered" ? onShow : null;
   const handle = useMemo(() => new ArticleHandle(), []);
   const questions = useMemo(() => new QuestionQueue(), []);
-  const images = useImagePolicy(fs, doc, state.remote);
+  const images = useImagePolicy(fs, doc, state.remote, (reason) =>
+    dispatch({ type: "say", status: messages.webImageRefused(reason) }),
+  );
   // Memory between runs only where the source's refs outlast the run.
   const memoryStore = useMemo(
     () => (fs.reopenFolder ? new RecentStore(pageStorage()) : null),

@@ -103,6 +103,7 @@ export const messages = {
   noLinksInSight: () => info("No links in sight to label."),
   singleKeys: (on: boolean) =>
     info(on ? "Single-key navigation on." : "Single-key navigation off."),
+  webImageRefused: (reason: string) => warn(`Web image not loaded — ${reason}.`),
   recentMissing: (name: string) =>
     warn(`${name} is no longer there — removed from the recent list.`),
 } as const;

@@ -1,7 +1,7 @@
 // An export that stands on its own: local images embedded as data: addresses
 // (up to a limit in all), links to other files written relative to where the
 // export goes, and in-document links to the export's own heading ids.
-import { parseSrcset } from "../render/images";
+import { parseSrcset, srcsetText, type SrcsetCandidate } from "../render/srcset";
 import { NAMED_PREFIX } from "../render/sanitize";
 
 /** Embedded images past this many bytes in all stay links to their files. */
@@ -118,12 +118,15 @@ export async function selfContained(
     if (src !== null && el.localName === "img") el.setAttribute("src", await embed(src));
     const srcset = el.getAttribute("srcset");
     if (srcset === null) continue;
-    const candidates: string[] = [];
-    for (const c of parseSrcset(srcset)) {
-      const address = await embed(c.address);
-      candidates.push(c.descriptor ? `${address} ${c.descriptor}` : address);
+    const parsed = parseSrcset(srcset);
+    if (parsed === null) {
+      el.removeAttribute("srcset");
+      continue;
     }
-    el.setAttribute("srcset", candidates.join(", "));
+    const candidates: SrcsetCandidate[] = [];
+    for (const c of parsed)
+      candidates.push({ address: await embed(c.address), descriptor: c.descriptor });
+    el.setAttribute("srcset", srcsetText(candidates));
   }
   return { html: box.innerHTML, linked };
 }

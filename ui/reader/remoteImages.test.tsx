@@ -4,9 +4,16 @@ import { fireEvent, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it } from "vitest";
 import type { DocImages, DocRef } from "../sources/types";
 import { FakeSource } from "../testing/fakeSource";
-import { maybeButton, open, q, qa, setup } from "../testing/readerHarness";
+import { maybeButton, open, q, qa, setup, status } from "../testing/readerHarness";
 
 class ImageSource extends FakeSource {
+  /** Each document the source was told it may fetch web images for, with what the article showed then. */
+  readonly grants: [string | null, (string | undefined)[]][] = [];
+  refused: ((reason: string) => void) | null = null;
+  allowWebImages = (doc: DocRef | null, onRefused: (reason: string) => void) => {
+    this.grants.push([doc?.path ?? null, srcs()]);
+    this.refused = onRefused;
+  };
   docBase = (doc: DocRef) => `file://${doc.path}`;
   imagesOf = (): DocImages => ({
     local: (url) => `/.image/file${url.pathname}`,
@@ -41,6 +48,28 @@ describe("web images", () => {
     expect(q(".remote-bar")).not.toBeNull();
     await open(fs, readme);
     await waitFor(() => expect(srcs()).toEqual(["/.image/file/d/img/a.png", BADGE, "remote"]));
+    // The source heard of each change, and of each grant before the web images went in.
+    expect(fs.grants.map(([doc]) => doc)).toEqual([null, "/d/README.md", null, "/d/README.md"]);
+    const granted = fs.grants.filter(([doc]) => doc !== null).map(([, shown]) => shown);
+    expect(granted).toEqual([
+      ["/.image/file/d/img/a.png", "remote", "remote"],
+      ["/.image/file/d/img/a.png", "remote", "remote"],
+    ]);
+  });
+
+  it("say why the source refused one of the allowed document's web images", async () => {
+    const { fs } = setup(new ImageSource());
+    await open(fs, fs.add("/d/a.md", "![b](https://ci.example/b.svg)"));
+    await waitFor(() => expect(maybeButton("Load")).not.toBeNull());
+    fireEvent.click(maybeButton("Load")!);
+    await waitFor(() => expect(fs.grants.at(-1)?.[0]).toBe("/d/a.md"));
+    fs.refused!("localhost is not a public address");
+    await waitFor(() =>
+      expect(status()).toEqual([
+        "Web image not loaded — localhost is not a public address.",
+        "warn",
+      ]),
+    );
   });
 
   it("load in every document without a bar when the stored preferences say so", async () => {

@@ -4,6 +4,7 @@
 // reads a document (find, outline, status line) start from it.
 import GithubSlugger from "github-slugger";
 import { decodeHTML } from "entities";
+import { parseSrcset } from "./srcset";
 
 /** One heading: its level (1–6), its text and the id the view gives it. */
 export interface Heading {
@@ -165,15 +166,6 @@ function attribute(attrs: string, name: string): string | null {
 }
 
 /** The addresses of a `srcset`: each candidate's address, before its descriptor. */
-function srcsetAddresses(srcset: string): string[] {
-  // A comma ends a candidate when whitespace follows it or a descriptor comes before it;
-  // other commas belong to the address (data: addresses hold them).
-  return srcset
-    .split(/,\s+|(?<=\s\d+(?:\.\d+)?[wx]),/)
-    .map((candidate) => candidate.trim().split(/\s+/)[0] ?? "")
-    .filter((address) => address !== "");
-}
-
 /**
  * Describes rendered HTML: its headings with their slugs, the addresses it
  * links to and shows, and its counts. A scan of the markup as a browser would
@@ -251,7 +243,7 @@ export function describeHtml(html: string): HtmlDocument {
       if (src !== null) images.push(src);
     } else if (name === "source") {
       const srcset = attribute(html.slice(nameEnd, end - 1), "srcset");
-      if (srcset !== null) images.push(...srcsetAddresses(srcset));
+      if (srcset !== null) images.push(...(parseSrcset(srcset) ?? []).map((c) => c.address));
     }
   }
   const counts = { words: counter.words, characters: counter.characters };

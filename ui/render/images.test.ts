@@ -3,7 +3,6 @@ import {
   hasWebImages,
   loadHeldImages,
   markFailedImage,
-  parseSrcset,
   prepareImages,
   type ImagePolicy,
 } from "./images";
@@ -82,6 +81,39 @@ describe("prepareImages", () => {
     expect(img.getAttribute("src")).toBe("/.image/file/home/me/proj/light.png");
   });
 
+  it("leaves out a srcset the engine would read otherwise than the page", () => {
+    // To the engine "z" spoils the first candidate only, and the second loads.
+    const root = prepared(
+      `<img src="a.png" srcset="a.png z,/.image/web/http%3A%2F%2F127.0.0.1%2Fx.png" alt="A">` +
+        `<picture><source srcset="b.png 1x (z,/.image/web/y) 2x"><img src="c.png"></picture>` +
+        `<img srcset="https://x.example/d.png 2x 3x" alt="D">`,
+      policy(DOC, true),
+    );
+    const [a, c, d] = [...root.querySelectorAll("img")];
+    expect(a!.hasAttribute("srcset")).toBe(false);
+    expect(shown(a!)).toEqual({
+      src: "/.image/file/home/me/proj/a.png",
+      placeholder: null,
+      alt: "A",
+    });
+    expect(root.querySelector("source")!.hasAttribute("srcset")).toBe(false);
+    expect(c!.getAttribute("src")).toBe("/.image/file/home/me/proj/c.png");
+    expect(shown(d!)).toEqual({ src: null, placeholder: "missing", alt: "D" });
+    expect(root.innerHTML).not.toContain(".image/web");
+  });
+
+  it("writes each candidate so that the engine reads it back as the page meant it", () => {
+    const commas: ImagePolicy = { ...policy(DOC), local: (url) => `/.image/file${url.pathname},` };
+    const img = prepared(
+      `<img srcset="a.png 1x,b.png 480w, data:image/png;base64,AAA= 2.50x">`,
+      commas,
+    ).querySelector("img")!;
+    expect(img.getAttribute("srcset")).toBe(
+      "/.image/file/home/me/proj/a.png%2C 1x, /.image/file/home/me/proj/b.png%2C 480w, " +
+        "data:image/png;base64,AAA= 2.5x",
+    );
+  });
+
   it("loads held web images once the policy allows them, local ones left as they are", () => {
     const root = prepared(
       `<img src="https://ci.example/badge.svg" alt="build"><img src="a.png">` +
@@ -123,18 +155,7 @@ describe("prepareImages", () => {
   });
 });
 
-describe("parseSrcset and hasWebImages", () => {
-  it("splits candidates, keeping commas inside data: addresses", () => {
-    expect(parseSrcset("a.png 1x, b.png 2x,c.png 3x")).toEqual([
-      { address: "a.png", descriptor: "1x" },
-      { address: "b.png", descriptor: "2x" },
-      { address: "c.png", descriptor: "3x" },
-    ]);
-    expect(parseSrcset("data:image/png;base64,AAA= 1x")).toEqual([
-      { address: "data:image/png;base64,AAA=", descriptor: "1x" },
-    ]);
-  });
-
+describe("hasWebImages", () => {
   it.each([
     [["a.png", "data:x"], false],
     [["a.png", " https://x/b.png"], true],

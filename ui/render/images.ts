@@ -2,6 +2,7 @@
 // document source (relative ones resolved against the document's place),
 // web images only when the reader allows them, and a placeholder with the
 // image's alternative text for everything else.
+import { parseSrcset, srcsetText, type SrcsetCandidate } from "./srcset";
 
 /** How the images of one document are shown. */
 export interface ImagePolicy {
@@ -26,24 +27,6 @@ const HELD_SRC = "data-held-src";
 const HELD_SRCSET = "data-held-srcset";
 
 const WEB = /^https?:/i;
-
-/** One candidate of a `srcset`: its address and what follows it. */
-interface Candidate {
-  readonly address: string;
-  readonly descriptor: string;
-}
-
-/** The candidates of a `srcset`; a comma inside an address (data: ones) stays in it. */
-export function parseSrcset(srcset: string): Candidate[] {
-  return srcset
-    .split(/,\s+|(?<=\s\d+(?:\.\d+)?[wx]),/)
-    .map((candidate) => candidate.trim())
-    .filter((candidate) => candidate !== "")
-    .map((candidate) => {
-      const [address = "", ...rest] = candidate.split(/\s+/);
-      return { address, descriptor: rest.join(" ") };
-    });
-}
 
 type Target =
   | { readonly kind: "load"; readonly address: string | Promise<string | null> }
@@ -90,39 +73,45 @@ function markPlaceholder(img: Element, why: Placeholder, address: string | null)
   }
 }
 
-/** Rewrites the `srcset` of `el`: each candidate loaded, or left out. Answers what was left out. */
+/**
+ * Rewrites the `srcset` of `el`: each candidate loaded, or left out, read
+ * and written as the engine reads it; a list it cannot read whole is left
+ * out whole. Answers whether a web image was held back and whether any
+ * candidate is kept.
+ */
 function rewriteSrcset(el: Element, policy: ImagePolicy): { blocked: boolean; kept: boolean } {
   const srcset = el.getAttribute("srcset");
   if (srcset === null) return { blocked: false, kept: false };
+  const candidates = parseSrcset(srcset);
+  if (candidates === null) {
+    el.removeAttribute("srcset");
+    return { blocked: false, kept: false };
+  }
   let blocked = false;
-  const now: string[] = [];
-  const later: Promise<string | null>[] = [];
-  const descriptors: string[] = [];
-  for (const c of parseSrcset(srcset)) {
+  const now: SrcsetCandidate[] = [];
+  const later: Promise<SrcsetCandidate | null>[] = [];
+  for (const c of candidates) {
     const target = imageTarget(c.address, policy);
     if (target.kind === "blocked") blocked = true;
     if (target.kind !== "load") continue;
-    if (typeof target.address === "string") {
-      now.push(c.descriptor ? `${target.address} ${c.descriptor}` : target.address);
-    } else {
-      later.push(target.address);
-      descriptors.push(c.descriptor);
-    }
+    const { address } = target;
+    if (typeof address === "string") now.push({ address, descriptor: c.descriptor });
+    else
+      later.push(
+        address.then((a) => (a === null ? null : { address: a, descriptor: c.descriptor })),
+      );
   }
   if (blocked && !el.hasAttribute(HELD_SRCSET)) el.setAttribute(HELD_SRCSET, srcset);
   if (later.length === 0) {
-    if (now.length > 0) el.setAttribute("srcset", now.join(", "));
+    if (now.length > 0) el.setAttribute("srcset", srcsetText(now));
     else el.removeAttribute("srcset");
     return { blocked, kept: now.length > 0 };
   }
   // Addresses that come later go in together, with those known now.
   el.removeAttribute("srcset");
-  void Promise.all(later).then((addresses) => {
-    const all = [...now];
-    addresses.forEach((a, i) => {
-      if (a !== null) all.push(descriptors[i] ? `${a} ${descriptors[i]}` : a);
-    });
-    if (all.length > 0) el.setAttribute("srcset", all.join(", "));
+  void Promise.all(later).then((found) => {
+    const all = [...now, ...found.filter((c): c is SrcsetCandidate => c !== null)];
+    if (all.length > 0) el.setAttribute("srcset", srcsetText(all));
   });
   return { blocked, kept: true };
 }

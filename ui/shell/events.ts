@@ -34,6 +34,12 @@ export interface DocChangedPayload {
   readonly to?: string;
 }
 
+/** The payload of the host's "image-refused" event: a web image it would not fetch, and why. */
+export interface ImageRefusedPayload {
+  readonly address: string;
+  readonly message: string;
+}
+
 /** The payload of the host's "folder-changed" event for the watched folder. */
 export interface FolderChangedPayload {
   /** The folder as it was named to the watch. */

@@ -378,6 +378,39 @@ describe("document versions", () => {
     expect(heard).toEqual(["doc unfollowed", "folder unfollowed", "folder 0", "doc removed"]);
   });
 
+  it("names the document whose web images the host may fetch at once, and passes on its refusals", async () => {
+    const host = fakeBridge({ "shell:event.subscribe": 5, "shell:images.allowWeb": null });
+    const source = new NativeDocSource(host.bridge, async () => events);
+    const heard: [string, string][] = [];
+    source.allowWebImages(doc, (reason) => heard.push(["a", reason]));
+    // Before anything else runs: the page's next step puts the images in.
+    expect(host.calls).toEqual([["shell:images.allowWeb", { path: "/real/a.md" }]]);
+    await vi.waitFor(() =>
+      expect(host.calls.filter(([name]) => name === "shell:event.subscribe")).toHaveLength(1),
+    );
+    const handler = host.calls.find(([name]) => name === "shell:event.subscribe")![1]![
+      "handler"
+    ] as number;
+    const refuse = (message: string) =>
+      host.emit(handler, { event: "image-refused", id: 5, payload: { address: "x", message } });
+    refuse("localhost is not a public address");
+    source.allowWebImages(null, (reason) => heard.push(["none", reason]));
+    refuse("10.0.0.1 is not a public address");
+    const b = { name: "b.md", path: "/b.md", ref: "/real/b.md" };
+    source.allowWebImages(b, (reason) => heard.push(["b", reason]));
+    refuse("0.0.0.0 is not a public address");
+    expect(heard).toEqual([
+      ["a", "localhost is not a public address"],
+      ["b", "0.0.0.0 is not a public address"],
+    ]);
+    expect(host.calls.filter(([name]) => name === "shell:images.allowWeb")).toEqual([
+      ["shell:images.allowWeb", { path: "/real/a.md" }],
+      ["shell:images.allowWeb", { path: null }],
+      ["shell:images.allowWeb", { path: "/real/b.md" }],
+    ]);
+    expect(host.calls.filter(([name]) => name === "shell:event.subscribe")).toHaveLength(1);
+  });
+
   it("fails a watch the host refuses, and subscribes again on the next", async () => {
     let subscribe = 0;
     const host = fakeBridge({

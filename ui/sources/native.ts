@@ -4,6 +4,7 @@ import type {
   DocChangedPayload,
   FileDropPayload,
   FolderChangedPayload,
+  ImageRefusedPayload,
   MenuCommandPayload,
   ShellEvent,
 } from "../shell/events";
@@ -118,6 +119,9 @@ export class NativeDocSource implements DocSource {
   private folder: WatchedFolder | null = null;
   /** The "folder-changed" subscription, made with the first folder watch. */
   private folderChanges: Promise<unknown> | null = null;
+  /** Who hears of the allowed document's refused web images, and the subscription. */
+  private onImageRefused: ((reason: string) => void) | null = null;
+  private imageRefusals: Promise<unknown> | null = null;
 
   /**
    * `bridge` is the host's injected object; `loadEvents` loads the shell's event
@@ -281,6 +285,24 @@ export class NativeDocSource implements DocSource {
       },
       dispose: () => {},
     };
+  }
+
+  /**
+   * Tells the host which document's web images it may fetch (none for null):
+   * sent at once, so that it arrives before any of the document's images ask.
+   */
+  allowWebImages(doc: DocRef | null, onRefused: (reason: string) => void): void {
+    this.onImageRefused = doc ? onRefused : null;
+    this.bridge.invoke("shell:images.allowWeb", { path: doc ? doc.ref : null }).catch(() => {});
+    this.imageRefusals ??= this.loadEvents()
+      .then((events) =>
+        events.listen<ImageRefusedPayload>(this.bridge, "image-refused", ({ payload }) =>
+          this.onImageRefused?.(payload.message),
+        ),
+      )
+      .catch(() => {
+        this.imageRefusals = null;
+      });
   }
 
   /** A document when the host finds one at the path; a folder or another kind of file is "other". */

@@ -150,6 +150,15 @@ export interface DocSource {
   readonly docBase?: (doc: DocRef) => string | null;
   /** Optional: the images of `doc`; call `dispose` when it is no longer shown. */
   readonly imagesOf?: (doc: DocRef) => DocImages;
+  /**
+   * Optional, where the source fetches web images: `doc` is the document whose
+   * web images the reader allowed, null for none, and the source fetches web
+   * images for it alone until it is told again (whatever in the document asks
+   * for one). While that holds, `onRefused` hears why a web image of it was
+   * refused where the reader should know (an address that is not public).
+   * Called as soon as either changes, before the document's images go in.
+   */
+  readonly allowWebImages?: (doc: DocRef | null, onRefused: (reason: string) => void) => void;
   /** Optional: what a link in `from` to the local file `url` (a file: URL) leads to. */
   readonly linkTarget?: (from: DocRef, url: string) => Promise<LinkTarget>;
   /**
