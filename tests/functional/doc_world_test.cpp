@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "image_server.h"
 #include "page.h"
 
 namespace ivrel::testing {
@@ -20,12 +21,7 @@ using nlohmann::json;
 window_app& app() { return window_app::get(); }
 
 // A real 2 × 3 PNG.
-const std::string k_png(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
-    "\x03\x08\x02\x00\x00\x00\x36\x88\x49\xd6\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
-    "\xc0\x00\x44\x0c\x28\x14\x00\x44\xd0\x05\xfb\xa4\xcf\xde\x80\x00\x00\x00\x00\x49\x45\x4e\x44"
-    "\xae\x42\x60\x82",
-    73);
+const std::string& k_png = test::tiny_png();
 const std::string k_svg =
     R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="8" height="5">)"
     R"(<script>document.title="ran"</script><rect width="8" height="5"/></svg>)";

@@ -16,6 +16,9 @@ typedef struct _GObject GObject;
 
 namespace ivrel::test {
 
+// A real 2 × 3 PNG, 73 bytes.
+const std::string& tiny_png();
+
 class image_server {
  public:
   // One answer: a status, a body, a redirect's target.

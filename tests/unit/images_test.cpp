@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "image_server.h"
 
 namespace ivrel {
 namespace {
@@ -13,12 +14,7 @@ using test::scratch;
 using namespace std::string_literals;
 
 // A real 2 × 3 PNG.
-const std::string k_png(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
-    "\x03\x08\x02\x00\x00\x00\x36\x88\x49\xd6\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
-    "\xc0\x00\x44\x0c\x28\x14\x00\x44\xd0\x05\xfb\xa4\xcf\xde\x80\x00\x00\x00\x00\x49\x45\x4e\x44"
-    "\xae\x42\x60\x82",
-    73);
+const std::string& k_png = test::tiny_png();
 const std::string k_svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)";
 
 std::string bytes(std::initializer_list<int> list) {
