@@ -88,6 +88,22 @@ class deadline {
   GSource* timer_;
 };
 
+// The calling thread's own main context while it lives: the session's
+// timers and sources stay with the thread that uses it, off the main loop.
+class own_context {
+ public:
+  own_context() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
+  ~own_context() {
+    g_main_context_pop_thread_default(context_);
+    g_main_context_unref(context_);
+  }
+  own_context(const own_context&) = delete;
+  own_context& operator=(const own_context&) = delete;
+
+ private:
+  GMainContext* context_;
+};
+
 // Judges each address a request is about to connect to, after the name's
 // resolution; one it refuses has its socket closed before connecting, so
 // nothing reaches it, and the next address the name has is tried.
@@ -135,6 +151,7 @@ result<image> fetch_image(const std::string& url, const fetch_options& options, 
   };
   if (auto ok = check_address(uri.get(), options); !ok) return refuse(ok.message());
 
+  own_context thread_context;
   deadline until(options.deadline_ms);
   connect_check check{&options, {}, std::nullopt};
   // What a failure says: a refused address, the deadline, or the failure's own text.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -28,9 +29,29 @@ const std::string& k_png = test::tiny_png();
 constexpr unsigned k_deadline_ms = 2000;
 
 // The servers' ports the host may reach on 127.0.0.1 (and no other address
-// of this machine).
-std::set<unsigned>& reachable() {
-  static std::set<unsigned> ports;
+// of this machine); the image workers ask while the tests change them.
+class reachable_ports {
+ public:
+  void add(unsigned port) {
+    std::lock_guard lock(mutex_);
+    ports_.insert(port);
+  }
+  void remove(unsigned port) {
+    std::lock_guard lock(mutex_);
+    ports_.erase(port);
+  }
+  bool contains(unsigned port) {
+    std::lock_guard lock(mutex_);
+    return ports_.contains(port);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<unsigned> ports_;
+};
+
+reachable_ports& reachable() {
+  static reachable_ports ports;
   return ports;
 }
 
@@ -51,10 +72,10 @@ window_app& app() {
 // A server the host may reach, with a real image at each of `paths`.
 struct reachable_server : image_server {
   explicit reachable_server(std::initializer_list<const char*> paths) {
-    reachable().insert(port());
+    reachable().add(port());
     for (const char* p : paths) answer(p, {200, k_png, ""});
   }
-  ~reachable_server() { reachable().erase(port()); }
+  ~reachable_server() { reachable().remove(port()); }
   reachable_server(const reachable_server&) = delete;
   reachable_server& operator=(const reachable_server&) = delete;
 
