@@ -4,7 +4,10 @@
 
 #include <gio/gio.h>
 
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <utility>
 
 #include "commands/path_ref.h"
 #include "json_args.h"
@@ -40,10 +43,47 @@ std::string describe(const json& v) {
 constexpr std::size_t k_args_limit = std::size_t{1} << 30;
 
 struct job {
+  job(const command_spec* s, std::string args, std::unique_ptr<responder> r)
+      : spec(s), args_json(std::move(args)), reply(std::move(r)) {}
+
   const command_spec* spec;
   std::string args_json;
   std::unique_ptr<responder> reply;
+  // Events sent from the worker, waiting for the main context.
+  std::mutex events_mutex;
+  std::deque<std::pair<std::string, std::string>> events;
+  bool delivery_due = false;
 };
+
+// Hands the waiting events to the responder, in order. Main context.
+void deliver_events(job& j) {
+  std::deque<std::pair<std::string, std::string>> due;
+  {
+    std::lock_guard<std::mutex> lock(j.events_mutex);
+    due.swap(j.events);
+    j.delivery_due = false;
+  }
+  for (auto& [name, payload] : due) j.reply->event(name, std::move(payload));
+}
+
+// Queues an event of `task`'s job and has the task's context deliver it.
+void send_event(GTask* task, std::string name, std::string payload) {
+  auto* j = static_cast<job*>(g_task_get_task_data(task));
+  {
+    std::lock_guard<std::mutex> lock(j->events_mutex);
+    j->events.emplace_back(std::move(name), std::move(payload));
+    if (j->delivery_due) return;
+    j->delivery_due = true;
+  }
+  // The task (and its job) lives until the delivery has run.
+  g_main_context_invoke_full(
+      g_task_get_context(task), G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        deliver_events(*static_cast<job*>(g_task_get_task_data(G_TASK(data))));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(task), g_object_unref);
+}
 
 // What a finished job hands back to the main context.
 struct job_outcome {
@@ -66,7 +106,12 @@ void run_job(GTask* task, gpointer /*source*/, gpointer data, GCancellable* /*ca
       g_task_return_pointer(task, out, free_outcome);
       return;
     }
-    auto r = j->spec->run(args.value());
+    auto r = j->spec->stream
+                 ? j->spec->stream(args.value(),
+                                   [task](std::string name, std::string payload) {
+                                     send_event(task, std::move(name), std::move(payload));
+                                   })
+                 : j->spec->run(args.value());
     auto* out =
         r.ok() ? new job_outcome{true, std::move(r).value()} : new job_outcome{false, r.message()};
     g_task_return_pointer(task, out, free_outcome);
@@ -84,6 +129,8 @@ void job_done(GObject* /*source*/, GAsyncResult* res, gpointer /*data*/) {
   auto* j = static_cast<job*>(g_task_get_task_data(task));
   GError* err = nullptr;
   auto* out = static_cast<job_outcome*>(g_task_propagate_pointer(task, &err));
+  // Whatever the job sent comes before its answer.
+  deliver_events(*j);
   if (err) {
     std::string message = g_error_matches(err, G_IO_ERROR, G_IO_ERROR_CANCELLED)
                               ? "command job `" + j->spec->name + "` was cancelled"
@@ -167,6 +214,14 @@ result<bool> args_reader::optional_bool(std::string_view key) const {
   if (!v->is_boolean())
     return invalid(key, "invalid type: " + describe(*v) + ", expected a boolean");
   return v->get<bool>();
+}
+
+result<std::uint64_t> args_reader::optional_unsigned(std::string_view key) const {
+  const json* v = lookup(key);
+  if (!v || v->is_null()) return std::uint64_t{0};
+  if (!v->is_number_unsigned() && !(v->is_number_integer() && v->get<std::int64_t>() >= 0))
+    return invalid(key, "invalid type: " + describe(*v) + ", expected a whole number from 0");
+  return v->get<std::uint64_t>();
 }
 
 command_bridge::command_bridge(std::vector<command_spec> commands)

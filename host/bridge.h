@@ -2,6 +2,7 @@
 // their arguments and runs each as one job on the worker pool.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,7 +26,18 @@ class responder {
   virtual ~responder() = default;
   virtual void resolve(std::string json) = 0;
   virtual void reject(std::string message) = 0;
+  // An event the call sends while it runs (results as they are found):
+  // `payload` is a JSON object. Every event comes before the answer, on the
+  // same context. Dropped unless the responder has somewhere to send it.
+  virtual void event(const std::string& name, std::string payload) {
+    (void)name;
+    (void)payload;
+  }
 };
+
+// Sends one event of the running call (responder::event). Any thread; the
+// events keep their order.
+using event_sender = std::function<void(std::string name, std::string payload)>;
 
 struct command_call {
   std::string name;
@@ -38,6 +50,9 @@ struct command_call {
 struct command_spec {
   std::string name;
   std::function<result<std::string>(const nlohmann::json& args)> run;
+  // Instead of `run`, for a command that sends events while it runs.
+  std::function<result<std::string>(const nlohmann::json& args, const event_sender& send)> stream =
+      {};
 };
 
 // Reads a command's arguments by key, with the bridge's exact messages.
@@ -55,16 +70,24 @@ class args_reader {
   result<std::vector<std::string>> path_list(std::string_view key) const;
   // Absent or null gives false; any other non-boolean is refused.
   result<bool> optional_bool(std::string_view key) const;
+  // Absent or null gives 0; anything but a whole number from 0 is refused.
+  result<std::uint64_t> optional_unsigned(std::string_view key) const;
+  // The value at `key` when it is there and not null (no type asked for).
+  const nlohmann::json* optional(std::string_view key) const {
+    const nlohmann::json* v = lookup(key);
+    return v && !v->is_null() ? v : nullptr;
+  }
+  // The refusal of the value at `key`, for `reason`.
+  error invalid(std::string_view key, const std::string& reason) const;
 
  private:
-  error invalid(std::string_view key, const std::string& reason) const;
   const nlohmann::json* lookup(std::string_view key) const;
 
   std::string_view command_;
   const nlohmann::json& args_;
 };
 
-// The six host commands, their dialogs shown through `dialogs` (which must
+// The host commands, their dialogs shown through `dialogs` (which must
 // outlive the table).
 std::vector<command_spec> host_commands(dialog_service& dialogs);
 

@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge.h"
+#include "commands/opened_folders.h"
+#include "commands/path_ref.h"
 #include "scripted_dialogs.h"
 #include "version.h"
 
@@ -32,7 +34,9 @@ constexpr const char* k_usage =
     "  -V, --version  show the version and exit\n"
     "\n"
     "Dialogs take the answers in order; a dialog left without one is cancelled.\n"
-    "Each dialog is described on standard error as it opens.\n";
+    "Each dialog is described on standard error as it opens, and each event a\n"
+    "command sends while it runs as a line \"event NAME JSON\".\n"
+    "The folder a find_in_folder call names counts as one the caller opened.\n";
 
 struct outcome {
   bool done = false;
@@ -45,6 +49,11 @@ class cli_responder final : public ivrel::responder {
   cli_responder(outcome& out, GMainLoop* loop) : out_(out), loop_(loop) {}
   void resolve(std::string json) override { finish(true, std::move(json)); }
   void reject(std::string message) override { finish(false, std::move(message)); }
+  // Results sent while the command runs, one line each, before the answer.
+  void event(const std::string& name, std::string payload) override {
+    std::string line = "event " + name + " " + payload + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
 
  private:
   void finish(bool ok, std::string text) {
@@ -98,6 +107,13 @@ int main(int argc, char** argv) {
     std::string line = "dialog " + ivrel::describe_dialog(r) + "\n";
     std::fputs(line.c_str(), stderr);
   });
+
+  // Whoever runs this names the folder themselves, as a window's user opens one.
+  if (*name == "find_in_folder") {
+    auto parsed = nlohmann::json::parse(args);
+    if (parsed.is_object() && parsed.contains("folder") && parsed["folder"].is_string())
+      ivrel::note_opened_folder(ivrel::path_of_ref(parsed["folder"].get<std::string>()));
+  }
 
   ivrel::command_bridge bridge(ivrel::host_commands(dialogs));
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

@@ -1,13 +1,16 @@
-// The six host commands as the bridge sees them: names, argument keys in
-// order, and the JSON form of their answers.
+// The host commands as the bridge sees them: names, argument keys in order,
+// and the JSON form of their answers.
 #include <memory>
 
 #include "bridge.h"
 #include "commands/dialogs.h"
 #include "commands/documents.h"
 #include "commands/export.h"
+#include "commands/folder_find.h"
 #include "commands/ingest.h"
 #include "commands/json_string.h"
+#include "commands/opened_folders.h"
+#include "commands/path_ref.h"
 #include "commands/refusals.h"
 #include "commands/tree.h"
 
@@ -23,6 +26,53 @@ std::string json_string(std::string_view text) {
 
 std::string json_optional_string(const std::optional<std::string>& text) {
   return text ? json_string(*text) : "null";
+}
+
+// The most unsaved documents one search takes.
+constexpr std::size_t k_max_edits = 8;
+
+result<std::vector<doc_edit>> edits_of(const args_reader& a) {
+  std::vector<doc_edit> out;
+  const nlohmann::json* list = a.optional("edits");
+  if (!list) return out;
+  if (!list->is_array() || list->size() > k_max_edits)
+    return a.invalid("edits", "expected a list of at most 8 unsaved documents");
+  for (const auto& e : *list) {
+    if (!e.is_object() || !e.contains("path") || !e["path"].is_string() || !e.contains("text") ||
+        !e["text"].is_string())
+      return a.invalid("edits", "expected objects with a string path and a string text");
+    out.push_back({path_of_ref(e["path"].get<std::string>()), e["text"].get<std::string>()});
+  }
+  return out;
+}
+
+// find_in_folder: the folder (one the page opened), the query and its
+// options, the search's id, and the page's unsaved documents.
+result<std::string> find_command(const nlohmann::json& args, folder_searches& searches,
+                                 const event_sender& send) {
+  args_reader a("find_in_folder", args);
+  auto folder = a.path("folder");
+  if (!folder) return fail(folder.message());
+  auto text = a.string("query");
+  if (!text) return fail(text.message());
+  find_query query{text.value()};
+  for (auto [key, flag] :
+       {std::pair{"match_case", &query.match_case}, std::pair{"whole_word", &query.whole_word},
+        std::pair{"regex", &query.regex}}) {
+    auto on = a.optional_bool(key);
+    if (!on) return fail(on.message());
+    *flag = on.value();
+  }
+  auto search = a.optional_unsigned("search");
+  if (!search) return fail(search.message());
+  auto edits = edits_of(a);
+  if (!edits) return fail(edits.message());
+  if (!is_opened_folder(folder.value())) return fail(std::string(k_not_opened_folder));
+  auto stop = searches.begin();
+  auto r = find_in_folder(folder.value(), query, edits.value(), search.value(), *stop,
+                          [&send](std::string batch) { send("folder-find", std::move(batch)); });
+  searches.end(stop);
+  return r;
 }
 
 }  // namespace
@@ -117,6 +167,18 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                  auto v = doc_version(path.value());
                  if (!v) return fail(v.message());
                  return json_optional_string(v.value());
+               }});
+  // Beyond the six: every document of an opened folder searched, the
+  // results sent as "folder-find" events while it runs; a new search stops
+  // the one before, and so does cancel_find.
+  auto searches = std::make_shared<folder_searches>();
+  c.push_back(
+      {"find_in_folder", nullptr, [searches](const nlohmann::json& args, const event_sender& send) {
+         return find_command(args, *searches, send);
+       }});
+  c.push_back({"cancel_find", [searches](const nlohmann::json&) -> result<std::string> {
+                 searches->stop_all();
+                 return std::string("null");
                }});
   return c;
 }

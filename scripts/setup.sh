@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 want=${1:-build}
 pkgs=(build-essential cmake pkg-config libgtk-4-dev libx11-dev libwebkitgtk-6.0-dev libbrotli-dev
   nlohmann-json3-dev googletest libgtest-dev fonts-noto-color-emoji fonts-dejavu-core help2man
-  fonts-lmodern libsoup-3.0-dev libfontconfig-dev)
+  fonts-lmodern libsoup-3.0-dev libfontconfig-dev libpcre2-dev)
 case "$want" in
   test | bench)
     pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils file chromium clang-format
       appstream libxml2-utils man-db lintian poppler-utils)
-    [ "$want" = bench ] && pkgs+=(libbenchmark-dev cmark-gfm hyperfine python3 ghostwriter)
+    [ "$want" = bench ] && pkgs+=(libbenchmark-dev cmark-gfm hyperfine python3 ghostwriter ripgrep)
     ;;
 esac
 

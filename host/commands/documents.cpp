@@ -146,7 +146,8 @@ save_hooks& hooks() {
 }
 }  // namespace detail
 
-result<std::string> read_doc(const std::string& path, std::uint64_t limit) {
+result<std::string> read_doc(const std::string& path, std::uint64_t limit,
+                             const std::atomic<bool>* stop) {
   if (has_nul(path)) return fail(std::string(k_nul_in_path));
   // Looked at before opening: opening a device or a pipe can itself wait or
   // act. Opened without waiting, in case one took the name meanwhile.
@@ -177,6 +178,7 @@ result<std::string> read_doc(const std::string& path, std::uint64_t limit) {
   std::unique_ptr<char[]> slice(new char[slice_size]);
   std::size_t checked = 0;
   for (;;) {
+    if (stop && stop->load(std::memory_order_relaxed)) return fail(std::string(k_read_stopped));
     ssize_t got = read_some(fd, slice.get(), slice_size);
     if (got < 0) return fail(os_error_text(errno));
     if (got == 0) break;

@@ -1,6 +1,7 @@
 // Reading documents and writing them back without ever leaving half a text.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,11 +23,16 @@ inline constexpr std::uint64_t k_read_limit = std::uint64_t{256} << 20;
 // characters, which take six bytes each.
 inline constexpr std::size_t k_answer_limit = std::size_t{512} << 20;
 
+// What a read stopped through its `stop` flag answers.
+inline constexpr std::string_view k_read_stopped = "the read was stopped";
+
 // The whole regular file at `path` as text. Refuses other kinds of file
 // (refusals.h), files over `limit` bytes (too_large_message), text that is
 // not valid UTF-8 (k_not_valid_utf8); the I/O error text otherwise. Never
-// waits on a pipe or device.
-result<std::string> read_doc(const std::string& path, std::uint64_t limit = k_read_limit);
+// waits on a pipe or device. With `stop`, a read that sees it turn true
+// between slices gives up with k_read_stopped.
+result<std::string> read_doc(const std::string& path, std::uint64_t limit = k_read_limit,
+                             const std::atomic<bool>* stop = nullptr);
 
 struct save_options {
   // The version the page last read: the write refuses with

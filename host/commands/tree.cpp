@@ -12,6 +12,7 @@
 
 #include "commands/json_string.h"
 #include "commands/kernel_fs.h"
+#include "commands/opened_folders.h"
 #include "commands/path_ref.h"
 #include "commands/paths.h"
 #include "commands/utf8.h"
@@ -147,6 +148,10 @@ class scanner {
     if (!e) return finish();
     if (std::chrono::steady_clock::now() > deadline_) {
       cuts_.time = true;
+      stopped_ = true;
+      return;
+    }
+    if (limits_.stop && limits_.stop->load(std::memory_order_relaxed)) {
       stopped_ = true;
       return;
     }
@@ -310,6 +315,8 @@ std::vector<TreeNode> build_tree(const std::string& folder) {
 }
 
 FolderResult make_folder_result(const std::string& folder, const scan_limits& limits) {
+  // Every folder the page receives scanned is one it may search.
+  note_opened_folder(folder);
   FolderResult out{to_text(last_component(folder)), {}, {}, path_ref(folder)};
   out.tree = build_tree(folder, out.cut, limits);
   return out;

@@ -1,6 +1,7 @@
 // Which files are documents, and the sorted tree of a folder's documents.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -28,6 +29,8 @@ struct scan_limits {
   std::size_t depth = 128;
   std::size_t json_bytes = std::size_t{64} << 20;
   std::chrono::milliseconds time{4000};
+  // When set, the scan ends (with what it has) once this turns true.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Why a scan shows only part of the folder; all false for a whole one.
@@ -62,6 +65,8 @@ std::vector<TreeNode> build_tree(const std::string& folder, scan_cuts& cuts,
                                  std::vector<std::string>* dirs = nullptr);
 std::vector<TreeNode> build_tree(const std::string& folder);
 
+// `folder` scanned, and noted as opened (opened_folders.h): every folder the
+// page receives comes from here.
 FolderResult make_folder_result(const std::string& folder, const scan_limits& limits = {});
 
 // Compact JSON, members in their fixed order; a cut folder adds "cut", the

@@ -9,12 +9,14 @@ namespace {
 
 constexpr const char* k_handler = "ivrel";
 
-// Answers one page call on the main thread.
+// Answers one page call on the main thread; its events go to the page's
+// subscribers of each event.
 class page_responder final : public responder {
  public:
-  page_responder(WebKitScriptMessageReply* reply, JSCContext* context)
+  page_responder(WebKitScriptMessageReply* reply, JSCContext* context, shell_state& s)
       : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))) {}
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        shell_(s) {}
   ~page_responder() override {
     // A call dropped without an answer still ends in exactly one reply.
     if (reply_) webkit_script_message_reply_return_error_message(reply_, "call dropped");
@@ -35,6 +37,10 @@ class page_responder final : public responder {
     release();
   }
 
+  void event(const std::string& name, std::string payload) override {
+    emit_event(shell_, name, payload);
+  }
+
  private:
   void release() {
     if (reply_) webkit_script_message_reply_unref(reply_);
@@ -44,6 +50,7 @@ class page_responder final : public responder {
   }
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
+  shell_state& shell_;
 };
 
 std::string string_at(JSCValue* array, unsigned index) {
@@ -68,7 +75,7 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* message,
   std::string name = string_at(message, 0);
   std::string args = string_at(message, 1);
   std::unique_ptr<responder> answer =
-      std::make_unique<page_responder>(reply, jsc_value_get_context(message));
+      std::make_unique<page_responder>(reply, jsc_value_get_context(message), s);
   if (handle_builtin(s, name, args, answer)) return TRUE;
   if (s.bridge) {
     command_call call{name, std::move(args), std::move(answer)};
