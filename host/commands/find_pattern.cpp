@@ -202,9 +202,13 @@ result<find_pattern> find_pattern::compile(const find_query& query) {
     alt_escapes = true;
     // Compiled alone first, so that its errors point into what was typed.
     compiled alone = compile_pattern(query.text, options, alt_escapes);
-    if (!alone.code)
-      return fail(error_text(alone.error) + " at character " +
-                  std::to_string(characters_before(query.text, alone.offset) + 1));
+    if (!alone.code) {
+      std::string where =
+          alone.offset >= query.text.size()
+              ? "at the end"
+              : "at character " + std::to_string(characters_before(query.text, alone.offset) + 1);
+      return fail(error_text(alone.error) + " " + where);
+    }
     if (!query.whole_word) {
       find_pattern out;
       out.code_.reset(alone.code, pcre2_code_free);

@@ -44,8 +44,8 @@ inline constexpr std::string_view k_too_costly =
 class find_pattern {
  public:
   // The query compiled; a regular expression that does not compile answers
-  // PCRE2's message and where it stopped ("missing closing parenthesis at
-  // character 4"). Any thread.
+  // PCRE2's message and where it stopped ("unmatched closing parenthesis at
+  // character 4", "missing closing parenthesis at the end"). Any thread.
   static result<find_pattern> compile(const find_query& query);
 
   const pcre2_real_code_8* code() const { return code_.get(); }

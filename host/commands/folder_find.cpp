@@ -10,7 +10,8 @@
 //           "failed":documents that could not be searched
 //   DOC:    {"name","path","ref"?(exact form),"dir"(folder relative to the
 //           searched one),"count":lines with a match,"found":[LINE...],
-//           "error"?:why it was not searched (to the end)}
+//           "error"?:why it was not searched (to the end),
+//           "continued"?:true (more lines of the document before it)}
 //   LINE:   {"line":N,"column":C,"text":T,"tail"?:true,"marks":[[S,E]...]}
 #include "commands/folder_find.h"
 
@@ -120,7 +121,7 @@ void append_line(std::string& out, const found_line& l) {
 
 // One document of a batch: its matching lines from `from` to `to` of `lines`.
 void append_doc(std::string& out, const doc_entry& d, std::size_t count,
-                const std::vector<found_line>& lines, std::size_t to,
+                const std::vector<found_line>& lines, std::size_t from, std::size_t to,
                 const std::optional<std::string>& error) {
   out += "{\"name\":";
   append_json_string(out, d.name);
@@ -133,8 +134,8 @@ void append_doc(std::string& out, const doc_entry& d, std::size_t count,
   out += ",\"dir\":";
   append_json_string(out, d.dir);
   out += ",\"count\":" + std::to_string(count) + ",\"found\":[";
-  for (std::size_t i = 0; i < to; ++i) {
-    if (i) out.push_back(',');
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from) out.push_back(',');
     append_line(out, lines[i]);
   }
   out.push_back(']');
@@ -142,6 +143,7 @@ void append_doc(std::string& out, const doc_entry& d, std::size_t count,
     out += ",\"error\":";
     append_json_string(out, *error);
   }
+  if (from > 0) out += ",\"continued\":true";
   out.push_back('}');
 }
 
@@ -266,7 +268,7 @@ class search_run {
   // sender searches a document again in the rare case it kept too few).
   std::size_t keep_now() const {
     std::size_t keep = limits_.shown_lines - std::min(limits_.shown_lines, shown.load());
-    std::size_t budget = 16 * limits_.shown_lines, held = kept_.load();
+    std::size_t budget = limits_.held_lines, held = kept_.load();
     return std::min(keep, budget > held ? budget - held : 0);
   }
 
@@ -306,6 +308,8 @@ class batcher {
     pending_ = true;
   }
   void counted() { pending_ = true; }
+  // Lines the batch has room for before it is due.
+  std::size_t room() const { return limits_.batch_lines - std::min(lines_, limits_.batch_lines); }
 
   // Sends what is gathered when it is due (or `now`).
   void maybe_send(const totals& t, bool now = false) {
@@ -394,9 +398,16 @@ result<std::string> find_in_folder(const std::string& folder, const find_query& 
       }
       std::size_t take = std::min(found.shown.size(), limits.shown_lines - t.shown);
       if (take > 0 || (error && t.failed <= limits.listed_failures)) {
-        std::string json;
-        append_doc(json, d, found.lines, found.shown, take, error);
-        batches.add_doc(std::move(json), take);
+        // A document's lines go in as many batches as their bound asks.
+        std::size_t from = 0;
+        do {
+          std::size_t to = from + std::min(take - from, std::max<std::size_t>(1, batches.room()));
+          std::string json;
+          append_doc(json, d, found.lines, found.shown, from, to, error);
+          batches.add_doc(std::move(json), to - from);
+          if (to < take) batches.maybe_send(t, true);
+          from = to;
+        } while (from < take);
       } else if (found.lines > 0) {
         batches.counted();
       }

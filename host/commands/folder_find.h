@@ -28,6 +28,9 @@ struct doc_edit {
 struct folder_find_limits {
   // Lines sent with their text, in all; past them only counts.
   std::size_t shown_lines = 1000;
+  // Lines held by results that wait for the ones before them (a document
+  // that kept too few for its place is searched again when its turn comes).
+  std::size_t held_lines = 16'000;
   // Lines in one batch, so that the page takes each in a short step.
   std::size_t batch_lines = 200;
   // Documents that could not be searched, named one by one; the rest are counted.

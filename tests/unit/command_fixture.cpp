@@ -18,10 +18,14 @@ class recording_responder final : public responder {
   recording_responder(answer& into, bool& done) : into_(into), done_(done) {}
   void resolve(std::string json) override { finish(true, std::move(json)); }
   void reject(std::string message) override { finish(false, std::move(message)); }
+  void event(const std::string& name, std::string payload) override {
+    if (!done_) into_.events.emplace_back(name, std::move(payload));
+  }
 
  private:
   void finish(bool ok, std::string text) {
-    into_ = {ok, std::move(text)};
+    into_.ok = ok;
+    into_.text = std::move(text);
     done_ = true;
   }
   answer& into_;

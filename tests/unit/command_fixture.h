@@ -18,9 +18,12 @@ namespace ivrel::test {
 struct answer {
   bool ok = false;
   std::string text;  // compact JSON when ok, else the error message
+  // The events the call sent before it was answered: name and payload.
+  std::vector<std::pair<std::string, std::string>> events = {};
 };
 
-// A responder that records the one answer in `into` and then sets `done`.
+// A responder that records the events and the one answer in `into` and then
+// sets `done`.
 std::unique_ptr<responder> recorder(answer& into, bool& done);
 
 // Hands one call to `bridge` and runs the main context until it is answered;
