@@ -68,7 +68,7 @@ result<std::string> find_command(const nlohmann::json& args, folder_searches& se
   auto edits = edits_of(a);
   if (!edits) return fail(edits.message());
   if (!is_opened_folder(folder.value())) return fail(std::string(k_not_opened_folder));
-  auto stop = searches.begin();
+  auto stop = searches.begin(search.value());
   auto r = find_in_folder(folder.value(), query, edits.value(), search.value(), *stop,
                           [&send](std::string batch) { send("folder-find", std::move(batch)); });
   searches.end(stop);
@@ -170,14 +170,17 @@ std::vector<command_spec> host_commands(dialog_service& dialogs) {
                }});
   // Beyond the six: every document of an opened folder searched, the
   // results sent as "folder-find" events while it runs; a new search stops
-  // the one before, and so does cancel_find.
+  // the one before, and cancel_find stops the search it names.
   auto searches = std::make_shared<folder_searches>();
   c.push_back(
       {"find_in_folder", nullptr, [searches](const nlohmann::json& args, const event_sender& send) {
          return find_command(args, *searches, send);
        }});
-  c.push_back({"cancel_find", [searches](const nlohmann::json&) -> result<std::string> {
-                 searches->stop_all();
+  c.push_back({"cancel_find", [searches](const nlohmann::json& args) -> result<std::string> {
+                 args_reader a("cancel_find", args);
+                 auto search = a.optional_unsigned("search");
+                 if (!search) return fail(search.message());
+                 searches->stop(search.value());
                  return std::string("null");
                }});
   return c;

@@ -432,22 +432,23 @@ result<std::string> find_in_folder(const std::string& folder, const find_query& 
   return out;
 }
 
-folder_searches::flag folder_searches::begin() {
+folder_searches::flag folder_searches::begin(std::uint64_t id) {
   auto stop = std::make_shared<std::atomic<bool>>(false);
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto& f : running_) f->store(true);
-  running_.push_back(stop);
+  for (auto& [other, f] : running_) f->store(true);
+  running_.emplace_back(id, stop);
   return stop;
 }
 
 void folder_searches::end(const flag& stop) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::erase(running_, stop);
+  std::erase_if(running_, [&](const auto& r) { return r.second == stop; });
 }
 
-void folder_searches::stop_all() {
+void folder_searches::stop(std::uint64_t id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto& f : running_) f->store(true);
+  for (auto& [other, f] : running_)
+    if (other == id) f->store(true);
 }
 
 }  // namespace ivrel

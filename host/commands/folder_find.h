@@ -61,21 +61,21 @@ result<std::string> find_in_folder(const std::string& folder, const find_query& 
                                    const std::function<void(std::string batch)>& send,
                                    const folder_find_limits& limits = {});
 
-// The searches of one command table: each new one stops those before it.
-// Any thread.
+// The searches of one command table, by the page's id for each: a new one
+// stops those before it. Any thread.
 class folder_searches {
  public:
   using flag = std::shared_ptr<std::atomic<bool>>;
-  // The stop flag of a new search; every running search is stopped.
-  flag begin();
+  // The stop flag of a new search `id`; every running search is stopped.
+  flag begin(std::uint64_t id);
   // The search with `stop` has ended.
   void end(const flag& stop);
-  // Stops every running search.
-  void stop_all();
+  // Stops the running search `id`, if there is one.
+  void stop(std::uint64_t id);
 
  private:
   std::mutex mutex_;
-  std::vector<flag> running_;
+  std::vector<std::pair<std::uint64_t, flag>> running_;
 };
 
 }  // namespace ivrel

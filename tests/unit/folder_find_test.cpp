@@ -165,21 +165,23 @@ TEST(search_text, stops_between_windows_once_told) {
   EXPECT_EQ(found.lines, 0u);
 }
 
-TEST(folder_searches, a_new_search_stops_the_ones_before_it) {
+TEST(folder_searches, a_new_search_stops_the_ones_before_it_and_a_stop_names_one) {
   folder_searches searches;
-  auto first = searches.begin();
+  auto first = searches.begin(1);
   EXPECT_FALSE(*first);
-  auto second = searches.begin();
+  auto second = searches.begin(2);
   EXPECT_TRUE(*first);
   EXPECT_FALSE(*second);
-  searches.end(first);
-  searches.stop_all();
+  // A stop for a search that is over, or another one, leaves this one alone.
+  searches.stop(1);
+  searches.stop(3);
+  EXPECT_FALSE(*second);
+  searches.stop(2);
   EXPECT_TRUE(*second);
   // An ended search is not stopped again by later ones.
-  auto third = searches.begin();
-  searches.end(third);
+  searches.end(first);
   *first = false;
-  searches.begin();
+  searches.begin(4);
   EXPECT_FALSE(*first);
 }
 
@@ -387,10 +389,14 @@ TEST_F(folder_find, a_folder_answered_by_pick_folder_may_be_searched) {
   EXPECT_EQ(json::parse(a.text)["matched"], 1);
 }
 
-TEST_F(folder_find, cancel_find_answers_null) {
-  auto a = test::call(bridge_, "cancel_find", "{}");
+TEST_F(folder_find, cancel_find_answers_null_and_refuses_a_bad_id) {
+  auto a = test::call(bridge_, "cancel_find", R"({"search":4})");
   EXPECT_TRUE(a.ok);
   EXPECT_EQ(a.text, "null");
+  a = test::call(bridge_, "cancel_find", R"({"search":"4"})");
+  EXPECT_EQ(a.text,
+            "invalid args `search` for command `cancel_find`: invalid type: string \"4\", "
+            "expected a whole number from 0");
 }
 
 // Runs find_in_folder directly with `limits`, the batches gathered.

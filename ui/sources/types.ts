@@ -98,6 +98,86 @@ export type LinkTarget =
   /** Something other than a document (a folder): for the desktop, where there is one. */
   | { readonly kind: "other" };
 
+/** What Find in Folder looks for, and how it matches. */
+export interface FolderQuery {
+  readonly query: string;
+  /** Upper and lower case must match as typed. */
+  readonly matchCase: boolean;
+  /** A match must start and end at word boundaries. */
+  readonly wholeWord: boolean;
+  /** The query is a regular expression; else literal, blanks matching any whitespace. */
+  readonly regex: boolean;
+}
+
+/** One line holding a match. Offsets count UTF-16 code units, as strings do. */
+export interface FoundLine {
+  /** From 1. */
+  readonly line: number;
+  /** Where `text` starts in the line (0 unless a long line is shown from its middle). */
+  readonly column: number;
+  readonly text: string;
+  /** The line goes on past `text`. */
+  readonly tail?: boolean;
+  /** The matches in `text`, as [start, end), in order. */
+  readonly marks: readonly (readonly [number, number])[];
+}
+
+/** A document of a folder search: its matching lines, or why it could not be searched. */
+export interface FoundDoc {
+  readonly doc: DocRef;
+  /** The folder it is in, relative to the searched one ("" for the top). */
+  readonly dir: string;
+  /** Lines with a match, all of them (more than `found` holds past the cap). */
+  readonly count: number;
+  readonly found: readonly FoundLine[];
+  readonly error?: string;
+  /** More lines of the document that came just before in the results. */
+  readonly continued?: boolean;
+}
+
+/** How far a folder search has come; exact counts. */
+export interface FolderFindTotals {
+  /** Documents gone through. */
+  readonly files: number;
+  /** Documents with a match. */
+  readonly matched: number;
+  /** Lines with a match. */
+  readonly lines: number;
+  /** Lines sent with their text. */
+  readonly shown: number;
+  /** Lines not sent, and the documents holding them. */
+  readonly more: number;
+  readonly moreDocs: number;
+  /** Documents that could not be searched. */
+  readonly failed: number;
+}
+
+/** Results as they are found, in the tree's order. */
+export interface FolderFindBatch extends FolderFindTotals {
+  readonly docs: readonly FoundDoc[];
+}
+
+/** A finished (or stopped) search. */
+export interface FolderFindSummary extends FolderFindTotals {
+  /** Present when only part of the folder was walked, as for its tree. */
+  readonly cut?: readonly ScanCut[];
+  readonly stopped: boolean;
+}
+
+/** A folder search under way. */
+export interface FolderSearch {
+  /** The totals once it ends; fails with the message (a pattern that does not compile). */
+  readonly done: Promise<FolderFindSummary>;
+  /** Stops it: no batch arrives after this. */
+  cancel(): void;
+}
+
+/** A document's unsaved text, searched instead of the document. */
+export interface UnsavedText {
+  readonly doc: DocRef;
+  readonly text: string;
+}
+
 /** Where an export goes, chosen before it is composed. */
 export interface ExportPlace {
   /** What the source writes to. */
@@ -224,6 +304,19 @@ export interface DocSource {
   ) => { readonly ref: string; readonly path: string } | null;
   /** Optional: whether the launch named documents or folders to open (they arrive as a drop). */
   readonly openedWithPaths?: () => Promise<boolean>;
+  /**
+   * Optional: searches every document of `folder` (one this source scanned)
+   * for `query`, `unsaved` texts instead of their documents, and hands
+   * `onBatch` the results as they are found, in the tree's order. At most
+   * 1,000 lines come with their text; the totals count every one. Null where
+   * this folder cannot be searched.
+   */
+  readonly findInFolder?: (
+    folder: FolderResult,
+    query: FolderQuery,
+    unsaved: readonly UnsavedText[],
+    onBatch: (batch: FolderFindBatch) => void,
+  ) => FolderSearch | null;
 }
 
 /** The page-side object the desktop host injects before the page's scripts. */
