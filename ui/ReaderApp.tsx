@@ -15,6 +15,9 @@ import { DocumentView } from "./DocumentView";
 import { FindBar } from "./find/FindBar";
 import { FindSession } from "./find/findSession";
 import { useFind } from "./find/useFind";
+import { FolderFindPane, UNAVAILABLE } from "./folderFind/FolderFindPane";
+import { FolderFindSession } from "./folderFind/folderFindSession";
+import { useFolderFind, useResultArrival } from "./folderFind/useFolderFind";
 import { HelpWindow } from "./help/HelpWindow";
 import { LinkHints } from "./keyboard/LinkHints";
 import { SINGLE_KEY_TITLE } from "./keyboard/singleKeys";
@@ -81,7 +84,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
     return {
       saveKey: saveKeyLabel(mac),
       name: fs.platform === "native" ? osName(navigator) : "web",
-      shortcuts: shortcutList(mac, fs.platform === "native"),
+      mac,
     };
   }, [fs]);
   const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
@@ -96,6 +99,10 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const themes = useThemes(say);
 
   const { doc, view, mode, zoom } = state;
+  const shortcuts = useMemo(
+    () => shortcutList(platform.mac, fs.platform === "native", state.folder !== null),
+    [platform, fs, state.folder !== null],
+  );
   const { working } = themes;
   const editing = isEditing(state);
   const dirty = isDirty(state);
@@ -177,10 +184,40 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
     if (!doc) find.close();
   }, [doc, find]);
 
+  // Find in Folder: the pane in the tree's place, searching the open folder
+  // (the open document's unsaved edits instead of its file).
+  const folderFind = useMemo(
+    () =>
+      new FolderFindSession({
+        fs,
+        storage: pageStorage(),
+        unsaved: () => {
+          const s = current();
+          return s.doc && s.buffer !== null && isDirty(s) ? [{ doc: s.doc, text: s.buffer }] : [];
+        },
+      }),
+    [fs, current],
+  );
+  const finding = useFolderFind(folderFind, state.folder);
+  const openFolderFind = () => {
+    if (!folderFind.open()) say(UNAVAILABLE);
+  };
+  const openResult = useResultArrival({
+    handle,
+    find,
+    doc,
+    view,
+    text: shown,
+    content: view === "rendered" ? article : shown,
+    partial,
+    openDoc: flows.openDoc,
+  });
+
   const run = (payload: MenuPayload) =>
     runMenuItem(payload, {
       flows,
       find,
+      findInFolder: openFolderFind,
       current,
       recent: () => memoryStore?.list() ?? [],
       clearRecent: () => memoryStore?.clear(),
@@ -273,7 +310,16 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         <RemoteImagesBar onLoad={images.canFetch ? flows.loadRemoteImages : null} />
       )}
       <div class="body">
-        {state.folder && state.treeShown && (
+        {state.folder && finding.open && (
+          <FolderFindPane
+            session={folderFind}
+            state={finding}
+            width={state.treeW}
+            onOpen={(group, line) => openResult(group, line, finding.query)}
+            onSplitterDown={onSplitterDown}
+          />
+        )}
+        {state.folder && state.treeShown && !finding.open && (
           <TreePane
             folder={state.folder}
             collapsed={state.collapsed}
@@ -345,7 +391,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
       {state.help && (
         <HelpWindow
           which={state.help}
-          shortcuts={platform.shortcuts}
+          shortcuts={shortcuts}
           onClose={() => flows.showHelp(null)}
           setting={{ group: SINGLE_KEY_TITLE, on: state.singleKeys, set: flows.setSingleKeys }}
         />

@@ -33,6 +33,7 @@ export type Shortcut =
   | "open"
   | "print"
   | "find"
+  | "findInFolder"
   | "findNext"
   | "findPrevious"
   | "outline"
@@ -67,6 +68,8 @@ export function shortcutOf(
       return "print";
     case "f":
       return "find";
+    case "F":
+      return "findInFolder";
     case "g":
       return "findNext";
     case "G":
@@ -120,9 +123,10 @@ export interface ShortcutGroup {
 /**
  * Every keyboard shortcut of the window, grouped, as the keyboard shortcuts
  * window lists them: with ⌘ on macOS, Ctrl elsewhere. `native` adds the keys
- * of the desktop window itself (closing, quitting, full screen).
+ * of the desktop window itself (closing, quitting, full screen); `folder`
+ * (a folder is open) adds Find in Folder.
  */
-export function shortcutList(mac: boolean, native: boolean): ShortcutGroup[] {
+export function shortcutList(mac: boolean, native: boolean, folder = false): ShortcutGroup[] {
   const mod = (key: string) => (mac ? `⌘${key}` : `Ctrl+${key}`);
   const shift = (key: string) => (mac ? `⇧⌘${key}` : `Ctrl+Shift+${key}`);
   const documents: ShortcutLine[] = [
@@ -146,6 +150,7 @@ export function shortcutList(mac: boolean, native: boolean): ShortcutGroup[] {
       title: "Find",
       lines: [
         { keys: mod("F"), does: "Find in the document" },
+        ...(folder ? [{ keys: shift("F"), does: "Find in the folder" }] : []),
         { keys: `Enter / F3 / ${mod("G")}`, does: "Next match" },
         { keys: `Shift+Enter / Shift+F3 / ${shift("G")}`, does: "Previous match" },
         { keys: "Esc", does: "Close the find bar" },

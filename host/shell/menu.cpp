@@ -73,17 +73,18 @@ struct page_action {
 
 // Every action of the page's items. Their names are the page's names for them.
 constexpr page_action k_page_actions[] = {
-    {"open", item_kind::plain},          {"open-folder", item_kind::plain},
-    {"open-recent", item_kind::index},   {"clear-recent", item_kind::plain},
-    {"save", item_kind::plain},          {"export", item_kind::plain},
-    {"print", item_kind::plain},         {"close-document", item_kind::plain},
-    {"find", item_kind::plain},          {"find-next", item_kind::plain},
-    {"find-previous", item_kind::plain}, {"view", item_kind::choice},
-    {"outline", item_kind::check},       {"folder-tree", item_kind::check},
-    {"zoom-in", item_kind::plain},       {"zoom-out", item_kind::plain},
-    {"zoom-reset", item_kind::plain},    {"mode", item_kind::choice},
-    {"back", item_kind::plain},          {"forward", item_kind::plain},
-    {"shortcuts", item_kind::plain},     {"about", item_kind::plain},
+    {"open", item_kind::plain},           {"open-folder", item_kind::plain},
+    {"open-recent", item_kind::index},    {"clear-recent", item_kind::plain},
+    {"save", item_kind::plain},           {"export", item_kind::plain},
+    {"print", item_kind::plain},          {"close-document", item_kind::plain},
+    {"find", item_kind::plain},           {"find-next", item_kind::plain},
+    {"find-previous", item_kind::plain},  {"view", item_kind::choice},
+    {"outline", item_kind::check},        {"folder-tree", item_kind::check},
+    {"zoom-in", item_kind::plain},        {"zoom-out", item_kind::plain},
+    {"zoom-reset", item_kind::plain},     {"mode", item_kind::choice},
+    {"back", item_kind::plain},           {"forward", item_kind::plain},
+    {"shortcuts", item_kind::plain},      {"about", item_kind::plain},
+    {"find-in-folder", item_kind::plain},
 };
 
 void on_page_item(GSimpleAction* action, GVariant* target, gpointer data) {
@@ -214,6 +215,7 @@ GMenu* edit_menu() {
   add_section(edit, editing);
   GMenu* find = g_menu_new();
   add_item(find, "Find…", "app.find", "<Control>f");
+  add_item(find, "Find in Folder…", "app.find-in-folder", "<Control><Shift>f");
   add_item(find, "Find Next", "app.find-next", "<Control>g");
   add_item(find, "Find Previous", "app.find-previous", "<Control><Shift>g");
   add_section(edit, find);

@@ -1,6 +1,6 @@
 // The find bar over the document pane: the query, where the current match is
 // among all ("3 of 17"), previous and next, the match-case and whole-word
-// toggles, and closing. Its state is the find session's.
+// and regular-expression toggles, and closing. Its state is the find session's.
 import { useEffect, useRef } from "preact/hooks";
 import type { FindSession, FindState } from "./findSession";
 
@@ -29,7 +29,7 @@ export function FindBar({ session, state }: FindBarProps) {
       back.current = document.activeElement;
     input.focus();
     input.select();
-  }, [state.focus]);
+  }, [session, state.focus]);
 
   const close = () => {
     session.close();
@@ -50,6 +50,7 @@ export function FindBar({ session, state }: FindBarProps) {
   };
 
   const { matchCase, wholeWord } = state.options;
+  const regex = state.options.regex === true;
   const count = countText(state);
   return (
     <div class="find-bar" role="search" aria-label="Find in the document">
@@ -93,7 +94,7 @@ export function FindBar({ session, state }: FindBarProps) {
         aria-label="Match case"
         aria-pressed={matchCase}
         data-on={matchCase ? "true" : undefined}
-        onClick={() => session.setOptions({ matchCase: !matchCase, wholeWord })}
+        onClick={() => session.setOptions({ matchCase: !matchCase, wholeWord, regex })}
       >
         Aa
       </button>
@@ -104,9 +105,20 @@ export function FindBar({ session, state }: FindBarProps) {
         aria-label="Whole words"
         aria-pressed={wholeWord}
         data-on={wholeWord ? "true" : undefined}
-        onClick={() => session.setOptions({ matchCase, wholeWord: !wholeWord })}
+        onClick={() => session.setOptions({ matchCase, wholeWord: !wholeWord, regex })}
       >
         W
+      </button>
+      <button
+        type="button"
+        class="find-toggle"
+        title="Regular expression"
+        aria-label="Regular expression"
+        aria-pressed={regex}
+        data-on={regex ? "true" : undefined}
+        onClick={() => session.setOptions({ matchCase, wholeWord, regex: !regex })}
+      >
+        .*
       </button>
       <button type="button" title="Close (Esc)" aria-label="Close the find bar" onClick={close}>
         ✕

@@ -29,6 +29,44 @@ export const MARK_AROUND = 50;
 /** The most matches marked at once. */
 export const MARK_MAX = 600;
 
+/**
+ * Which match an opened bar makes current. In a text that is the searched
+ * text itself (the raw view, the editor): the one at a line (from 1) and a
+ * column of it. In a rendered view of that text: the one nearest to where
+ * the `ordinal`-th of the text's `count` matches lies, at `fraction` of the
+ * text — the same one when the rendered view holds as many matches.
+ */
+export type FindTarget =
+  | { readonly line: number; readonly column: number }
+  | { readonly ordinal: number; readonly count: number; readonly fraction: number };
+
+/** Where line `line` (from 1) of `text` starts; the end for a line past it. */
+export function offsetOfLine(text: string, line: number): number {
+  let at = 0;
+  for (let n = 1; n < line; n++) {
+    const nl = text.indexOf("\n", at);
+    if (nl < 0) return text.length;
+    at = nl + 1;
+  }
+  return at;
+}
+
+/** The match of `starts` (in a text of `length`) that `target` names; -1 when there is none. */
+export function nearestMatch(
+  starts: readonly number[],
+  length: number,
+  target: { readonly ordinal: number; readonly count: number; readonly fraction: number },
+): number {
+  if (starts.length === 0) return -1;
+  if (starts.length === target.count)
+    return Math.min(Math.max(0, target.ordinal), starts.length - 1);
+  const at = target.fraction * Math.max(1, length);
+  const after = firstAtOrAfter(starts, at);
+  if (after === 0) return 0;
+  if (after === starts.length) return starts.length - 1;
+  return at - starts[after - 1]! <= starts[after]! - at ? after - 1 : after;
+}
+
 export interface FindState {
   readonly open: boolean;
   readonly query: string;
@@ -76,8 +114,16 @@ export class FindSession {
   private frame = 0;
   /** The text offset the current match is chosen from: the first match at or after it. */
   private anchor = 0;
-  /** The current match is still to be chosen, and brought into view when `reveal`. */
-  private seeking: { readonly reveal: boolean } | null = null;
+  /**
+   * The current match is still to be chosen, and brought into view when
+   * `reveal`; with `nearest`, once the whole text is searched.
+   */
+  private seeking: {
+    readonly reveal: boolean;
+    readonly nearest?: Extract<FindTarget, { ordinal: number }>;
+  } | null = null;
+  /** What the next search makes current (see `openAt`). */
+  private target: FindTarget | null = null;
   private pending: unknown = null;
   /** The last request for the focus the bar took (see `claimFocus`). */
   private focusServed = 0;
@@ -135,6 +181,18 @@ export class FindSession {
     this.handle.clearMarks(CURRENT_MARK);
     this.source = null;
     this.update({ open: false, total: 0, current: -1, done: true });
+  }
+
+  /**
+   * Opens the bar on `query` with `options` and makes `target` the current
+   * match, brought into view; the focus stays where it is.
+   */
+  openAt(query: string, options: FindOptions, target: FindTarget): void {
+    this.stop();
+    this.source = null;
+    this.target = target;
+    this.update({ open: true, query, options });
+    this.restart(true, null);
   }
 
   setQuery(query: string): void {
@@ -225,10 +283,14 @@ export class FindSession {
       return;
     }
     const source = this.read();
-    if (anchor !== null) this.anchor = anchor;
+    const target = this.target;
+    this.target = null;
+    if (target && "line" in target)
+      this.anchor = offsetOfLine(source.text, target.line) + target.column;
+    else if (anchor !== null) this.anchor = anchor;
     else if (source.editor) this.anchor = source.editor.selectionStart;
     else this.anchor = source.shown ? this.handle.offsetAtTop(source.shown) : 0;
-    this.seeking = { reveal };
+    this.seeking = target && "ordinal" in target ? { reveal, nearest: target } : { reveal };
     this.update({ total: 0, current: -1, done: false });
     this.slice();
   }
@@ -254,7 +316,14 @@ export class FindSession {
     const total = this.matches.starts.length;
     let current = this.state.current;
     let reveal = false;
-    if (this.seeking) {
+    const nearest = this.seeking?.nearest;
+    if (this.seeking && nearest) {
+      if (done) {
+        current = nearestMatch(this.matches.starts, text.length, nearest);
+        reveal = this.seeking.reveal && current >= 0;
+        this.seeking = null;
+      }
+    } else if (this.seeking) {
       const first = firstAtOrAfter(this.matches.starts, this.anchor);
       if (first < total || (done && total > 0)) {
         current = first < total ? first : 0;

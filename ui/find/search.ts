@@ -2,12 +2,17 @@
 // over megabytes can be cut into short slices between which the page stays
 // responsive. Pure: the find bar's session decides when each slice runs.
 
-/** How a query matches. Both off by default: any case, anywhere in a word. */
+/** How a query matches. All off by default: any case, anywhere in a word, literal. */
 export interface FindOptions {
   /** Upper and lower case must match as typed. Default false. */
   readonly matchCase: boolean;
   /** A match must start and end at word boundaries. Default false. */
   readonly wholeWord: boolean;
+  /**
+   * The query is a regular expression, `^` and `$` at line ends. Default
+   * false. The host's Find in Folder builds the same expression (find_pattern.cpp).
+   */
+  readonly regex?: boolean;
 }
 
 export const DEFAULT_FIND_OPTIONS: FindOptions = { matchCase: false, wholeWord: false };
@@ -15,13 +20,36 @@ export const DEFAULT_FIND_OPTIONS: FindOptions = { matchCase: false, wholeWord: 
 /** Characters of a word: letters, marks, digits and connectors of any script. */
 const WORD = String.raw`[\p{L}\p{M}\p{N}\p{Pc}]`;
 
+/** The source and flags of the regular expression a regex query stands for. */
+function regexParts(query: string, options: FindOptions): [string, string] {
+  const source = options.wholeWord ? `(?<!${WORD})(?:${query})(?!${WORD})` : query;
+  return [source, options.matchCase ? "gmu" : "gimu"];
+}
+
+/** Why a regex query does not compile (the engine's message), or null when it does or is no regex. */
+export function patternError(query: string, options: FindOptions): string | null {
+  if (!options.regex || query === "") return null;
+  try {
+    new RegExp(query, regexParts(query, options)[1]);
+    return null;
+  } catch (reason) {
+    return reason instanceof Error ? reason.message : String(reason);
+  }
+}
+
 /**
  * The expression that finds `query`, or null for a query of nothing but
- * whitespace. Whitespace in the query matches any run of whitespace, so a
- * query finds text that a line break or a block boundary divides where the
- * reader sees a space.
+ * whitespace (or a regex that does not compile, see `patternError`).
+ * Whitespace in a literal query matches any run of whitespace, so a query
+ * finds text that a line break or a block boundary divides where the reader
+ * sees a space.
  */
 export function matcherFor(query: string, options: FindOptions): RegExp | null {
+  if (options.regex) {
+    if (query === "" || patternError(query, options) !== null) return null;
+    const [source, flags] = regexParts(query, options);
+    return new RegExp(source, flags);
+  }
   const words = query
     .trim()
     .split(/\s+/u)

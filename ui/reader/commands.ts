@@ -10,6 +10,8 @@ import type { RecentEntry } from "./recent";
 export interface CommandDeps {
   readonly flows: ReaderFlows;
   readonly find: FindSession;
+  /** Opens Find in Folder; absent where there is none. */
+  readonly findInFolder?: () => void;
   /** The store's state as it is now. */
   readonly current: () => ReaderState;
   /** The recent entries as Open Recent lists them now. */
@@ -26,6 +28,7 @@ export const SHORTCUT_ITEMS: Readonly<Record<Exclude<Shortcut, "selectAll">, Men
   open: "open",
   print: "print",
   find: "find",
+  findInFolder: "find-in-folder",
   findNext: "find-next",
   findPrevious: "find-previous",
   outline: "outline",
@@ -65,6 +68,9 @@ export function runMenuItem({ item, value }: MenuPayload, deps: CommandDeps): vo
       break;
     case "find":
       if (hasDoc) find.open();
+      break;
+    case "find-in-folder":
+      deps.findInFolder?.();
       break;
     case "find-next":
       if (hasDoc) find.next();

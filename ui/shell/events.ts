@@ -1,6 +1,6 @@
 // The shell's page-side event module: subscribe a page callback to a host
 // event and unsubscribe it again. Loaded on demand, as its own asset.
-import type { HostBridge, TreeNode } from "../sources/types";
+import type { FolderFindTotals, FoundLine, HostBridge, TreeNode } from "../sources/types";
 
 /** One event as the host delivers it to a subscriber. */
 export interface ShellEvent<P> {
@@ -48,6 +48,26 @@ export interface FolderChangedPayload {
   readonly renamed: [string, string][];
   /** Present (true), with no changes, when the system's limit on watches keeps the watch from following them. */
   readonly unfollowed?: boolean;
+}
+
+/** One document of a "folder-find" batch as the host sends it. */
+export interface HostFoundDoc {
+  readonly name: string;
+  /** As shown. */
+  readonly path: string;
+  /** The exact form, present only when the path is not UTF-8. */
+  readonly ref?: string;
+  readonly dir: string;
+  readonly count: number;
+  readonly found: readonly FoundLine[];
+  readonly error?: string;
+  readonly continued?: boolean;
+}
+
+/** The payload of the host's "folder-find" event: results of the search `search`. */
+export interface FolderFindPayload extends FolderFindTotals {
+  readonly search: number;
+  readonly docs: readonly HostFoundDoc[];
 }
 
 /**

@@ -1,6 +1,7 @@
 // The document source in an ordinary browser: the File System Access pickers
 // and handles where the browser has them, an input element where it does not,
 // and downloads for whatever cannot be written in place.
+import { findInBrowserFolder, newFindWorker, type FindWorker } from "../folderFind/browserFind";
 import { sniffImageType, SVG_HEAD_BYTES } from "../render/imageType";
 import { decodeUtf8Strict } from "../text/decodeUtf8Strict";
 import { isTextName, TEXT_EXTENSIONS, TEXT_FILTER_LABEL } from "../text/names";
@@ -11,11 +12,15 @@ import {
   type DocRef,
   type DocSource,
   type DropResult,
+  type FolderFindBatch,
+  type FolderQuery,
   type FolderResult,
+  type FolderSearch,
   type LinkTarget,
   type SaveOutcome,
   type ScanCut,
   type TreeNode,
+  type UnsavedText,
 } from "./types";
 
 // The parts of the File System Access API this source uses, typed here because
@@ -272,7 +277,10 @@ export class BrowserDocSource implements DocSource {
    * Detects the pickers of `host` (the page's window) once; later calls go
    * through `host`, so the pickers run with the window as their receiver.
    */
-  constructor(private readonly host: PickerHost = window as unknown as PickerHost) {
+  constructor(
+    private readonly host: PickerHost = window as unknown as PickerHost,
+    private readonly findWorker: () => FindWorker | null = newFindWorker,
+  ) {
     this.hasFilePicker = typeof host.showOpenFilePicker === "function";
     this.canWriteInPlace = this.hasFilePicker;
     if (typeof host.showDirectoryPicker === "function") {
@@ -319,6 +327,16 @@ export class BrowserDocSource implements DocSource {
     } catch {
       return null;
     }
+  }
+
+  /** A scanned folder's documents searched in a worker, through their handles. */
+  findInFolder(
+    folder: FolderResult,
+    query: FolderQuery,
+    unsaved: readonly UnsavedText[],
+    onBatch: (batch: FolderFindBatch) => void,
+  ): FolderSearch | null {
+    return findInBrowserFolder(folder, query, unsaved, onBatch, this.findWorker);
   }
 
   /** The file's current bytes (a handle is read afresh), decoded as strict UTF-8. */

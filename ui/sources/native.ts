@@ -5,9 +5,12 @@ import type {
   FileDropPayload,
   FolderChangedPayload,
   ImageRefusedPayload,
+  FolderFindPayload,
+  HostFoundDoc,
   MenuCommandPayload,
   ShellEvent,
 } from "../shell/events";
+import { totalsOf } from "../folderFind/results";
 import { shownPath } from "./exactPath";
 import { fileUrlOf, refOfFileUrl } from "./fileUrl";
 import type {
@@ -18,11 +21,17 @@ import type {
   DropResult,
   FolderChanges,
   ExportPlace,
+  FolderFindBatch,
+  FolderFindSummary,
+  FolderQuery,
   FolderResult,
+  FolderSearch,
+  FoundDoc,
   HostBridge,
   LinkTarget,
   SaveOutcome,
   TreeNode,
+  UnsavedText,
 } from "./types";
 
 /**
@@ -96,6 +105,21 @@ export function folderRefOf(folder: FolderResult): string | null {
   return null;
 }
 
+/** A host's found document as the window's: its `DocRef` made as a tree entry's is. */
+export function foundDocOf(d: HostFoundDoc): FoundDoc {
+  const found: FoundDoc = {
+    doc: docAt(d.name, d.path, d.ref),
+    dir: d.dir,
+    count: d.count,
+    found: d.found,
+  };
+  return {
+    ...found,
+    ...(d.error === undefined ? {} : { error: d.error }),
+    ...(d.continued ? { continued: true } : {}),
+  };
+}
+
 /** The document being watched and who hears of its changes. */
 interface Watched {
   readonly path: string;
@@ -122,6 +146,14 @@ export class NativeDocSource implements DocSource {
   /** Who hears of the allowed document's refused web images, and the subscription. */
   private onImageRefused: ((reason: string) => void) | null = null;
   private imageRefusals: Promise<unknown> | null = null;
+  /** The folder search whose batches are wanted, by the id the host echoes. */
+  private finding: {
+    readonly search: number;
+    readonly onBatch: (p: FolderFindPayload) => void;
+  } | null = null;
+  private searches = 0;
+  /** The "folder-find" subscription, made with the first search. */
+  private foundEvents: Promise<unknown> | null = null;
 
   /**
    * `bridge` is the host's injected object; `loadEvents` loads the shell's event
@@ -247,6 +279,58 @@ export class NativeDocSource implements DocSource {
       });
     await this.folderChanges;
     await this.bridge.invoke("shell:folder.watch", { path });
+  }
+
+  /**
+   * One search at a time: the host stops the one before when the next
+   * starts, and `cancel` stops this one by its id (never a later one). A
+   * folder without a path (none the host scanned) cannot be searched.
+   */
+  findInFolder(
+    folder: FolderResult,
+    query: FolderQuery,
+    unsaved: readonly UnsavedText[],
+    onBatch: (batch: FolderFindBatch) => void,
+  ): FolderSearch | null {
+    const path = folder.path;
+    if (path === undefined) return null;
+    const search = ++this.searches;
+    this.finding = {
+      search,
+      onBatch: ({ search: _, docs, ...totals }) =>
+        onBatch({ ...totals, docs: docs.map(foundDocOf) }),
+    };
+    const done = (async (): Promise<FolderFindSummary> => {
+      this.foundEvents ??= this.loadEvents()
+        .then((events) =>
+          events.listen<FolderFindPayload>(this.bridge, "folder-find", ({ payload }) => {
+            if (this.finding?.search === payload.search) this.finding.onBatch(payload);
+          }),
+        )
+        .catch((reason: unknown) => {
+          this.foundEvents = null;
+          throw reason;
+        });
+      await this.foundEvents;
+      const answer = (await this.bridge.invoke("find_in_folder", {
+        folder: path,
+        query: query.query,
+        match_case: query.matchCase,
+        whole_word: query.wholeWord,
+        regex: query.regex,
+        search,
+        edits: unsaved.map((u) => ({ path: u.doc.ref, text: u.text })),
+      })) as FolderFindSummary;
+      const summary = { ...totalsOf(answer), stopped: answer.stopped === true };
+      return answer.cut?.length ? { ...summary, cut: answer.cut } : summary;
+    })();
+    return {
+      done,
+      cancel: () => {
+        if (this.finding?.search === search) this.finding = null;
+        this.bridge.invoke("cancel_find", { search }).catch(() => {});
+      },
+    };
   }
 
   async exportHtml(doc: DocRef, html: string, to?: ExportPlace): Promise<SaveOutcome> {
