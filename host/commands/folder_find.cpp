@@ -3,7 +3,8 @@
 //
 // A batch, and the answer, are JSON objects:
 //   batch:  {"search":ID,"docs":[DOC...],TOTALS}
-//   answer: {"search":ID,TOTALS,"cut":[REASON...]?,"stopped":BOOL}
+//   answer: {"search":ID,TOTALS,"cut":[REASON...]?,"batches":N,"stopped":BOOL}
+//           (N: the batches sent before it, which may reach the page after it)
 //   TOTALS: "files":searched so far,"matched":documents with a match,
 //           "lines":lines with a match,"shown":lines sent with their text,
 //           "more":lines not sent,"moreDocs":documents holding those,
@@ -308,6 +309,7 @@ class batcher {
     pending_ = true;
   }
   void counted() { pending_ = true; }
+  std::size_t sent() const { return sent_; }
   // Lines the batch has room for before it is due.
   std::size_t room() const { return limits_.batch_lines - std::min(lines_, limits_.batch_lines); }
 
@@ -315,7 +317,7 @@ class batcher {
   void maybe_send(const totals& t, bool now = false) {
     if (!pending_) return;
     auto at = clock_type::now();
-    bool due = !sent_any_ || lines_ >= limits_.batch_lines || at - last_ >= limits_.batch_every;
+    bool due = sent_ == 0 || lines_ >= limits_.batch_lines || at - last_ >= limits_.batch_every;
     if (!due && !now) return;
     std::string out = "{\"search\":" + std::to_string(search_) + ",\"docs\":[" + docs_ + "],";
     append_totals(out, t);
@@ -324,7 +326,7 @@ class batcher {
     docs_.clear();
     lines_ = 0;
     pending_ = false;
-    sent_any_ = true;
+    ++sent_;
     last_ = at;
   }
 
@@ -335,7 +337,7 @@ class batcher {
   std::string docs_;
   std::size_t lines_ = 0;
   bool pending_ = false;
-  bool sent_any_ = false;
+  std::size_t sent_ = 0;
   clock_type::time_point last_{};
 };
 
@@ -428,6 +430,7 @@ result<std::string> find_in_folder(const std::string& folder, const find_query& 
   std::string out = "{\"search\":" + std::to_string(search) + ",";
   append_totals(out, t);
   append_cuts(out, cuts);
+  out += ",\"batches\":" + std::to_string(batches.sent());
   out += stopped ? ",\"stopped\":true}" : ",\"stopped\":false}";
   return out;
 }

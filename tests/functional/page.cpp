@@ -97,6 +97,8 @@ void reset_window() {
     await answer("Discard");
     b("Close file")?.click();
     await answer("Discard");
+    document.querySelector('[aria-label="Close Find in Folder"]')?.click();
+    await tick();
     document.querySelector('.tree-ops button[data-tip="Close folder"]')?.click();
     b("Close folder")?.click();)");
 }

@@ -121,6 +121,7 @@ export function FolderFindPane({
 
   let index = 0;
   const shown = results && !stale && !unavailable;
+  const status = unavailable ? UNAVAILABLE : shown ? summaryText(results) : "";
   const more = shown ? moreText(results.totals) : null;
   return (
     <>
@@ -172,8 +173,8 @@ export function FolderFindPane({
             {error}
           </p>
         )}
-        <p class="ff-status" aria-live="polite">
-          {unavailable ? UNAVAILABLE : stale ? "" : results ? summaryText(results) : ""}
+        <p class="ff-status" aria-live="polite" hidden={status === ""}>
+          {status}
         </p>
         {stale && (
           <div class="ff-stale">

@@ -105,6 +105,9 @@ export function folderRefOf(folder: FolderResult): string | null {
   return null;
 }
 
+/** The longest a finished search waits for the batches its answer counts. */
+const LATE_BATCHES_MS = 2000;
+
 /** A host's found document as the window's: its `DocRef` made as a tree entry's is. */
 export function foundDocOf(d: HostFoundDoc): FoundDoc {
   const found: FoundDoc = {
@@ -295,10 +298,18 @@ export class NativeDocSource implements DocSource {
     const path = folder.path;
     if (path === undefined) return null;
     const search = ++this.searches;
+    // The host's events and its answer take different roads to the page: the
+    // answer says how many batches came before it, and the search ends once
+    // they are all here.
+    let received = 0;
+    let awaited = Infinity;
+    let arrived: (() => void) | null = null;
     this.finding = {
       search,
-      onBatch: ({ search: _, docs, ...totals }) =>
-        onBatch({ ...totals, docs: docs.map(foundDocOf) }),
+      onBatch: (payload) => {
+        onBatch({ ...totalsOf(payload), docs: payload.docs.map(foundDocOf) });
+        if (++received >= awaited) arrived?.();
+      },
     };
     const done = (async (): Promise<FolderFindSummary> => {
       this.foundEvents ??= this.loadEvents()
@@ -320,7 +331,15 @@ export class NativeDocSource implements DocSource {
         regex: query.regex,
         search,
         edits: unsaved.map((u) => ({ path: u.doc.ref, text: u.text })),
-      })) as FolderFindSummary;
+      })) as FolderFindSummary & { readonly batches?: number };
+      awaited = answer.batches ?? 0;
+      if (received < awaited && this.finding?.search === search) {
+        await new Promise<void>((resolve) => {
+          arrived = resolve;
+          // Never held up for good by a batch that does not come.
+          setTimeout(resolve, LATE_BATCHES_MS);
+        });
+      }
       const summary = { ...totalsOf(answer), stopped: answer.stopped === true };
       return answer.cut?.length ? { ...summary, cut: answer.cut } : summary;
     })();
@@ -328,6 +347,7 @@ export class NativeDocSource implements DocSource {
       done,
       cancel: () => {
         if (this.finding?.search === search) this.finding = null;
+        arrived?.();
         this.bridge.invoke("cancel_find", { search }).catch(() => {});
       },
     };
