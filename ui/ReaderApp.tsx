@@ -200,6 +200,8 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   );
   const finding = useFolderFind(folderFind, state.folder);
   const openFolderFind = () => {
+    // The folder as it is now: the session may not have heard of it yet.
+    folderFind.setFolder(current().folder);
     if (!folderFind.open()) say(UNAVAILABLE);
   };
   const openResult = useResultArrival({

@@ -5,6 +5,7 @@ import {
   isMacPlatform,
   osName,
   saveKeyLabel,
+  shortcutList,
   shortcutOf,
 } from "./keys";
 
@@ -36,6 +37,9 @@ describe("shortcutOf", () => {
     ["p", { meta: true }, "print"],
     ["f", { ctrl: true }, "find"],
     ["f", {}, null],
+    ["F", { ctrl: true, shift: true }, "findInFolder"],
+    ["F", { meta: true, shift: true }, "findInFolder"],
+    ["F", { shift: true }, null],
     ["g", { ctrl: true }, "findNext"],
     ["G", { ctrl: true, shift: true }, "findPrevious"],
     ["F3", {}, "findNext"],
@@ -101,5 +105,18 @@ describe("historyKeyOf and historyButtonOf", () => {
     [4, "forward"],
   ])("mouse button %i is %s", (button, step) => {
     expect(historyButtonOf({ button })).toBe(step);
+  });
+});
+
+describe("shortcutList", () => {
+  const find = (folder: boolean, mac: boolean) =>
+    shortcutList(mac, true, folder)
+      .find((g) => g.title === "Find")!
+      .lines.map((l) => `${l.keys}: ${l.does}`);
+
+  it("lists Find in Folder only while a folder is open", () => {
+    expect(find(false, false)).not.toContain("Ctrl+Shift+F: Find in the folder");
+    expect(find(true, false)[1]).toBe("Ctrl+Shift+F: Find in the folder");
+    expect(find(true, true)[1]).toBe("⇧⌘F: Find in the folder");
   });
 });

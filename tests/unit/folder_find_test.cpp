@@ -236,6 +236,8 @@ TEST_F(folder_find, sends_the_tree_documents_that_match_in_tree_order) {
   EXPECT_EQ(answer["more"], 0);
   EXPECT_EQ(answer["stopped"], false);
   EXPECT_FALSE(answer.contains("cut"));
+  // The answer counts the batches sent before it, for the page to wait for.
+  EXPECT_EQ(answer["batches"], events_.size());
 
   auto sent = docs();
   ASSERT_EQ(sent.size(), 3u);

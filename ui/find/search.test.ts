@@ -3,6 +3,7 @@ import {
   DEFAULT_FIND_OPTIONS,
   firstAtOrAfter,
   matcherFor,
+  patternError,
   searchWindow,
   WINDOW,
   type FindOptions,
@@ -137,6 +138,79 @@ describe("searchWindow", () => {
     const text = `two${" ".repeat(WINDOW + 10)}words`;
     expect(all(text, "two words")).toEqual([[0, text.length]]);
     expect(all(text, "two word", { wholeWord: true })).toEqual([]);
+  });
+});
+
+describe("regular expressions", () => {
+  it.each<[string, string, string, Partial<FindOptions>, number[][]]>([
+    [
+      "alternation",
+      "cat dog cow",
+      "cat|cow",
+      {},
+      [
+        [0, 3],
+        [8, 11],
+      ],
+    ],
+    [
+      "any case",
+      "Cat CAT",
+      "c.t",
+      {},
+      [
+        [0, 3],
+        [4, 7],
+      ],
+    ],
+    ["match case", "Cat cat", "c.t", { matchCase: true }, [[4, 7]]],
+    [
+      "^ and $ at every line",
+      "ab\nab\nb",
+      "^a|b$",
+      {},
+      [
+        [0, 1],
+        [1, 2],
+        [3, 4],
+        [4, 5],
+        [6, 7],
+      ],
+    ],
+    [
+      "whole words around the whole pattern",
+      "cats cat scat",
+      "cat|scat",
+      { wholeWord: true },
+      [
+        [5, 8],
+        [9, 13],
+      ],
+    ],
+    ["JavaScript's escapes", "$5", "\\u0024\\u{35}", {}, [[0, 2]]],
+    [
+      "blanks stay as typed",
+      "a  b",
+      " ",
+      {},
+      [
+        [1, 2],
+        [2, 3],
+      ],
+    ],
+    ["empty matches count for nothing", "xax", "a*", {}, [[1, 2]]],
+  ])("%s", (_, text, query, options, expected) => {
+    expect(all(text, query, { ...options, regex: true })).toEqual(expected);
+  });
+
+  it("says why a pattern does not compile, and finds nothing with it", () => {
+    expect(patternError("(", { ...DEFAULT_FIND_OPTIONS, regex: true })).toMatch(
+      /Invalid regular expression/,
+    );
+    expect(matcherFor("(", { ...DEFAULT_FIND_OPTIONS, regex: true })).toBeNull();
+    expect(patternError("(", DEFAULT_FIND_OPTIONS)).toBeNull();
+    expect(patternError("(a)", { ...DEFAULT_FIND_OPTIONS, regex: true })).toBeNull();
+    expect(matcherFor("", { ...DEFAULT_FIND_OPTIONS, regex: true })).toBeNull();
   });
 });
 

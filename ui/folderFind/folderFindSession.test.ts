@@ -2,19 +2,10 @@
 // a time), the results gathered, the toggles remembered, stale results, and
 // moving through the lines.
 import { describe, expect, it } from "vitest";
-import type {
-  DocSource,
-  FolderFindBatch,
-  FolderFindSummary,
-  FolderQuery,
-  FolderResult,
-  FoundDoc,
-} from "../sources/types";
-import { deferred, FakeSource, type Deferred } from "../testing/fakeSource";
+import type { FolderResult, FoundDoc } from "../sources/types";
+import { SearchingSource, totals } from "../testing/searchingSource";
 import { FolderFindSession, TYPING_PAUSE_MS, type Timers } from "./folderFindSession";
 import { FOLDER_FIND_KEY } from "./options";
-
-const totals = { files: 2, matched: 1, lines: 2, shown: 2, more: 0, moreDocs: 0, failed: 0 };
 
 const found = (path: string, lines: number[], extra: Partial<FoundDoc> = {}): FoundDoc => ({
   doc: { name: path.slice(path.lastIndexOf("/") + 1), path, ref: `ref:${path}` },
@@ -25,35 +16,6 @@ const found = (path: string, lines: number[], extra: Partial<FoundDoc> = {}): Fo
 });
 
 const folder = (path: string): FolderResult => ({ root: path, path, tree: [] });
-
-/** One search the test drives: its batches and its end. */
-interface Driven {
-  readonly folder: FolderResult;
-  readonly query: FolderQuery;
-  readonly unsaved: readonly unknown[];
-  readonly batch: (b: Partial<FolderFindBatch>) => void;
-  readonly end: Deferred<FolderFindSummary>;
-  cancelled: boolean;
-}
-
-class SearchingSource extends FakeSource {
-  searches: Driven[] = [];
-  can = true;
-  findInFolder: NonNullable<DocSource["findInFolder"]> = (f, query, unsaved, onBatch) => {
-    if (!this.can) return null;
-    const end = deferred<FolderFindSummary>();
-    const driven: Driven = {
-      folder: f,
-      query,
-      unsaved,
-      batch: (b) => onBatch({ ...totals, docs: [], ...b }),
-      end,
-      cancelled: false,
-    };
-    this.searches.push(driven);
-    return { done: end.promise, cancel: () => void (driven.cancelled = true) };
-  };
-}
 
 /** Timers the test runs by hand. */
 function manualTimers() {

@@ -35,6 +35,7 @@ function run(payload: MenuPayload, has: { doc?: boolean; folder?: boolean } = {}
     current: () => state,
     recent: () => recent,
     clearRecent: record("clearRecent"),
+    findInFolder: record("findInFolder"),
   });
   return calls;
 }
@@ -66,6 +67,8 @@ describe("menu items", () => {
     [{ item: "about" }, ['showHelp "about"']],
     [{ item: "find" }, []],
     [{ item: "find-next" }, []],
+    // Whether there is a folder to search is the Find in Folder pane's to say.
+    [{ item: "find-in-folder" }, ["findInFolder"]],
     [{ item: "no-such-item" }, []],
   ])("in an empty window, %j runs %j", (payload, calls) => {
     expect(run(payload)).toEqual(calls);
