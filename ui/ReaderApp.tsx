@@ -198,7 +198,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
       }),
     [fs, current],
   );
-  const finding = useFolderFind(folderFind, state.folder);
+  const findingOpen = useFolderFind(folderFind, state.folder);
   const openFolderFind = () => {
     // The folder as it is now: the session may not have heard of it yet.
     folderFind.setFolder(current().folder);
@@ -312,16 +312,15 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         <RemoteImagesBar onLoad={images.canFetch ? flows.loadRemoteImages : null} />
       )}
       <div class="body">
-        {state.folder && finding.open && (
+        {state.folder && findingOpen && (
           <FolderFindPane
             session={folderFind}
-            state={finding}
             width={state.treeW}
-            onOpen={(group, line) => openResult(group, line, finding.query)}
+            onOpen={(group, line) => openResult(group, line, folderFind.get().query)}
             onSplitterDown={onSplitterDown}
           />
         )}
-        {state.folder && state.treeShown && !finding.open && (
+        {state.folder && state.treeShown && !findingOpen && (
           <TreePane
             folder={state.folder}
             collapsed={state.collapsed}

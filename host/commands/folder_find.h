@@ -32,7 +32,7 @@ struct folder_find_limits {
   // that kept too few for its place is searched again when its turn comes).
   std::size_t held_lines = 16'000;
   // Lines in one batch, so that the page takes each in a short step.
-  std::size_t batch_lines = 200;
+  std::size_t batch_lines = 100;
   // Documents that could not be searched, named one by one; the rest are counted.
   std::size_t listed_failures = 100;
   // Bytes of documents held at once (one document larger than this is read alone).

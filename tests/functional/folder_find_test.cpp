@@ -43,18 +43,17 @@ void open_folder(const library& lib) {
 // "  N: text" with [ ] around the marks; "*" after the chosen line.
 json results() {
   return app().js(R"(
-    return [...document.querySelectorAll(".ff-group")].flatMap((g) => {
-      const head = g.querySelector(".ff-doc");
-      const dir = head.querySelector(".ff-dir")?.textContent;
-      const doc = head.querySelector(".ff-name").textContent + (dir ? ` (${dir})` : "") +
-          " " + (head.querySelector(".ff-count")?.textContent ?? "");
-      const lines = [...g.querySelectorAll(".ff-line")].map((l) => {
-        const text = [...l.querySelector(".ff-text").childNodes]
-            .map((n) => (n.nodeName === "MARK" ? `[${n.textContent}]` : n.textContent)).join("");
-        return `  ${l.querySelector(".ff-num").textContent}: ${text}` +
-            (l.getAttribute("aria-selected") === "true" ? " *" : "");
-      });
-      return [doc, ...lines];
+    return [...document.querySelectorAll(".ff-rows > *")].map((r) => {
+      if (r.classList.contains("ff-doc")) {
+        const dir = r.querySelector(".ff-dir")?.textContent;
+        return r.querySelector(".ff-name").textContent + (dir ? ` (${dir})` : "") + " " +
+            (r.querySelector(".ff-count")?.textContent ?? "");
+      }
+      if (!r.classList.contains("ff-line")) return r.textContent;
+      const text = [...r.querySelector(".ff-text").childNodes]
+          .map((n) => (n.nodeName === "MARK" ? `[${n.textContent}]` : n.textContent)).join("");
+      return `  ${r.querySelector(".ff-num").textContent}: ${text}` +
+          (r.getAttribute("aria-selected") === "true" ? " *" : "");
     });)");
 }
 

@@ -3,10 +3,18 @@
 // of a query that does not compile, and the results — documents with their
 // matching lines, the match marked — moved through with ↑/↓ and opened with
 // Enter or a click. Its state is the session's.
-import type { JSX } from "preact";
-import { useEffect, useRef } from "preact/hooks";
-import type { FolderFindSession, FolderFindState } from "./folderFindSession";
-import { markedPieces, moreText, summaryText, type ResultGroup } from "./results";
+import type { JSX, RefObject } from "preact";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { FolderFindSession } from "./folderFindSession";
+import { useFolderFindState } from "./useFolderFind";
+import {
+  markedPieces,
+  moreText,
+  summaryText,
+  type FolderResults,
+  type ResultGroup,
+} from "./results";
+import { layoutRows, rowsInView, scrollToLine, type Row } from "./rows";
 import type { FoundLine } from "../sources/types";
 import "./folderFind.css";
 
@@ -17,7 +25,6 @@ export const STALE = "The folder changed — search again";
 
 export interface FolderFindPaneProps {
   readonly session: FolderFindSession;
-  readonly state: FolderFindState;
   /** The pane's width in CSS pixels (the tree's). */
   readonly width: number;
   /** Opens `group`'s document at `line`. */
@@ -27,24 +34,36 @@ export interface FolderFindPaneProps {
 
 const lineId = (index: number) => `ff-line-${index}`;
 
-function Line({
-  line,
-  index,
+/** Rows drawn beyond the band in sight, above and below it (CSS pixels). */
+const MARGIN = 400;
+/** The band assumed where the list has no size yet (not laid out). */
+const UNMEASURED = 800;
+
+function LineRow({
+  row,
+  top,
   selected,
+  total,
   onChoose,
 }: {
-  line: FoundLine;
-  index: number;
+  row: Extract<Row, { kind: "line" }>;
+  top: number;
   selected: boolean;
+  total: number;
   onChoose: (index: number) => void;
 }) {
+  const { line, index, group } = row;
   return (
     <div
       id={lineId(index)}
       class="ff-line"
       role="option"
       aria-selected={selected}
+      aria-setsize={total}
+      aria-posinset={index + 1}
+      aria-label={`${group.doc.name}, line ${line.line}: ${line.text}`}
       data-active={selected ? "true" : undefined}
+      style={{ top: `${top}px` }}
       onMouseDown={(e) => e.preventDefault()}
       onClick={() => onChoose(index)}
     >
@@ -58,13 +77,107 @@ function Line({
   );
 }
 
-export function FolderFindPane({
-  session,
-  state,
-  width,
-  onOpen,
-  onSplitterDown,
-}: FolderFindPaneProps) {
+/**
+ * The rows of the results in sight (and a margin), at their places in a
+ * block as tall as all of them: a thousand lines cost what a screenful does.
+ * `list` is the scrolling element.
+ */
+function ResultRows({
+  results,
+  selected,
+  list,
+  onChoose,
+}: {
+  results: FolderResults;
+  selected: number;
+  list: RefObject<HTMLDivElement>;
+  onChoose: (index: number) => void;
+}) {
+  const layout = useMemo(() => layoutRows(results.groups), [results.groups]);
+  const [view, setView] = useState({ top: 0, height: 0 });
+  useEffect(() => {
+    const el = list.current;
+    if (!el) return undefined;
+    let frame = 0;
+    const measure = () => {
+      frame = 0;
+      setView((v) =>
+        v.top === el.scrollTop && v.height === el.clientHeight
+          ? v
+          : { top: el.scrollTop, height: el.clientHeight },
+      );
+    };
+    const later = () => {
+      if (frame === 0) frame = requestAnimationFrame(measure);
+    };
+    measure();
+    el.addEventListener("scroll", later, { passive: true });
+    const resized = typeof ResizeObserver === "function" ? new ResizeObserver(later) : null;
+    resized?.observe(el);
+    return () => {
+      el.removeEventListener("scroll", later);
+      resized?.disconnect();
+      if (frame !== 0) cancelAnimationFrame(frame);
+    };
+  }, [list]);
+
+  // The chosen line stays in sight as it moves.
+  useEffect(() => {
+    const el = list.current;
+    if (!el || selected < 0) return;
+    const to = scrollToLine(layout, selected, el.scrollTop, el.clientHeight || UNMEASURED);
+    if (to !== el.scrollTop) el.scrollTop = to;
+  }, [selected]);
+
+  const [from, to] = rowsInView(layout, view.top, view.height || UNMEASURED, MARGIN);
+  const total = layout.lineRows.length;
+  const drawn: JSX.Element[] = [];
+  for (let i = from; i < to; i++) {
+    const row = layout.rows[i]!;
+    const top = layout.tops[i]!;
+    if (row.kind === "line") {
+      drawn.push(
+        <LineRow
+          key={`l${row.index}`}
+          row={row}
+          top={top}
+          selected={row.index === selected}
+          total={total}
+          onChoose={onChoose}
+        />,
+      );
+    } else if (row.kind === "doc") {
+      const { group } = row;
+      drawn.push(
+        <div
+          key={`d${i}`}
+          class="ff-doc"
+          role="presentation"
+          data-tip={group.doc.path}
+          style={{ top: `${top}px` }}
+        >
+          <span class="ff-name">{group.doc.name}</span>
+          {group.dir !== "" && <span class="ff-dir">{group.dir}</span>}
+          {group.count > 0 && <span class="ff-count">{group.count.toLocaleString("en-US")}</span>}
+        </div>,
+      );
+    } else {
+      drawn.push(
+        <p key={`n${i}`} class="ff-failed" role="presentation" style={{ top: `${top}px` }}>
+          {row.group.error}
+        </p>,
+      );
+    }
+  }
+  return (
+    <div class="ff-rows" style={{ height: `${layout.height}px` }}>
+      {drawn}
+    </div>
+  );
+}
+
+export function FolderFindPane({ session, width, onOpen, onSplitterDown }: FolderFindPaneProps) {
+  const state = useFolderFindState(session);
   const field = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
 
@@ -72,14 +185,6 @@ export function FolderFindPane({
     field.current?.focus();
     field.current?.select();
   }, [state.focus]);
-
-  // The chosen line stays in sight as it moves.
-  useEffect(() => {
-    if (state.selected < 0) return;
-    list.current
-      ?.querySelector(`#${lineId(state.selected)}`)
-      ?.scrollIntoView?.({ block: "nearest" });
-  }, [state.selected]);
 
   const openChosen = () => {
     const chosen = session.chosen();
@@ -119,7 +224,6 @@ export function FolderFindPane({
     </button>
   );
 
-  let index = 0;
   const shown = results && !stale && !unavailable;
   const status = unavailable ? UNAVAILABLE : shown ? summaryText(results) : "";
   const more = shown ? moreText(results.totals) : null;
@@ -191,31 +295,9 @@ export function FolderFindPane({
           aria-label="Results"
           ref={list}
         >
-          {shown &&
-            results.groups.map((group) => (
-              <div class="ff-group" role="group" aria-label={group.doc.name} key={group.doc.path}>
-                <div class="ff-doc" data-tip={group.doc.path}>
-                  <span class="ff-name">{group.doc.name}</span>
-                  {group.dir !== "" && <span class="ff-dir">{group.dir}</span>}
-                  {group.count > 0 && (
-                    <span class="ff-count">{group.count.toLocaleString("en-US")}</span>
-                  )}
-                </div>
-                {group.error && <p class="ff-failed">{group.error}</p>}
-                {group.lines.map((line) => {
-                  const at = index++;
-                  return (
-                    <Line
-                      key={at}
-                      line={line}
-                      index={at}
-                      selected={at === selected}
-                      onChoose={choose}
-                    />
-                  );
-                })}
-              </div>
-            ))}
+          {shown && (
+            <ResultRows results={results} selected={selected} list={list} onChoose={choose} />
+          )}
           {more && <p class="ff-more">{more}</p>}
         </div>
       </aside>

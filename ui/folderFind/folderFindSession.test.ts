@@ -74,6 +74,12 @@ describe("FolderFindSession", () => {
     const s = fs.searches[0]!;
     s.batch({ docs: [found("/n/a.md", [1, 2])] });
     s.batch({ docs: [found("/n/a.md", [5], { continued: true }), found("/n/b.md", [3])] });
+    // Batches in a burst are taken one per task, the search's end after them.
+    expect(session.get().results!.groups).toHaveLength(1);
+    s.end.resolve({ ...totals, lines: 4, stopped: false });
+    await flush();
+    expect(session.get().results!.done).toBe(false);
+    clock.run();
     expect(
       session.get().results!.groups.map((g) => [g.doc.path, g.lines.map((l) => l.line)]),
     ).toEqual([
@@ -81,8 +87,7 @@ describe("FolderFindSession", () => {
       ["/n/b.md", [3]],
     ]);
     expect(session.get().results!.done).toBe(false);
-    s.end.resolve({ ...totals, lines: 4, stopped: false });
-    await flush();
+    clock.run();
     expect(session.get().results!.done).toBe(true);
     expect(session.get().results!.totals.lines).toBe(4);
   });

@@ -66,6 +66,10 @@ export class FolderFindSession {
   private running: { readonly id: number; readonly search: FolderSearch } | null = null;
   private searches = 0;
   private typing: unknown = null;
+  /** Batches waiting their turn, the task that takes the next, and what runs once they are in. */
+  private inbox: FolderFindBatch[] = [];
+  private taking: unknown = null;
+  private ending: (() => void) | null = null;
   private readonly timers: Timers;
 
   constructor(private readonly deps: FolderFindDeps) {
@@ -184,8 +188,10 @@ export class FolderFindSession {
     search.done.then(
       (summary) => {
         if (!current()) return;
-        this.running = null;
-        this.update({ results: finished(this.state.results ?? NO_RESULTS, summary) });
+        this.afterBatches(() => {
+          this.running = null;
+          this.update({ results: finished(this.state.results ?? NO_RESULTS, summary) });
+        });
       },
       (reason: unknown) => {
         if (!current()) return;
@@ -233,8 +239,36 @@ export class FolderFindSession {
     return lineAt(results, Math.max(0, this.state.selected));
   }
 
+  /**
+   * Takes in a batch. Batches that come in a burst are taken one per task,
+   * so that the page paints and answers input between them; the end of the
+   * search waits for them.
+   */
   private took(batch: FolderFindBatch): void {
+    if (this.taking !== null) {
+      this.inbox.push(batch);
+      return;
+    }
     this.update({ results: withBatch(this.state.results ?? NO_RESULTS, batch) });
+    this.taking = this.timers.set(() => this.takeNext(), 0);
+  }
+
+  private takeNext(): void {
+    this.taking = null;
+    const next = this.inbox.shift();
+    if (next) {
+      this.took(next);
+      return;
+    }
+    const end = this.ending;
+    this.ending = null;
+    end?.();
+  }
+
+  /** Runs `end` once every batch taken so far is in. */
+  private afterBatches(end: () => void): void {
+    if (this.taking === null) end();
+    else this.ending = end;
   }
 
   private stop(): void {
@@ -242,6 +276,10 @@ export class FolderFindSession {
     const running = this.running;
     this.running = null;
     running?.search.cancel();
+    if (this.taking !== null) this.timers.clear(this.taking);
+    this.taking = null;
+    this.inbox = [];
+    this.ending = null;
   }
 
   /** Runs `fn` after `ms`, replacing what waited; null only clears. */

@@ -9,7 +9,7 @@ import { findOptionsOf, isEmptyQuery } from "./options";
 import { searchText } from "./searchText";
 
 export const SHOWN_LINES = 1000;
-export const BATCH_LINES = 200;
+export const BATCH_LINES = 100;
 export const BATCH_MS = 40;
 /** Documents that could not be searched, named one by one; the rest are counted. */
 export const LISTED_FAILURES = 100;

@@ -1,5 +1,5 @@
-// Find in Folder as the reader window uses it: the session's state for
-// rendering, the folder it searches kept up to date, and a result opened at
+// Find in Folder as the reader window uses it: whether the pane is open, the
+// session's state for the pane, the folder it searches kept up to date, and a result opened at
 // its match — the document read (unless it is the one on show) and, once it
 // is all in, the find bar opened on the same query with that match current.
 import { useEffect, useReducer, useRef } from "preact/hooks";
@@ -12,14 +12,29 @@ import type { FolderFindSession, FolderFindState } from "./folderFindSession";
 import { findOptionsOf } from "./options";
 import type { ResultGroup } from "./results";
 
-/** The session's state, rendered again on each change; the session follows `folder`. */
-export function useFolderFind(
-  session: FolderFindSession,
-  folder: FolderResult | null,
-): FolderFindState {
+/**
+ * Whether the pane is open, rendered again only when that changes (the pane
+ * follows the rest of the session's state itself, so that results streaming
+ * in redraw the pane alone); the session follows `folder`.
+ */
+export function useFolderFind(session: FolderFindSession, folder: FolderResult | null): boolean {
+  const [, update] = useReducer((n: number) => n + 1, 0);
+  useEffect(() => {
+    let open = session.get().open;
+    return session.subscribe(() => {
+      if (session.get().open === open) return;
+      open = session.get().open;
+      update(0);
+    });
+  }, [session]);
+  useEffect(() => session.setFolder(folder), [session, folder]);
+  return session.get().open;
+}
+
+/** The session's whole state, rendered again on each change. */
+export function useFolderFindState(session: FolderFindSession): FolderFindState {
   const [, update] = useReducer((n: number) => n + 1, 0);
   useEffect(() => session.subscribe(() => update(0)), [session]);
-  useEffect(() => session.setFolder(folder), [session, folder]);
   return session.get();
 }
 
