@@ -1,7 +1,8 @@
 // Find in the real window under Xvfb: how soon the first matches show after
 // a query is typed, how long the whole count takes, how long each further
 // keystroke holds the page, and the longest the page's thread is held while a
-// search runs, on a 1 MB and a 10 MB document in the rendered view.
+// search runs, on a 1 MB and a 10 MB document in the rendered view; and the
+// longest hold while Find in Folder's results stream in from a folder.
 //
 //   ivrel_find_bench LARGE.md HUGE.md
 //
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -144,6 +146,74 @@ void measure(const std::string& path, const std::string& label, const std::strin
       "");
 }
 
+// A folder of `docs` documents, each with `lines` lines of which every other
+// holds "theme": far more matching lines than the pane shows.
+std::string make_folder(int docs, int lines) {
+  std::string root = (fs::temp_directory_path() / "ivrel-folder-find-bench").string();
+  fs::remove_all(root);
+  for (int d = 0; d < docs; ++d) {
+    fs::path dir = fs::path(root) / ("part " + std::to_string(d / 100));
+    fs::create_directories(dir);
+    std::string text;
+    for (int l = 0; l < lines; ++l)
+      text += l % 2 ? "Some text without it, line " + std::to_string(l) + "\n"
+                    : "A line with the theme in it, number " + std::to_string(l) + "\n";
+    std::ofstream(dir / ("doc-" + std::to_string(d) + ".md")) << text;
+  }
+  return root;
+}
+
+// Find in Folder over `root`: the query set in the pane's field at once, and
+// a 4 ms ticker's longest gap until every result is in (median of 3).
+void measure_folder(const std::string& root, int docs) {
+  app().reload();
+  app().pump_for(1.0);
+  app().dialogs().answer(root);
+  ivrel::testing::click("Open folder…");
+  if (!app().wait_for("document.querySelector('.tree-list') !== null", 60))
+    throw std::runtime_error("the folder did not open");
+  app().js(
+      R"(window.dispatchEvent(new KeyboardEvent("keydown", { key: "F", ctrlKey: true, shiftKey: true }));)");
+  if (!app().wait_for("document.querySelector('.ff-field') !== null", 10))
+    throw std::runtime_error("the pane did not open");
+  std::vector<double> held, whole;
+  std::string said;
+  for (int i = 0; i < 3; ++i) {
+    auto r = app().js(R"(
+      const field = document.querySelector(".ff-field");
+      const status = () => document.querySelector(".ff-status")?.textContent ?? "";
+      field.value = "";
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await new Promise((r) => setTimeout(r, 400));
+      let last = performance.now(), held = 0;
+      const ticker = setInterval(() => {
+        const now = performance.now();
+        held = Math.max(held, now - last);
+        last = now;
+      }, 4);
+      const t0 = performance.now();
+      field.value = args.query;
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      while (performance.now() - t0 < 60000) {
+        const s = status();
+        if (s.includes("matching") && !s.includes("so far")) break;
+        await new Promise((r) => setTimeout(r, 0));
+      }
+      const whole = performance.now() - t0;
+      await new Promise((r) => setTimeout(r, 200));
+      clearInterval(ticker);
+      return { held, whole, said: status() + " " + (document.querySelector(".ff-more")?.textContent ?? "") };)",
+                      {{"query", "theme"}}, 120);
+    held.push_back(r["held"].get<double>());
+    whole.push_back(r["whole"].get<double>());
+    said = r["said"].get<std::string>();
+  }
+  const std::string n = " (median of 3; " + std::to_string(docs) + " documents; " + said + ")";
+  row("Find in Folder: longest hold of the page's thread while the results stream in" + n,
+      ms(median(held)), "ivrel <= 50");
+  row("Find in Folder: from the query to every result in the pane" + n, ms(median(whole)), "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +233,14 @@ int main(int argc, char** argv) {
         note(e.what());
         row(std::string("find ") + label + ": " + e.what(), "not measured", "");
       }
+    }
+    note("Find in Folder");
+    try {
+      constexpr int k_docs = 3000;
+      measure_folder(make_folder(k_docs, 40), k_docs);
+    } catch (const std::exception& e) {
+      note(e.what());
+      row(std::string("Find in Folder: ") + e.what(), "not measured", "");
     }
   } catch (const std::exception& e) {
     note(e.what());

@@ -36,6 +36,11 @@ say "load average at the start: $load_start (nproc $(nproc))"
 echo "## Host commands vs system tools (warm cache, same run)" >>"$rows"
 "$build/bench/ivrel_commands_bench" "$work" >>"$rows"
 
+echo "## Find in Folder vs ripgrep (same generated tree, warm cache, same run)" >>"$rows"
+say "Find in Folder against ripgrep (a minute: the tree holds 500 MB of text)"
+"$build/bench/ivrel_folder_find_bench" "$work" >>"$rows" ||
+  printf 'Find in Folder benchmarks ended early (see the messages above)\tnot measured\t-\t-\t\n' >>"$rows"
+
 docs=$work/docs
 if [ -f "$shared/gen_docs.py" ]; then
   python3 "$shared/gen_docs.py" "$docs" >/dev/null
