@@ -83,6 +83,13 @@ void row(const std::string& figure, const std::string& ivrel, const std::string&
   std::fflush(stdout);
 }
 
+std::string make_work_dir(const std::string& base, const std::string& prefix) {
+  std::string tmpl =
+      (base.empty() ? fs::temp_directory_path().string() : base) + "/" + prefix + "-XXXXXX";
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder under " + base);
+  return tmpl;
+}
+
 void touch(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + path);

@@ -36,6 +36,10 @@ std::string ms(double s);
 void row(const std::string& figure, const std::string& ivrel, const std::string& reference,
          double ratio, const std::string& target);
 
+// A fresh folder under `base` (the system's temporary folder when empty)
+// named `prefix` and a random part; throws when it cannot be made.
+std::string make_work_dir(const std::string& base, const std::string& prefix);
+
 // An empty file at `path`.
 void touch(const std::string& path);
 

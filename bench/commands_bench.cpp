@@ -123,13 +123,7 @@ nlohmann::ordered_json as_library_json(const std::vector<ivrel::TreeNode>& nodes
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--peak") return peak_mode(argv[2], argv[3]);
-  std::string base = argc > 1 ? argv[1] : fs::temp_directory_path().string();
-  std::string tmpl = base + "/ivrel-bench-XXXXXX";
-  if (!mkdtemp(tmpl.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::string work = tmpl;
+  const std::string work = make_work_dir(argc > 1 ? argv[1] : "", "ivrel-bench");
   const std::string self = fs::canonical("/proc/self/exe").string();
   std::fprintf(stderr, "bench: preparing files in %s\n", work.c_str());
   try {

@@ -125,13 +125,8 @@ bool have(const char* tool) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--peak") return peak_mode(argv[2], argv[3]);
-  std::string base = argc > 1 ? argv[1] : fs::temp_directory_path().string();
-  std::string tmpl = base + "/ivrel-find-bench-XXXXXX";
-  if (!mkdtemp(tmpl.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::string work = tmpl, root = work + "/tree";
+  const std::string work = make_work_dir(argc > 1 ? argv[1] : "", "ivrel-find-bench");
+  const std::string root = work + "/tree";
   const std::string self = fs::canonical("/proc/self/exe").string();
   std::fprintf(stderr, "bench: preparing a 100k-entry tree of documents in %s\n", work.c_str());
   try {
