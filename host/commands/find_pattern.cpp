@@ -6,6 +6,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace ivrel {
@@ -101,7 +102,7 @@ std::vector<std::string_view> words_of(std::string_view text) {
 void append_escaped(std::string& out, std::string_view word) {
   for (char c : word) {
     auto u = static_cast<unsigned char>(c);
-    if (u < 0x80 && !(std::isalnum(u) || u == ' ')) out.push_back('\\');
+    if (u < 0x80 && !std::isalnum(u)) out.push_back('\\');
     out.push_back(c);
   }
 }

@@ -164,8 +164,9 @@ class search_run {
     for (const auto& e : edits) edits_.emplace(e.path, &e.text);
     unsigned cores = limits.threads ? limits.threads : std::thread::hardware_concurrency();
     threads_ = std::max<std::size_t>(1, std::min<std::size_t>(cores ? cores : 1, docs_.size()));
-    // Results wait in order for the sender: a few per worker keeps every
-    // worker busy without holding many documents' lines.
+    // Results wait in order for the sender: enough per worker to keep every
+    // worker busy past a slow document (the lines they hold are bounded by
+    // held_lines).
     window_ = 32 * threads_ + 64;
   }
 

@@ -24,10 +24,9 @@ TEST(command_bridge, routes_only_exact_names) {
     EXPECT_FALSE(try_call(bridge, name, "{}")) << name;
   std::vector<std::string> names;
   for (const auto& c : bridge.commands()) names.push_back(c.name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"pick_file", "pick_folder", "read_doc", "save_doc",
-                                      "export_html", "ingest_paths", "pick_export", "stat_doc",
-                                      "find_in_folder", "cancel_find"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"pick_file", "pick_folder", "read_doc", "save_doc",
+                                             "export_html", "ingest_paths", "pick_export",
+                                             "stat_doc", "find_in_folder", "cancel_find"}));
   EXPECT_EQ(not_found_message("READ_DOC"), "Command READ_DOC not found");
 }
 
