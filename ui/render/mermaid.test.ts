@@ -1,16 +1,36 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-const calls = vi.hoisted(() => ({ init: [] as unknown[], render: [] as string[] }));
+const calls = vi.hoisted(() => ({
+  init: [] as unknown[],
+  render: [] as string[],
+  drawing: 0,
+  mostAtOnce: 0,
+}));
 
+// Draws as mermaid does: into a box of its own in the body, found again by
+// id after the drawing's asynchronous steps, and left behind when it fails.
 vi.mock("mermaid", () => ({
   default: {
     initialize: (config: unknown) => calls.init.push(config),
-    render: (_id: string, source: string) => {
+    render: async (id: string, source: string) => {
       calls.render.push(source);
-      if (source.includes("broken")) return Promise.reject(new Error("Parse error on line 2"));
-      return Promise.resolve({
-        svg: '<svg id="d" width="100%" style="max-width: 80px" viewBox="0 0 80.5 40"><style>#d{fill:red}</style><g><text>A<br>B</text></g></svg>',
-      });
+      calls.mostAtOnce = Math.max(calls.mostAtOnce, ++calls.drawing);
+      const box = document.createElement("div");
+      box.id = `d${id}`;
+      box.innerHTML = `<svg id="${id}"></svg>`;
+      document.body.append(box);
+      try {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        const svg = document.getElementById(`d${id}`)?.firstChild;
+        if (!svg) throw new TypeError("null is not an object (evaluating 'C.firstChild')");
+        if (source.includes("broken")) throw new Error("Parse error on line 2");
+        box.remove();
+        return {
+          svg: '<svg id="d" width="100%" style="max-width: 80px" viewBox="0 0 80.5 40"><style>#d{fill:red}</style><g><text>A<br>B</text></g></svg>',
+        };
+      } finally {
+        calls.drawing--;
+      }
     },
   },
 }));
@@ -28,6 +48,7 @@ function article(html: string): HTMLElement {
 beforeEach(() => {
   calls.init.length = 0;
   calls.render.length = 0;
+  calls.mostAtOnce = 0;
 });
 
 describe("diagrams", () => {
@@ -85,6 +106,37 @@ describe("diagrams", () => {
     expect(await drawDiagrams(a, false, true)).toBe(2);
     expect(calls.render).toEqual(["graph TD; A-->B", "broken", "graph TD; A-->B", "broken"]);
     expect(calls.init.at(-1)).toMatchObject({ theme: "default" });
+  });
+
+  it("draws every diagram when drawings are asked for while others are under way", async () => {
+    const kinds = ["graph TD; A--&gt;B", "sequenceDiagram", "pie", "broken", "classDiagram"];
+    const first = article(
+      kinds.map((k) => `<pre class="mermaid"><code>${k}\n</code></pre>`).join(""),
+    );
+    const second = article('<pre class="mermaid"><code>erDiagram\n</code></pre>');
+    // A document, another one, and a change of mode, all at once.
+    const counts = await Promise.all([
+      drawDiagrams(first, true),
+      drawDiagrams(second, true),
+      drawDiagrams(first, false, true),
+    ]);
+    expect(counts).toEqual([5, 1, 5]);
+    expect(calls.mostAtOnce).toBe(1);
+    const shown = (a: HTMLElement) =>
+      [...a.querySelectorAll("figure.ivrel-diagram")].map((f) =>
+        f.querySelector("img") ? "img" : f.querySelector("figcaption")?.textContent,
+      );
+    expect(shown(first)).toEqual([
+      "img",
+      "img",
+      "img",
+      "Diagram not drawn: Parse error on line 2",
+      "img",
+    ]);
+    expect(shown(second)).toEqual(["img"]);
+    // The last drawing is in the mode asked for last, and no scratch box is left behind.
+    expect(calls.init.at(-1)).toMatchObject({ theme: "default" });
+    expect(document.querySelectorAll("body > div[id^='divrel-diagram-']")).toHaveLength(0);
   });
 
   it("loads nothing for an article without diagrams", async () => {

@@ -106,8 +106,9 @@ function showFailure(figure: HTMLElement, source: string, err: unknown): void {
 }
 
 async function drawInto(mermaid: Mermaid, figure: HTMLElement, source: string): Promise<void> {
+  const id = `ivrel-diagram-${++counter}`;
   try {
-    const { svg } = await mermaid.render(`ivrel-diagram-${++counter}`, source);
+    const { svg } = await mermaid.render(id, source);
     const img = document.createElement("img");
     img.alt = "Diagram";
     img.src = svgImageSource(svg);
@@ -117,45 +118,64 @@ async function drawInto(mermaid: Mermaid, figure: HTMLElement, source: string): 
   } catch (err) {
     showFailure(figure, source, err);
   } finally {
-    // A failed render can leave its scratch element behind in the body.
-    document.getElementById(`ivrel-diagram-${counter}`)?.remove();
-    document.getElementById(`divivrel-diagram-${counter}`)?.remove();
+    // A failed render can leave its drawing and the box around it in the body.
+    document.getElementById(id)?.remove();
+    document.getElementById(`d${id}`)?.remove();
   }
 }
 
 /**
- * Draws every fence left for drawing in `article`, and redraws drawn figures
- * when `redraw` (the mode changed). Answers how many diagrams it handled;
- * nothing is loaded when there are none.
+ * The end of the last drawing asked for. Drawings go one after another, page
+ * wide: mermaid keeps global state while it draws (its settings, and the
+ * scratch elements it finds again by id), so a second document, an edit or a
+ * change of mode must not start drawing while an earlier drawing runs.
  */
-export async function drawDiagrams(
-  article: HTMLElement,
-  dark: boolean,
-  redraw = false,
-): Promise<number> {
-  const fences = [...article.querySelectorAll<HTMLElement>(DIAGRAM_FENCE)];
-  const drawn = redraw ? [...article.querySelectorAll<HTMLElement>(`figure.${DIAGRAM_CLASS}`)] : [];
-  if (fences.length === 0 && drawn.length === 0) return 0;
-  const mermaid = await load();
-  mermaid.initialize(mermaidConfig(dark));
-  const jobs: [HTMLElement, string][] = [];
-  for (const fence of fences) {
-    const source = (fence.textContent ?? "").replace(/\n$/, "");
-    const figure = figureFor(source);
-    // The source stays on show until its drawing takes its place.
-    fence.classList.remove("mermaid");
-    fence.replaceWith(figure);
-    figure.append(fence);
-    jobs.push([figure, source]);
+let queue: Promise<unknown> = Promise.resolve();
+
+/** Runs `job` once every drawing asked for before it has ended. */
+function afterEarlierDrawings<T>(job: () => Promise<T>): Promise<T> {
+  const run = queue.then(job);
+  queue = run.catch(() => {});
+  return run;
+}
+
+/**
+ * Draws every fence left for drawing in `article`, and redraws drawn figures
+ * when `redraw` (the mode changed), once the drawings asked for before have
+ * ended. Answers how many diagrams it handled; nothing is loaded when there
+ * are none.
+ */
+export function drawDiagrams(article: HTMLElement, dark: boolean, redraw = false): Promise<number> {
+  const figures = `figure.${DIAGRAM_CLASS}`;
+  if (!article.querySelector(DIAGRAM_FENCE) && !(redraw && article.querySelector(figures))) {
+    return Promise.resolve(0);
   }
-  for (const figure of drawn) {
-    const source = sources.get(figure);
-    if (source !== undefined) jobs.push([figure, source]);
-  }
-  // One at a time: mermaid keeps global state while it draws.
-  for (const [figure, source] of jobs) {
-    if (!figure.isConnected) continue;
-    await drawInto(mermaid, figure, source);
-  }
-  return jobs.length;
+  return afterEarlierDrawings(async () => {
+    // What to draw is looked up once it is this call's turn: an earlier call
+    // may have turned fences into figures meanwhile.
+    const fences = [...article.querySelectorAll<HTMLElement>(DIAGRAM_FENCE)];
+    const drawn = redraw ? [...article.querySelectorAll<HTMLElement>(figures)] : [];
+    if (fences.length === 0 && drawn.length === 0) return 0;
+    const mermaid = await load();
+    mermaid.initialize(mermaidConfig(dark));
+    const jobs: [HTMLElement, string][] = [];
+    for (const fence of fences) {
+      const source = (fence.textContent ?? "").replace(/\n$/, "");
+      const figure = figureFor(source);
+      // The source stays on show until its drawing takes its place.
+      fence.classList.remove("mermaid");
+      fence.replaceWith(figure);
+      figure.append(fence);
+      jobs.push([figure, source]);
+    }
+    for (const figure of drawn) {
+      const source = sources.get(figure);
+      if (source !== undefined) jobs.push([figure, source]);
+    }
+    for (const [figure, source] of jobs) {
+      if (!figure.isConnected) continue;
+      await drawInto(mermaid, figure, source);
+    }
+    return jobs.length;
+  });
 }
