@@ -18,6 +18,7 @@ import { viewPreparer } from "./render/prepare";
 import type { ViewMode } from "./readerState";
 import type { RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
+import { withoutBom } from "./text/byteOrderMark";
 
 export interface DocumentViewProps {
   readonly doc: DocRef | null;
@@ -116,7 +117,7 @@ function fill(article: HTMLElement, content: RenderedDocument, options: FillOpti
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
   article.replaceChildren(pre);
-  return insertText(pre, content.text, { ...options, busy: article });
+  return insertText(pre, withoutBom(content.text), { ...options, busy: article });
 }
 
 /** Whether the page shows its dark mode. */
@@ -395,9 +396,9 @@ export function DocumentView(props: DocumentViewProps) {
       />
     );
   } else if (editing) {
-    content = <Editor text={shown} onInput={onInput} handle={handle} />;
+    content = <Editor text={withoutBom(shown)} onInput={onInput} handle={handle} />;
   } else {
-    content = <RawText text={shown} handle={handle} bar={bar} />;
+    content = <RawText text={withoutBom(shown)} handle={handle} bar={bar} />;
   }
   return (
     // Focusable from the page alone, so the keyboard can come back to the document.

@@ -819,4 +819,20 @@ describe("line endings", () => {
     await waitFor(() => expect(status()[1]).toBe("ok"));
     expect(fs.calls.at(-1)).toEqual(["saveDoc", "/d/win.txt", "one\r\n2\r\n"]);
   });
+
+  it("shows a document without its byte-order mark and saves the mark back", async () => {
+    const fs = new FakeSource();
+    setup(fs);
+    await open(fs, fs.add("/d/marked.txt", "\uFEFFone\r\ntwo\r\n"));
+    expect(q("pre.raw")!.textContent).toBe("one\r\ntwo\r\n");
+    fireEvent.click(button("Edit"));
+    const area = q<HTMLTextAreaElement>("textarea.editor")!;
+    expect(area.value.startsWith("one")).toBe(true);
+    fireEvent.input(area, { target: { value: "one\ntwo\n" } });
+    expect(badges()).toEqual(["editable"]);
+    fireEvent.input(area, { target: { value: "one\n2\n" } });
+    press("s");
+    await waitFor(() => expect(status()[1]).toBe("ok"));
+    expect(fs.calls.at(-1)).toEqual(["saveDoc", "/d/marked.txt", "\uFEFFone\r\n2\r\n"]);
+  });
 });

@@ -5,6 +5,7 @@ import { docKey, moveTo, NO_HISTORY, stepTarget, visit, type History } from "./r
 import type { DiskChange, DocRef, FolderChanges, FolderResult, SaveOutcome } from "./sources/types";
 import { fileAt, renamedCollapsed, renamedPath, withTreeChanges } from "./treeChanges";
 import { isSavedMessage, messages, type StatusMessage } from "./status";
+import { withBomOf } from "./text/byteOrderMark";
 import { withLineEndingsOf } from "./text/lineEndings";
 import { isMarkdownName } from "./text/names";
 import { foldersAround } from "./tree";
@@ -308,7 +309,8 @@ export function readerReducer(saveKey: string) {
         return { ...s, buffer: s.text, view: "raw" };
       case "input": {
         if (s.buffer === null || !s.doc) return s;
-        const next = { ...s, buffer: withLineEndingsOf(s.text, a.text) };
+        // The editor shows the text without its byte-order mark; a save writes it back.
+        const next = { ...s, buffer: withBomOf(s.text, withLineEndingsOf(s.text, a.text)) };
         // A save's "Saved" never stands over edits made after it.
         return isSavedMessage(s.status) && isDirty(next)
           ? { ...next, status: messages.edited(s.doc.path) }

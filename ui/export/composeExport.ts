@@ -6,6 +6,7 @@ import type { RenderedDocument } from "../render/document";
 import { withDrawings } from "../render/mermaid";
 import { prepareForExport } from "../render/prepare";
 import { exportExtrasCss } from "./extrasCss";
+import { withoutBom } from "../text/byteOrderMark";
 import { renderPlain } from "../text/plain";
 import type { ExportOptions } from "./buildExportHtml";
 
@@ -31,7 +32,7 @@ export interface ExportState {
  * Markdown (by the document's name, never the view mode) is settled before.
  */
 export function exportBody(document: RenderedDocument): string {
-  if (document.kind !== "html") return renderPlain(document.text);
+  if (document.kind !== "html") return renderPlain(withoutBom(document.text));
   // An extended document's diagrams go in as the page drew them.
   return document.extended === true
     ? withDrawings(prepareForExport(document.html, true))

@@ -8,6 +8,7 @@
 import { renderMarkdownOrThrow } from "../text/markdown";
 import { detectExtras } from "../text/extras/detect";
 import { loadHighlighting, renderExtended } from "../text/extras/extended";
+import { markdownSource, type MarkdownSource } from "../text/frontMatter";
 import { previewEnd } from "../text/preview";
 import { describeHtml } from "./document";
 import type { RenderReply, RenderRequest } from "./protocol";
@@ -21,54 +22,62 @@ function message(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
 }
 
-async function renderWithExtras(id: number, text: string, cut: number): Promise<void> {
+async function renderWithExtras(id: number, source: MarkdownSource, cut: number): Promise<void> {
+  const { head, body } = source;
   // The beginning renders with the extras the whole text uses, so that it
   // shows as the whole will; its code goes plain, as a first answer's does.
-  const use = detectExtras(text);
+  const use = detectExtras(body);
   // Code is coloured right after the first answer (or, for a long text, in
   // it): the load goes on while the text renders.
   if (use.highlight) void loadHighlighting().catch(() => {});
   let previewed = 0;
-  if (cut < text.length) {
-    const beginning = await renderExtended(text.slice(0, cut), use);
+  if (cut < body.length) {
+    const beginning = await renderExtended(body.slice(0, cut), use);
     scope.postMessage({
       type: "preview",
       id,
-      doc: { ...describeHtml(beginning.html), extended: true, partial: true },
+      doc: { ...describeHtml(head + beginning.html), extended: true, partial: true },
     });
     previewed = beginning.codeBlocks;
   }
-  const first = await renderExtended(text, use);
+  const first = await renderExtended(body, use);
   // The code the preview showed comes in colour with the first answer: the
   // whole's highlighting reaches the page only once a long document is all in.
   const html =
     previewed > 0 && first.highlight ? (await first.highlight(previewed)).html : first.html;
-  const doc = { ...describeHtml(html), extended: true };
+  const doc = { ...describeHtml(head + html), extended: true };
   scope.postMessage({ type: "rendered", id, doc, highlighting: first.highlight !== null });
   if (!first.highlight) return;
   const highlighted = await first.highlight();
-  scope.postMessage({ type: "highlighted", id, ...highlighted });
+  scope.postMessage({ type: "highlighted", id, ...highlighted, html: head + highlighted.html });
+}
+
+function renderStandard(id: number, source: MarkdownSource, cut: number): void {
+  const { head, body } = source;
+  if (cut < body.length) {
+    const beginning = head + renderMarkdownOrThrow(body.slice(0, cut));
+    scope.postMessage({ type: "preview", id, doc: { ...describeHtml(beginning), partial: true } });
+  }
+  scope.postMessage({
+    type: "rendered",
+    id,
+    doc: describeHtml(head + renderMarkdownOrThrow(body)),
+  });
+}
+
+async function render(request: RenderRequest): Promise<void> {
+  const { id, text, extended, preview } = request;
+  // Front matter and a byte-order mark are no Markdown: they never reach the renderer.
+  const source = await markdownSource(text);
+  const cut = preview ? previewEnd(source.body) : source.body.length;
+  if (extended) await renderWithExtras(id, source, cut);
+  else renderStandard(id, source, cut);
 }
 
 scope.onmessage = (event) => {
-  const { id, text, extended, preview } = event.data;
-  const cut = preview ? previewEnd(text) : text.length;
-  if (extended) {
-    renderWithExtras(id, text, cut).catch((err: unknown) =>
-      scope.postMessage({ type: "failed", id, message: message(err) }),
-    );
-    return;
-  }
-  try {
-    if (cut < text.length) {
-      const doc = { ...describeHtml(renderMarkdownOrThrow(text.slice(0, cut))), partial: true };
-      scope.postMessage({ type: "preview", id, doc });
-    }
-    const doc = describeHtml(renderMarkdownOrThrow(text));
-    scope.postMessage({ type: "rendered", id, doc });
-  } catch (err) {
-    scope.postMessage({ type: "failed", id, message: message(err) });
-  }
+  render(event.data).catch((err: unknown) =>
+    scope.postMessage({ type: "failed", id: event.data.id, message: message(err) }),
+  );
 };
 
 // The page may hold work of its own until the worker's script is in (loading

@@ -60,6 +60,13 @@ describe("renderMarkdown", () => {
     );
   });
 
+  it("reads a leading byte-order mark as no text", () => {
+    expect(renderMarkdown("\uFEFF# Title\n")).toBe("<h1>Title</h1>\n");
+    expect(renderMarkdownOrThrow("\uFEFF- a\n")).toBe("<ul>\n<li>a</li>\n</ul>\n");
+    // Only the leading one: inside the text it is a character like any other.
+    expect(renderMarkdown("a\uFEFFb\n")).toBe("<p>a\uFEFFb</p>\n");
+  });
+
   it("renders the empty text as nothing", () => {
     expect(renderMarkdown("")).toBe("");
   });

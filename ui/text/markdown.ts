@@ -1,6 +1,7 @@
 // Markdown to an HTML fragment: GitHub Flavored Markdown, soft line breaks kept
 // soft, raw HTML passed through, headings without generated ids.
 import { Lexer, Marked, type MarkedExtension } from "marked";
+import { withoutBom } from "./byteOrderMark";
 
 const OPTIONS = { gfm: true, breaks: false } as const;
 
@@ -209,15 +210,15 @@ const quiet = new Marked({ ...OPTIONS, silent: true }, FAST_SETEXT);
 const loud = new Marked({ ...OPTIONS, silent: false }, FAST_SETEXT);
 
 /**
- * Renders `text` synchronously with the one renderer configuration the UI uses
- * everywhere. Hostile input can take very long here: the page renders through
+ * Renders `text` (a leading byte-order mark left out) synchronously with the
+ * one renderer configuration the UI uses everywhere. Hostile input can take very long here: the page renders through
  * the time-limited worker instead (render/renderAsync).
  */
 export function renderMarkdown(text: string): string {
-  return quiet.parse(text, { async: false });
+  return quiet.parse(withoutBom(text), { async: false });
 }
 
 /** `renderMarkdown`, but failing with the renderer's error where that would print it. */
 export function renderMarkdownOrThrow(text: string): string {
-  return loud.parse(text, { async: false });
+  return loud.parse(withoutBom(text), { async: false });
 }

@@ -5,6 +5,7 @@
 // standard renderer renders it. Loaded by the render worker on demand.
 import markedFootnote from "marked-footnote";
 import type { MarkedExtension, Tokens } from "marked";
+import { withoutBom } from "../byteOrderMark";
 import { markedWith, renderMarkdownOrThrow } from "../markdown";
 import { alertExtension } from "./alerts";
 import { detectExtras, SHORTCODE, usesAny, type ExtrasUse } from "./detect";
@@ -74,7 +75,7 @@ export async function renderExtended(
   const extensions = await extensionsFor(use);
   // Registered first, so the drawn fences' renderers are asked before it.
   if (use.highlight) extensions.unshift(recordCode(code));
-  const html = markedWith(...extensions).parse(text, { async: false });
+  const html = markedWith(...extensions).parse(withoutBom(text), { async: false });
   if (code.length === 0) return { html, codeBlocks: 0, highlight: null };
   return {
     html,
