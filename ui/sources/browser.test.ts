@@ -313,11 +313,11 @@ describe("readDoc", () => {
     expect(await source.readDoc(doc)).toBe("two ✓");
   });
 
-  it("reads a file object, dropping a byte-order mark", async () => {
+  it("reads a file object, keeping a byte-order mark for the save", async () => {
     const file = new File([new Uint8Array([0xef, 0xbb, 0xbf, 0x68, 0x69])], "b.txt");
     expect(
       await source.readDoc({ name: "b.txt", path: "b.txt", ref: { kind: "file", file } }),
-    ).toBe("hi");
+    ).toBe("\uFEFFhi");
   });
 
   it.each<[string, BrowserRef]>([

@@ -339,11 +339,15 @@ export class BrowserDocSource implements DocSource {
     return findInBrowserFolder(folder, query, unsaved, onBatch, this.findWorker);
   }
 
-  /** The file's current bytes (a handle is read afresh), decoded as strict UTF-8. */
+  /**
+   * The file's current bytes (a handle is read afresh), decoded as strict
+   * UTF-8; a byte-order mark stays, as the host's reads keep it, so that a
+   * save writes it back.
+   */
   async readDoc(doc: DocRef): Promise<string> {
     const ref = browserRef(doc);
     const file = ref.kind === "handle" ? await ref.handle.getFile() : ref.file;
-    return decodeUtf8Strict(await file.arrayBuffer());
+    return decodeUtf8Strict(await file.arrayBuffer(), true);
   }
 
   /**

@@ -11,12 +11,13 @@ export class InvalidUtf8Error extends Error {
 
 /**
  * Decodes with the Encoding Standard's UTF-8 decoder in fatal mode: a leading
- * byte-order mark is dropped, and any malformed or truncated sequence throws
- * `InvalidUtf8Error` instead of producing replacement characters.
+ * byte-order mark is dropped (kept as U+FEFF with `keepMark`, for a document
+ * that is to be written back as it was), and any malformed or truncated
+ * sequence throws `InvalidUtf8Error` instead of producing replacement characters.
  */
-export function decodeUtf8Strict(bytes: BufferSource): string {
+export function decodeUtf8Strict(bytes: BufferSource, keepMark = false): string {
   try {
-    return new TextDecoder("utf-8", { fatal: true, ignoreBOM: false }).decode(bytes);
+    return new TextDecoder("utf-8", { fatal: true, ignoreBOM: keepMark }).decode(bytes);
   } catch {
     throw new InvalidUtf8Error();
   }
