@@ -33,7 +33,7 @@ export const DRAWN_LANGUAGES: ReadonlySet<string> = new Set(["mermaid", "math"])
 
 /** A fence's opening run and the first word of its info string. */
 const FENCE = /(`{3,}|~{3,})[ \t]*([^\s`]*)/g;
-const ALERT = /\[!(?:NOTE|TIP|IMPORTANT|WARNING|CAUTION)\]/;
+const ALERT = /\[!(?:NOTE|TIP|IMPORTANT|WARNING|CAUTION)\]/i;
 /**
  * Where an emoji shortcode may stand: every name of the list holds a letter or
  * a digit, so a table's alignment row (":---:") is none.
