@@ -11,8 +11,8 @@ pkgs=(build-essential cmake pkg-config libgtk-4-dev libx11-dev libwebkitgtk-6.0-
 case "$want" in
   test | bench)
     pkgs+=(xvfb xauth xdotool dbus dbus-x11 desktop-file-utils file chromium clang-format
-      appstream libxml2-utils man-db lintian poppler-utils)
-    [ "$want" = bench ] && pkgs+=(libbenchmark-dev cmark-gfm hyperfine python3 ghostwriter ripgrep)
+      appstream libxml2-utils man-db lintian poppler-utils cmark-gfm)
+    [ "$want" = bench ] && pkgs+=(libbenchmark-dev hyperfine python3 ghostwriter ripgrep)
     ;;
 esac
 

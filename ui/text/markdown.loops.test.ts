@@ -1,11 +1,10 @@
 // @vitest-environment node
 // The rewritten inline rules match exactly what the renderer's own rules match.
-// The untouched rules come from the renderer loaded in a thread of its own,
-// which the rewrites never reach.
-import { createRequire } from "node:module";
-import { Worker } from "node:worker_threads";
+// The untouched rules (with the reference rules the renderer follows) come
+// from the renderer loaded in a thread of its own, which the rewrites never reach.
 import { Lexer } from "marked";
 import { beforeAll, describe, expect, it } from "vitest";
+import { untouchedMarkedWorker } from "../testing/untouchedMarked";
 import { ADDRESS_STARTS, TextRunRule, unrollLoops } from "./markdown";
 
 type Rules = Record<string, RegExp>;
@@ -13,10 +12,8 @@ const patched = Lexer.rules.inline as unknown as Record<string, Rules>;
 let untouched: Record<string, Rules>;
 
 const UNTOUCHED_RULES = `
-const { parentPort, workerData } = require("node:worker_threads");
-const { Lexer } = require(workerData.marked);
 const out = {};
-for (const [name, table] of Object.entries(Lexer.rules.inline)) {
+for (const [name, table] of Object.entries(marked.Lexer.rules.inline)) {
   out[name] = {};
   for (const [key, rule] of Object.entries(table)) {
     if (rule instanceof RegExp) out[name][key] = { source: rule.source, flags: rule.flags };
@@ -26,8 +23,7 @@ parentPort.postMessage(out);
 `;
 
 beforeAll(async () => {
-  const marked = createRequire(import.meta.url).resolve("marked");
-  const worker = new Worker(UNTOUCHED_RULES, { eval: true, workerData: { marked } });
+  const worker = untouchedMarkedWorker(UNTOUCHED_RULES);
   const rules: Record<
     string,
     Record<string, { source: string; flags: string }>

@@ -1,24 +1,26 @@
 // @vitest-environment node
 // The speed-ups of renderMarkdown change nothing it renders: the same documents
-// through an untouched renderer in a thread of its own give the same HTML.
-import { createRequire } from "node:module";
-import { Worker } from "node:worker_threads";
+// through an untouched renderer in a thread of its own, following the same
+// reference rules, give the same HTML.
+import type { Worker } from "node:worker_threads";
 import { Lexer } from "marked";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { untouchedMarkedWorker } from "../testing/untouchedMarked";
 import { anchoredAtStart, mayStartSetextHeading, renderMarkdown } from "./markdown";
 
 const REFERENCE = `
-const { parentPort, workerData } = require("node:worker_threads");
-const { Marked } = require(workerData.marked);
-const m = new Marked({ gfm: true, breaks: false, silent: true });
-parentPort.on("message", (texts) => parentPort.postMessage(texts.map((t) => m.parse(t, { async: false }))));
+const m = new marked.Marked({ gfm: true, breaks: false, silent: true }, reference.referenceRules);
+const render = (t) => {
+  const source = reference.protectSpaceLines(t);
+  return source.restore(m.parse(source.text, { async: false }));
+};
+parentPort.on("message", (texts) => parentPort.postMessage(texts.map(render)));
 `;
 
 let reference: Worker;
 
 beforeAll(() => {
-  const marked = createRequire(import.meta.url).resolve("marked");
-  reference = new Worker(REFERENCE, { eval: true, workerData: { marked } });
+  reference = untouchedMarkedWorker(REFERENCE);
 });
 
 afterAll(async () => {
@@ -77,6 +79,10 @@ const FRAGMENTS = [
   "text <span>inline</span> &amp; &copy; &#35;",
   "\\# escaped \\* stars",
   "![img](a.png) [link](http://x.y 'title')",
+  "[a [b [c [d] c] b] a](/u) [see https://x.y/z] name@1.2.3",
+  "- [ ] loose task\n\n- [x] done",
+  "[def]:\u00a0https://example.com",
+  "- item\n\u00a0\n- next",
   "Setext\nover two lines\n---",
   "",
   "",

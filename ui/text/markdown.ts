@@ -2,6 +2,12 @@
 // soft, raw HTML passed through, headings without generated ids.
 import { Lexer, Marked, type MarkedExtension } from "marked";
 import { withoutBom } from "./byteOrderMark";
+import {
+  applyReferenceRules,
+  LINK_TEXT_BRACKETS,
+  protectSpaceLines,
+  referenceRules,
+} from "./referenceRules";
 
 const OPTIONS = { gfm: true, breaks: false } as const;
 
@@ -78,8 +84,7 @@ const HREF_PARENS = (() => {
   return parens;
 })();
 const LINK_LABEL_SPECIAL =
-  String.raw`\[(?:\[(?:\\[\s\S]|[^\[\]\\])*\]|\\[\s\S]|[^\[\]\\])*\]|\\[\s\S]|` +
-  "`+(?!`)[^`]*?`+(?!`)|``+(?=\\])";
+  LINK_TEXT_BRACKETS + String.raw`|\\[\s\S]|` + "`+(?!`)[^`]*?`+(?!`)|``+(?=\\])";
 
 /**
  * Loops of the inline rules, unrolled. JavaScriptCore's regular expressions pay
@@ -170,6 +175,7 @@ function quickTextRun(rule: RegExp): RegExp {
 }
 
 const RULES = Lexer.rules as unknown as Record<string, Record<string, unknown>>;
+applyReferenceRules(RULES);
 replaceRules(RULES["inline"]!, withLoopsUnrolled);
 replaceRules(RULES, fromStart);
 replaceRules(RULES["inline"]!, quickTextRun);
@@ -201,13 +207,19 @@ const FAST_SETEXT: MarkedExtension = {
  * loudly (see `renderMarkdownOrThrow`). The extended renderer builds on it.
  */
 export function markedWith(...extensions: MarkedExtension[]): Marked {
-  return new Marked({ ...OPTIONS, silent: false }, FAST_SETEXT, ...extensions);
+  return new Marked({ ...OPTIONS, silent: false }, FAST_SETEXT, referenceRules, ...extensions);
 }
 
-const quiet = new Marked({ ...OPTIONS, silent: true }, FAST_SETEXT);
+const quiet = new Marked({ ...OPTIONS, silent: true }, FAST_SETEXT, referenceRules);
 // The same renderer, except that a failure (a stack overflow on deeply nested
 // input) throws instead of becoming an error paragraph in the output.
-const loud = new Marked({ ...OPTIONS, silent: false }, FAST_SETEXT);
+const loud = markedWith();
+
+/** `text` through `marked`, its byte-order mark left out and its lines of white space kept text. */
+function parseWith(marked: Marked, text: string): string {
+  const source = protectSpaceLines(withoutBom(text));
+  return source.restore(marked.parse(source.text, { async: false }));
+}
 
 /**
  * Renders `text` (a leading byte-order mark left out) synchronously with the
@@ -215,10 +227,10 @@ const loud = new Marked({ ...OPTIONS, silent: false }, FAST_SETEXT);
  * the time-limited worker instead (render/renderAsync).
  */
 export function renderMarkdown(text: string): string {
-  return quiet.parse(withoutBom(text), { async: false });
+  return parseWith(quiet, text);
 }
 
 /** `renderMarkdown`, but failing with the renderer's error where that would print it. */
 export function renderMarkdownOrThrow(text: string): string {
-  return loud.parse(withoutBom(text), { async: false });
+  return parseWith(loud, text);
 }

@@ -7,6 +7,7 @@ import markedFootnote from "marked-footnote";
 import type { MarkedExtension, Tokens } from "marked";
 import { withoutBom } from "../byteOrderMark";
 import { markedWith, renderMarkdownOrThrow } from "../markdown";
+import { protectSpaceLines } from "../referenceRules";
 import { alertExtension } from "./alerts";
 import { detectExtras, SHORTCODE, usesAny, type ExtrasUse } from "./detect";
 import { plainCode, recordCode, type RecordedCode } from "./codeBlocks";
@@ -75,14 +76,24 @@ export async function renderExtended(
   const extensions = await extensionsFor(use);
   // Registered first, so the drawn fences' renderers are asked before it.
   if (use.highlight) extensions.unshift(recordCode(code));
-  const html = markedWith(...extensions).parse(withoutBom(text), { async: false });
+  const source = protectSpaceLines(withoutBom(text));
+  const parsed = markedWith(...extensions).parse(source.text, { async: false });
+  const html = source.restore(parsed);
   if (code.length === 0) return { html, codeBlocks: 0, highlight: null };
   return {
     html,
     codeBlocks: code.length,
     highlight: async (first = code.length) => {
       const { highlightInto } = await loadHighlighting();
-      return highlightInto(html, code.slice(0, first), HIGHLIGHT_BUDGET_MS, plainCode);
+      // Highlighting finds the blocks in the HTML as the renderer wrote them.
+      const done = highlightInto(parsed, code.slice(0, first), HIGHLIGHT_BUDGET_MS, plainCode);
+      return {
+        html: source.restore(done.html),
+        blocks: done.blocks.map((b) => ({
+          text: source.restore(b.text),
+          html: source.restore(b.html),
+        })),
+      };
     },
   };
 }

@@ -1,0 +1,213 @@
+// Where marked parts from cmark-gfm, the renderer the code-hosting sites use,
+// in ways a reader of real documents sees, the configured renderer follows
+// cmark-gfm: e-mail autolinks end in a letter ("name@1.2.3" is a version),
+// no web address becomes a link inside square brackets, link text nests
+// brackets deeper, a no-break space is no blank-line or indentation
+// whitespace, raw HTML blocks keep the line break after them, a loose task
+// item's checkbox stands before its paragraph, and a footnote written in a
+// list item holds paragraphs as any other does.
+//
+// This module imports nothing but marked, so that a test can load it beside an
+// untouched marked to compare the UI's speed-ups against.
+import { Tokenizer, type MarkedExtension, type Token, type Tokens } from "marked";
+
+/** A balanced pair of brackets holding at most `depth` more levels, as a pattern's source. */
+function nestedBrackets(depth: number): string {
+  let inner = String.raw`\[(?:\\[\s\S]|[^\[\]\\])*\]`;
+  for (let level = 0; level < depth; level++) {
+    inner = String.raw`\[(?:${inner}|\\[\s\S]|[^\[\]\\])*\]`;
+  }
+  return inner;
+}
+
+/** The bracket pairs marked lets link text hold: two levels. */
+const MARKED_BRACKETS = nestedBrackets(1);
+
+/**
+ * The bracket pairs link text may hold here: eight levels, where cmark-gfm
+ * takes any number (no real document nests deeper).
+ */
+export const LINK_TEXT_BRACKETS = nestedBrackets(7);
+
+/**
+ * A link reference definition's address as marked reads it: no "\s", which
+ * holds the no-break space; cmark-gfm ends an address only at ASCII spaces
+ * and controls, so "[x]:\u00a0https://…" still defines [x] and the
+ * definitions after it are still read.
+ */
+const MARKED_DEF_ADDRESS = String.raw`[^<\s][^\s]*`;
+const DEF_ADDRESS = String.raw`[^<\x00-\x20][^\x00-\x20]*`;
+
+function replaceIn(
+  table: Record<string, unknown>,
+  from: string,
+  to: string,
+  keys: readonly string[],
+): void {
+  for (const value of Object.values(table)) {
+    if (typeof value !== "object" || value === null) continue;
+    const rules = value as Record<string, unknown>;
+    for (const key of keys) {
+      const rule = rules[key];
+      if (rule instanceof RegExp && rule.source.includes(from)) {
+        rules[key] = new RegExp(rule.source.split(from).join(to), rule.flags);
+      }
+    }
+  }
+}
+
+/**
+ * Changes marked's shared rule tables (`Lexer.rules`) where the rules
+ * themselves part from cmark-gfm: deeper brackets in link text, and link
+ * reference definitions. Call once, before any other change to the tables.
+ */
+export function applyReferenceRules(rules: Record<string, Record<string, unknown>>): void {
+  replaceIn(rules["inline"]!, MARKED_BRACKETS, LINK_TEXT_BRACKETS, [
+    "link",
+    "reflink",
+    "reflinkSearch",
+  ]);
+  replaceIn(rules["block"]!, MARKED_DEF_ADDRESS, DEF_ADDRESS, ["def"]);
+}
+
+function isEmailLink(token: Tokens.Link): boolean {
+  return token.href === "mailto:" + token.text;
+}
+
+/** Whether `token` is a link of a bare address in the text (not one written with brackets or "<>"). */
+function isAddressLink(token: Token): token is Tokens.Link {
+  return token.type === "link" && !/^[[<!]/.test(token.raw);
+}
+
+/**
+ * Unlinks the web addresses of an inline run that stand inside an open "["
+ * (cmark-gfm makes no such autolink, whether or not the brackets become a
+ * link); `depth` carries the open brackets through nested emphasis.
+ */
+function unlinkInBrackets(tokens: Token[], depth: { open: number }): void {
+  const count = (text: string) => {
+    for (const c of text) {
+      if (c === "[") depth.open++;
+      else if (c === "]" && depth.open > 0) depth.open--;
+    }
+  };
+  for (let i = 0; i < tokens.length; i++) {
+    const token = tokens[i]!;
+    if (token.type === "text" && !("tokens" in token && token.tokens)) {
+      count(token.raw);
+    } else if (isAddressLink(token) && !isEmailLink(token)) {
+      if (depth.open === 0) continue;
+      // The address was read on past the bracket that closes: that is text again too.
+      tokens[i] = { type: "text", raw: token.raw, text: token.raw };
+      count(token.raw);
+    } else if (
+      (token.type === "em" || token.type === "strong" || token.type === "del") &&
+      "tokens" in token &&
+      token.tokens
+    ) {
+      unlinkInBrackets(token.tokens, depth);
+    }
+  }
+}
+
+/** A loose task item's checkbox, out of its first paragraph and before it, as cmark-gfm puts it. */
+function checkboxBeforeParagraph(item: Tokens.ListItem): void {
+  const first = item.tokens[0];
+  if (first?.type !== "paragraph") return;
+  const paragraph = first as Tokens.Paragraph;
+  const box = paragraph.tokens[0];
+  if (box?.type !== "checkbox") return;
+  paragraph.tokens.shift();
+  paragraph.raw = paragraph.raw.slice(box.raw.length);
+  paragraph.text = paragraph.text.slice(box.raw.length);
+  if (paragraph.tokens.length === 0) item.tokens.shift();
+  item.tokens.unshift(box);
+}
+
+/** A footnote written in a list item: its lines are paragraphs, as the list's tight text is not. */
+function footnoteParagraphs(footnote: { content?: Token[] }): void {
+  for (const token of footnote.content ?? []) {
+    if (token.type === "text" && "tokens" in token && token.tokens) {
+      Object.assign(token, { type: "paragraph" });
+    }
+  }
+}
+
+export const referenceRules: MarkedExtension = {
+  tokenizer: {
+    url(src) {
+      const token = Tokenizer.prototype.url.call(this, src);
+      // cmark-gfm's e-mail autolink ends in a letter: "x@1.2.3" and "a@b.c1" are none.
+      if (token && isEmailLink(token) && !/[A-Za-z]$/.test(token.text)) return undefined;
+      return token;
+    },
+  },
+  renderer: {
+    html(token) {
+      // Each raw HTML block ends its line, as in cmark-gfm: two blocks in a row
+      // keep the white space between them ("<img>\n\n<img>" shows a gap).
+      return token.block && !token.text.endsWith("\n") ? token.text + "\n" : false;
+    },
+  },
+  walkTokens(token) {
+    switch (token.type) {
+      case "paragraph":
+      case "heading":
+        unlinkInBrackets(token.tokens ?? [], { open: 0 });
+        break;
+      case "text":
+        if ("tokens" in token && token.tokens) unlinkInBrackets(token.tokens, { open: 0 });
+        break;
+      case "table":
+        for (const cell of [...token.header, ...token.rows.flat()]) {
+          unlinkInBrackets(cell.tokens, { open: 0 });
+        }
+        break;
+      case "list":
+        if (token.loose) (token.items as Tokens.ListItem[]).forEach(checkboxBeforeParagraph);
+        break;
+      case "footnote":
+        footnoteParagraphs(token as { content?: Token[] });
+        break;
+    }
+  },
+};
+
+/**
+ * Characters that JavaScript's trim() takes for white space and CommonMark
+ * does not: marked takes a line of them for a blank line, which ends a list
+ * item where cmark-gfm goes on with its paragraph.
+ */
+const TRIMMED =
+  "\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000\ufeff";
+/** A line of white space holding at least one of them. */
+const SPACE_LINE = new RegExp(`^[ \\t]*[${TRIMMED}][ \\t${TRIMMED}]*$`, "gm");
+/** Noncharacters that stand in for them while marked reads the text, one for each. */
+const STAND_IN_FIRST = 0xfdd0;
+const STAND_INS = /[\ufdd0-\ufde2]/g;
+
+/** A text ready for marked, and the function that puts the text's own characters back into HTML. */
+export interface SpaceLines {
+  readonly text: string;
+  readonly restore: (html: string) => string;
+}
+
+const unchanged = (html: string) => html;
+
+/**
+ * `text` with the white space of its lines of `TRIMMED` characters held by
+ * stand-ins, so that marked reads them as the text they are; `restore`
+ * turns the stand-ins of marked's output back. A text that holds the
+ * stand-ins itself is left as it is.
+ */
+export function protectSpaceLines(text: string): SpaceLines {
+  SPACE_LINE.lastIndex = 0;
+  if (!SPACE_LINE.test(text) || /[\ufdd0-\ufde2]/.test(text)) return { text, restore: unchanged };
+  const protectedText = text.replace(SPACE_LINE, (line) =>
+    line.replace(/[^ \t]/g, (c) => String.fromCharCode(STAND_IN_FIRST + TRIMMED.indexOf(c))),
+  );
+  return {
+    text: protectedText,
+    restore: (html) => html.replace(STAND_INS, (c) => TRIMMED[c.charCodeAt(0) - STAND_IN_FIRST]!),
+  };
+}
