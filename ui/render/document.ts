@@ -230,7 +230,8 @@ export function describeHtml(html: string): HtmlDocument {
       heading = { level, text: "", id: attribute(html.slice(nameEnd, end - 1), "id") };
     } else if (level && closing && heading) {
       const title = heading.text.replace(/\s+/g, " ").trim();
-      const slug = slugger.slug(title);
+      // The slug from the text as it stands, as the view's ids are (see prepare.ts).
+      const slug = slugger.slug(heading.text);
       outline.push({ level: heading.level, text: title, id: heading.id || slug });
       heading = null;
     } else if (closing) {

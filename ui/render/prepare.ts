@@ -7,9 +7,13 @@ import { NAMED_PREFIX, sanitizeChildren, sanitizeForExport } from "./sanitize";
 
 const HEADINGS = "h1, h2, h3, h4, h5, h6";
 
-/** A heading's text as its slug is made from: whitespace runs as one space, trimmed. */
+/**
+ * A heading's text as its slug is made from: as it stands, since the sites'
+ * rule turns each space into a "-" ("Version 0.3  (2012)" is
+ * "version-03--2012").
+ */
 export function headingText(heading: Element): string {
-  return (heading.textContent ?? "").replace(/\s+/g, " ").trim();
+  return heading.textContent ?? "";
 }
 
 /**
