@@ -20,8 +20,10 @@ std::string_view without_fragment(std::string_view uri) { return uri.substr(0, u
 }  // namespace
 
 bool is_external_uri(std::string_view uri) {
-  return starts_with_nocase(uri, "http:") || starts_with_nocase(uri, "https:") ||
-         starts_with_nocase(uri, "mailto:");
+  for (std::string_view scheme : {"http:", "https:", "mailto:", "ftp:", "irc:", "tel:"}) {
+    if (starts_with_nocase(uri, scheme)) return true;
+  }
+  return false;
 }
 
 nav_verdict judge_navigation(const nav_request& r) {

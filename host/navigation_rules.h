@@ -31,7 +31,7 @@ enum class nav_verdict {
 // The one decision for every navigation of the view and of its frames.
 nav_verdict judge_navigation(const nav_request& r);
 
-// True for the schemes the desktop opens: http, https and mailto.
+// True for the schemes the desktop opens: http, https, mailto, ftp, irc and tel.
 bool is_external_uri(std::string_view uri);
 
 }  // namespace ivrel

@@ -12,7 +12,15 @@ export type LinkAction =
   | { readonly type: "file"; readonly url: string }
   | { readonly type: "none" };
 
-const EXTERNAL_PROTOCOLS: ReadonlySet<string> = new Set(["http:", "https:", "mailto:"]);
+/** Links the desktop opens: web, mail, file-transfer, chat and telephone addresses. */
+const EXTERNAL_PROTOCOLS: ReadonlySet<string> = new Set([
+  "http:",
+  "https:",
+  "mailto:",
+  "ftp:",
+  "irc:",
+  "tel:",
+]);
 
 function decodedFragment(raw: string): string {
   try {
@@ -34,8 +42,8 @@ function lastSegment(url: URL): string {
 }
 
 /**
- * Classifies a link's `href` attribute: web and mail links open outside the
- * page, "#…" moves within the document. With `docBase` (the document's place
+ * Classifies a link's `href` attribute: web, mail, ftp, irc and tel links
+ * open outside the page, "#…" moves within the document. With `docBase` (the document's place
  * as a file: URL), relative, absolute-path and file: links name local files:
  * a text document (by the document-name rule) opens in the window, anything
  * else (a folder, a PDF) goes to the desktop. Anything else does nothing.

@@ -62,7 +62,13 @@ TEST(judge_navigation, lets_the_view_load_only_its_page_and_only_when_the_shell_
        std::nullopt, refuse},
       {"a form sent to the web", "https://example.com/", form, true, false, std::nullopt, refuse},
       {"a web page in a frame", "https://example.com/", other, false, false, std::nullopt, refuse},
-      {"a scheme the desktop does not get", "ftp://example.com/", link_click, true, false,
+      {"a file-transfer link the user clicks", "ftp://example.com/", link_click, true, false,
+       std::nullopt, open_outside},
+      {"a chat link the user clicks", "irc://irc.example.org/#room", link_click, true, false,
+       std::nullopt, open_outside},
+      {"a telephone link the user clicks", "TEL:+15550100", link_click, true, false, std::nullopt,
+       open_outside},
+      {"a scheme the desktop does not get", "sftp://example.com/", link_click, true, false,
        std::nullopt, refuse},
   };
   for (const auto& r : rows) {
@@ -90,10 +96,14 @@ TEST(judge_navigation, moves_only_within_the_page_on_show) {
   EXPECT_EQ(judge_navigation(req), nav_verdict::move);
 }
 
-TEST(is_external_uri, takes_web_and_mail_schemes_in_any_case) {
+TEST(is_external_uri, takes_web_mail_ftp_irc_and_tel_schemes_in_any_case) {
   EXPECT_TRUE(is_external_uri("http://a"));
   EXPECT_TRUE(is_external_uri("HTTPS://a"));
   EXPECT_TRUE(is_external_uri("MailTo:x@y"));
+  EXPECT_TRUE(is_external_uri("Ftp://a/b"));
+  EXPECT_TRUE(is_external_uri("irc://a/#b"));
+  EXPECT_TRUE(is_external_uri("tel:+1555"));
+  EXPECT_FALSE(is_external_uri("telnet://a"));
   EXPECT_FALSE(is_external_uri("https"));
   EXPECT_FALSE(is_external_uri("file:///etc/passwd"));
   EXPECT_FALSE(is_external_uri("ivrel://localhost/"));

@@ -128,6 +128,8 @@ describe("sanitizeChildren in the page", () => {
         '<ul><li><input checked="" disabled="" type="checkbox"> done</li><li><input type="checkbox"> open</li></ul>',
         '<pre><code class="language-ts">let a = 1;</code></pre>',
         '<a href="docs/guide.md#second">guide</a> <a href="file:///tmp/x.md">file</a> <a href="mailto:a@b.c">mail</a> <a href="#top">top</a>',
+        '<a href="ftp://ftp.example.org/pub/">ftp</a> <a href="irc://irc.example.org/#room">irc</a> <a href="tel:+15550100">tel</a> <a href="sftp://x.example/">sftp</a>',
+        '<img src="lazy.png" alt="lazy" loading="lazy">',
         '<img src="data:image/png;base64,iVBORw0KGgo=" alt="dot"><ins>i</ins><del>d</del><s>s</s><abbr title="HyperText: markup">HTML</abbr>',
       ].join("\n"),
     );
@@ -152,7 +154,12 @@ describe("sanitizeChildren in the page", () => {
       "file:///tmp/x.md",
       "mailto:a@b.c",
       "#top",
+      "ftp://ftp.example.org/pub/",
+      "irc://irc.example.org/#room",
+      "tel:+15550100",
+      null,
     ]);
+    expect(article.querySelector('img[alt="lazy"]')?.getAttribute("loading")).toBe("lazy");
     expect(article.querySelector('img[alt="dot"]')?.getAttribute("src")).toMatch(
       /^data:image\/png/,
     );

@@ -20,17 +20,19 @@ export const ALLOWED_TAGS: readonly string[] = [
 export const ALLOWED_ATTR: readonly string[] = [
   "abbr", "align", "alt", "border", "cellpadding", "cellspacing", "checked", "cite", "class",
   "clear", "colspan", "datetime", "dir", "disabled", "headers", "height", "href", "hreflang",
-  "hspace", "id", "lang", "media", "name", "nowrap", "open", "rel", "reversed", "role", "rowspan",
+  "hspace", "id", "lang", "loading", "media", "name", "nowrap", "open", "rel", "reversed", "role", "rowspan",
   "scope", "sizes", "span", "src", "srcset", "start", "summary", "title", "type", "valign",
   "value", "vspace", "width",
 ]; // prettier-ignore
 
 /**
- * Addresses an `href` or `src` may hold: web, mail and file addresses, and
+ * Addresses an `href` or `src` may hold: web, mail and file addresses, the
+ * file-transfer, chat and telephone ones the code-hosting sites keep, and
  * relative ones (which hold no scheme at all). `javascript:`, the app's own
  * scheme and every other scheme are dropped; images may also be `data:`.
  */
-export const ALLOWED_URI = /^(?:(?:https?|mailto|file):|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;
+export const ALLOWED_URI =
+  /^(?:(?:https?|mailto|file|ftp|irc|tel):|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;
 
 /** Class names the page's own renderers give; a document's other classes are dropped. */
 const ALLOWED_CLASS = /^(?:language-[\w#+.-]+|ivrel-plain)$/;
