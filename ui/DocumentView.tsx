@@ -112,7 +112,8 @@ function fill(article: HTMLElement, content: RenderedDocument, options: FillOpti
     // A long document's beginning goes in a slice at a time as the whole would,
     // so that the first screen is not held up by the rest of the beginning.
     const partial = content.partial ? { from: 0 } : {};
-    return insertHtml(article, content.html, { ...options, sanitize, ...partial });
+    const mark = content.mark ? { mark: content.mark } : {};
+    return insertHtml(article, content.html, { ...options, sanitize, ...partial, ...mark });
   }
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";

@@ -35,8 +35,8 @@ export function exportBody(document: RenderedDocument): string {
   if (document.kind !== "html") return renderPlain(withoutBom(document.text));
   // An extended document's diagrams go in as the page drew them.
   return document.extended === true
-    ? withDrawings(prepareForExport(document.html, true))
-    : prepareForExport(document.html);
+    ? withDrawings(prepareForExport(document.html, true, document.mark))
+    : prepareForExport(document.html, false, document.mark);
 }
 
 /** The options of an export of the open document; the theme only while working values are present. */

@@ -38,6 +38,12 @@ export interface HtmlDocument {
   readonly extended?: boolean;
   /** Only a long text's beginning, shown while the whole renders (see text/preview.ts). */
   readonly partial?: boolean;
+  /**
+   * The mark between the runs of `html` that are the renderer's own markup
+   * and those the sanitizer must judge (see text/trustMarks.ts); without it,
+   * the sanitizer judges all of it.
+   */
+  readonly mark?: string;
 }
 
 /** Text shown as it is: a plain-text document, or one whose render was stopped. */

@@ -8,6 +8,7 @@
 import { BUDGET, planOf, plainText, textHolder, type Budget } from "./layoutBudget";
 import { carryLastRow } from "./rowSeams";
 import { viewPreparer } from "./prepare";
+import { parsePieces } from "./trustedPieces";
 import { CHUNK, CHUNKED_FROM, LONGEST, chunkBlock, textChunks } from "./textChunks";
 
 /** Below this size the HTML goes in at once. */
@@ -64,8 +65,11 @@ export interface HtmlOptions extends TextOptions {
   /**
    * Prepares every descendant of a container in place, batch after batch in
    * document order: sanitized, headings given ids (see prepare.ts) by default.
+   * `trusted` tells the children that are the renderer's own markup.
    */
-  readonly sanitize?: (container: HTMLElement) => void;
+  readonly sanitize?: (container: HTMLElement, trusted?: (node: Node) => boolean) => void;
+  /** The HTML's trust mark (see trustedPieces): only what lies outside the trusted runs is sanitized. */
+  readonly mark?: string;
   readonly from?: number;
   readonly batch?: number;
   readonly growth?: number;
@@ -251,6 +255,7 @@ export function insertHtml(
     chunk = CHUNK,
     longest = LONGEST,
     sanitize = viewPreparer(),
+    mark,
     budget = BUDGET,
     onDone = () => {},
     onPlain,
@@ -258,17 +263,16 @@ export function insertHtml(
   }: HtmlOptions = {},
 ): () => void {
   target.removeAttribute("aria-busy");
-  const template = document.createElement("template");
-  template.innerHTML = html;
-  const source = template.content;
+  const { content: source, trusted } = parsePieces(html, mark);
+  const isTrusted = (node: Node) => trusted.has(node);
   // Sanitized nodes wait here, in the template's inert document, until they move in.
-  const ready = template.content.ownerDocument.createElement("div");
+  const ready = source.ownerDocument.createElement("div");
   const fits = (node: Node) =>
     planOf(node, budget).type === "whole" &&
     (textHolder(node)?.textContent ?? "").length < chunkedFrom;
   if (html.length < from && [...source.childNodes].every(fits)) {
     ready.append(source);
-    sanitize(ready);
+    sanitize(ready, isTrusted);
     target.replaceChildren(...ready.childNodes);
     onDone();
     return () => {};
@@ -282,7 +286,7 @@ export function insertHtml(
 
   const flush = (into: Node) => {
     if (!ready.firstChild) return;
-    sanitize(ready);
+    sanitize(ready, isTrusted);
     while (ready.firstChild) into.appendChild(ready.firstChild);
   };
 
@@ -345,7 +349,7 @@ export function insertHtml(
     if (!wraps && content.split("\n").some((line) => line.length > budget.leafCost)) return false;
     holder.replaceChildren();
     ready.appendChild(node);
-    sanitize(ready);
+    sanitize(ready, isTrusted);
     const pre = ready.firstElementChild;
     const into = holder === node ? pre : pre?.firstElementChild;
     if (!(pre instanceof HTMLElement) || !(into instanceof HTMLElement)) {
@@ -393,6 +397,8 @@ export function insertHtml(
         break;
       }
       const into = copyOf(node as Element, level.into);
+      // The parts of the renderer's own markup are its own markup too.
+      if (into && trusted.has(node)) for (const child of node.childNodes) trusted.add(child);
       if (into)
         levels.push({ source: node as Element, into, count: countOf(node as Element), done: 0 });
       else level.done++;

@@ -14,7 +14,8 @@ import { PREVIEW_FROM, PREVIEW_UNTIL } from "../text/preview";
 import { describeHtml, type HtmlDocument } from "./document";
 import { hostileDocuments } from "./hostile";
 import type { RenderReply, RenderRequest } from "./protocol";
-import { MarkdownRenderer, type RenderWorkerPort } from "./renderAsync";
+import { MarkdownRenderer, type RenderOutcome, type RenderWorkerPort } from "./renderAsync";
+import { withoutMarks } from "./trustedPieces";
 
 // Gives the bundled worker the `self` of a web worker on top of worker_threads.
 const SHIM = `
@@ -54,6 +55,17 @@ afterAll(() => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
+/**
+ * A rendered outcome's document with its trust marks left out, as the page's
+ * sanitizer-judged runs and the renderer's own ones together make it.
+ */
+function unmarked(outcome: RenderOutcome): HtmlDocument {
+  if (outcome.type !== "rendered") throw new Error(outcome.type);
+  const { mark, ...doc } = outcome.doc;
+  expect(mark).toMatch(/^<!--ivrel-[0-9a-f]{32}-->$/);
+  return { ...doc, html: withoutMarks(doc.html, mark) };
+}
+
 function threadWorker(): RenderWorkerPort {
   const worker = new Worker(SHIM, { eval: true, workerData: { url: workerUrl } });
   const port: RenderWorkerPort = {
@@ -71,10 +83,7 @@ describe("the render worker on a real thread", () => {
   it("renders an ordinary document exactly as renderMarkdown does", async () => {
     const renderer = new MarkdownRenderer({ makeWorker: threadWorker, limitMs: () => 20_000 });
     const text = "# Notes\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- [x] done\n\n<div>raw</div>\n";
-    expect(await renderer.render(text)).toEqual({
-      type: "rendered",
-      doc: describeHtml(renderMarkdown(text)),
-    });
+    expect(unmarked(await renderer.render(text))).toEqual(describeHtml(renderMarkdown(text)));
     renderer.dispose();
   }, 30_000);
 
@@ -87,10 +96,9 @@ describe("the render worker on a real thread", () => {
         makeWorker: threadWorker,
         limitMs: (t) => (t.length < 100 ? 20_000 : 150),
       });
-      expect(await renderer.render("*warm*")).toEqual({
-        type: "rendered",
-        doc: describeHtml("<p><em>warm</em></p>\n"),
-      });
+      expect(unmarked(await renderer.render("*warm*"))).toEqual(
+        describeHtml("<p><em>warm</em></p>\n"),
+      );
       let ticks = 0;
       const ticker = setInterval(() => ticks++, 10);
       const outcome = await renderer.render(text);
@@ -167,7 +175,7 @@ describe("a long document's beginning first, from the real worker", () => {
       // The whole begins as the beginning showed it.
       expect(plain(outcome.doc.html).startsWith(beginning.html)).toBe(true);
       if (!extended) {
-        expect(outcome.doc).toEqual(describeHtml(renderMarkdown(long)));
+        expect(unmarked(outcome)).toEqual(describeHtml(renderMarkdown(long)));
         expect(outcome.highlighted).toBeUndefined();
       } else {
         // The beginning's code is coloured in the first answer already, the rest in the second.

@@ -4,6 +4,7 @@
 import GithubSlugger from "github-slugger";
 import { prepareImages, type ImagePolicy } from "./images";
 import { NAMED_PREFIX, sanitizeChildren, sanitizeForExport } from "./sanitize";
+import { withoutMarks } from "./trustedPieces";
 
 const HEADINGS = "h1, h2, h3, h4, h5, h6";
 
@@ -29,27 +30,40 @@ export function giveHeadingIds(root: ParentNode, slugger: GithubSlugger, prefix:
 }
 
 /**
+ * The time each batch of the latest insertion spent in its preparation, as
+ * the page's performance entries of this name: what the benchmarks read.
+ */
+export const PREPARE_MEASURE = "ivrel:prepare";
+
+/**
  * The step for one insertion of a document into the page, batch by batch: each
- * batch sanitized, its headings given prefixed ids, repeats numbered across
- * batches, `extended` for a document of the extended renderer, and with
- * `images` its images pointed where that policy says.
+ * batch sanitized (all of it but the children `trusted` tells), its headings
+ * given prefixed ids, repeats numbered across batches, `extended` for a
+ * document of the extended renderer, and with `images` its images pointed
+ * where that policy says.
  */
 export function viewPreparer(
   extended = false,
   images?: ImagePolicy,
-): (container: HTMLElement) => void {
+): (container: HTMLElement, trusted?: (node: Node) => boolean) => void {
   const slugger = new GithubSlugger();
-  return (container) => {
-    sanitizeChildren(container, extended);
+  performance.clearMeasures?.(PREPARE_MEASURE);
+  return (container, trusted) => {
+    const start = performance.now();
+    sanitizeChildren(container, extended, trusted);
     giveHeadingIds(container, slugger, NAMED_PREFIX);
     if (images) prepareImages(container, images);
+    performance.measure?.(PREPARE_MEASURE, { start });
   };
 }
 
-/** A document's HTML as an export carries it: sanitized, headings with their plain slugs. */
-export function prepareForExport(html: string, extended = false): string {
+/**
+ * A document's HTML as an export carries it: all of it sanitized (its trust
+ * marks, given as `mark`, left out), headings with their plain slugs.
+ */
+export function prepareForExport(html: string, extended = false, mark?: string): string {
   const box = document.createElement("div");
-  box.innerHTML = sanitizeForExport(html, extended);
+  box.innerHTML = sanitizeForExport(withoutMarks(html, mark), extended);
   giveHeadingIds(box, new GithubSlugger(), "");
   return box.innerHTML;
 }

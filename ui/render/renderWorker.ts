@@ -5,11 +5,12 @@
 // only its heavy extras (math, emoji names, highlighting) load when a text
 // may use them. Asked for a preview, it answers a long text's beginning
 // first (see text/preview.ts), so the page shows it while the rest renders.
-import { renderMarkdownOrThrow } from "../text/markdown";
+import { markedWith, renderWith } from "../text/markdown";
 import { detectExtras } from "../text/extras/detect";
 import { loadHighlighting, renderExtended } from "../text/extras/extended";
 import { markdownSource, type MarkdownSource } from "../text/frontMatter";
 import { previewEnd } from "../text/preview";
+import { newTrustMark, trustMarks } from "../text/trustMarks";
 import { describeHtml } from "./document";
 import type { RenderReply, RenderRequest } from "./protocol";
 
@@ -17,6 +18,19 @@ const scope = self as unknown as {
   onmessage: ((event: MessageEvent<RenderRequest>) => void) | null;
   postMessage(reply: RenderReply): void;
 };
+
+/**
+ * Where the renderer's own markup begins and ends in this worker's answers
+ * (see trustMarks): the page sanitizes only what lies outside it.
+ */
+const mark = newTrustMark();
+const marks = [trustMarks(mark)];
+const standard = markedWith(...marks);
+
+/** A described render, with the mark its HTML holds. */
+function described(html: string) {
+  return { ...describeHtml(html), mark };
+}
 
 function message(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
@@ -32,20 +46,20 @@ async function renderWithExtras(id: number, source: MarkdownSource, cut: number)
   if (use.highlight) void loadHighlighting().catch(() => {});
   let previewed = 0;
   if (cut < body.length) {
-    const beginning = await renderExtended(body.slice(0, cut), use);
+    const beginning = await renderExtended(body.slice(0, cut), use, marks);
     scope.postMessage({
       type: "preview",
       id,
-      doc: { ...describeHtml(head + beginning.html), extended: true, partial: true },
+      doc: { ...described(head + beginning.html), extended: true, partial: true },
     });
     previewed = beginning.codeBlocks;
   }
-  const first = await renderExtended(body, use);
+  const first = await renderExtended(body, use, marks);
   // The code the preview showed comes in colour with the first answer: the
   // whole's highlighting reaches the page only once a long document is all in.
   const html =
     previewed > 0 && first.highlight ? (await first.highlight(previewed)).html : first.html;
-  const doc = { ...describeHtml(head + html), extended: true };
+  const doc = { ...described(head + html), extended: true };
   scope.postMessage({ type: "rendered", id, doc, highlighting: first.highlight !== null });
   if (!first.highlight) return;
   const highlighted = await first.highlight();
@@ -55,14 +69,10 @@ async function renderWithExtras(id: number, source: MarkdownSource, cut: number)
 function renderStandard(id: number, source: MarkdownSource, cut: number): void {
   const { head, body } = source;
   if (cut < body.length) {
-    const beginning = head + renderMarkdownOrThrow(body.slice(0, cut));
-    scope.postMessage({ type: "preview", id, doc: { ...describeHtml(beginning), partial: true } });
+    const beginning = head + renderWith(standard, body.slice(0, cut));
+    scope.postMessage({ type: "preview", id, doc: { ...described(beginning), partial: true } });
   }
-  scope.postMessage({
-    type: "rendered",
-    id,
-    doc: describeHtml(head + renderMarkdownOrThrow(body)),
-  });
+  scope.postMessage({ type: "rendered", id, doc: described(head + renderWith(standard, body)) });
 }
 
 async function render(request: RenderRequest): Promise<void> {

@@ -4,7 +4,10 @@
 // document, submits, styles the page or names one of its globals. A document
 // of the extended renderer may also hold what its extras make (sanitizeExtras).
 import DOMPurify, { type Config } from "dompurify";
+import { ALLOWED_CLASS, ALLOWED_URI } from "./allowRules";
 import { EXTRA_ATTR, EXTRA_CLASS, EXTRA_TAGS, MATHML_NS } from "./sanitizeExtras";
+
+export { ALLOWED_URI } from "./allowRules";
 
 /** Elements a document keeps; anything else is dropped and its text kept (its content too, except for scripts, styles and frames). */
 export const ALLOWED_TAGS: readonly string[] = [
@@ -24,18 +27,6 @@ export const ALLOWED_ATTR: readonly string[] = [
   "scope", "sizes", "span", "src", "srcset", "start", "summary", "title", "type", "valign",
   "value", "vspace", "width",
 ]; // prettier-ignore
-
-/**
- * Addresses an `href` or `src` may hold: web, mail and file addresses, the
- * file-transfer, chat and telephone ones the code-hosting sites keep, and
- * relative ones (which hold no scheme at all). `javascript:`, the app's own
- * scheme and every other scheme are dropped; images may also be `data:`.
- */
-export const ALLOWED_URI =
-  /^(?:(?:https?|mailto|file|ftp|irc|tel):|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;
-
-/** Class names the page's own renderers give; a document's other classes are dropped. */
-const ALLOWED_CLASS = /^(?:language-[\w#+.-]+|ivrel-plain)$/;
 
 /** Ids and names carry this prefix in the page, so none can shadow a global of the page. */
 export const NAMED_PREFIX = "user-content-";
@@ -118,16 +109,43 @@ function purifier(use: "view" | "export", extended: boolean): Purifier {
 }
 
 /**
- * Sanitizes every descendant of `container`, for the page. The container
- * itself must be an element the page made (a `div`), not one of the
- * document's: only its content is judged. Its content is judged as a copy in
- * the sanitizer's own inert document and the result moved back: the
- * sanitizer's in-place walk, which guards against a tree changing under it,
- * costs about twice as much on a large document.
+ * Sanitizes every descendant of `container`, for the page; with `trusted`,
+ * the children it tells (the renderer's own markup) and theirs are left as
+ * they are. The container itself must be an element the page made (a `div`),
+ * not one of the document's: only its content is judged. Its content is
+ * judged as a copy in the sanitizer's own inert document and the result moved
+ * back: the sanitizer's in-place walk, which guards against a tree changing
+ * under it, costs about twice as much on a large document.
  */
-export function sanitizeChildren(container: HTMLElement, extended = false): void {
-  const clean = purifier("view", extended).sanitize(container) as unknown as DocumentFragment;
-  container.replaceChildren(...(clean.firstChild?.childNodes ?? []));
+export function sanitizeChildren(
+  container: HTMLElement,
+  extended = false,
+  trusted?: (node: Node) => boolean,
+): void {
+  const p = purifier("view", extended);
+  if (!trusted) {
+    const clean = p.sanitize(container) as unknown as DocumentFragment;
+    container.replaceChildren(...(clean.firstChild?.childNodes ?? []));
+    return;
+  }
+  // Each run of children to judge goes through the sanitizer in a holder of its own.
+  let run: ChildNode[] = [];
+  const judge = () => {
+    if (run.length === 0) return;
+    const after = run.at(-1)!.nextSibling;
+    const holder = container.ownerDocument.createElement("div");
+    holder.append(...run);
+    const clean = p.sanitize(holder) as unknown as DocumentFragment;
+    const nodes = [...(clean.firstChild?.childNodes ?? [])];
+    if (after) after.before(...nodes);
+    else container.append(...nodes);
+    run = [];
+  };
+  for (const child of [...container.childNodes]) {
+    if (trusted(child)) judge();
+    else run.push(child);
+  }
+  judge();
 }
 
 /** A document's HTML as an export may carry it; `extended` for the extended renderer's. */

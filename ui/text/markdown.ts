@@ -216,7 +216,7 @@ const quiet = new Marked({ ...OPTIONS, silent: true }, FAST_SETEXT, referenceRul
 const loud = markedWith();
 
 /** `text` through `marked`, its byte-order mark left out and its lines of white space kept text. */
-function parseWith(marked: Marked, text: string): string {
+export function renderWith(marked: Marked, text: string): string {
   const source = protectSpaceLines(withoutBom(text));
   return source.restore(marked.parse(source.text, { async: false }));
 }
@@ -227,10 +227,10 @@ function parseWith(marked: Marked, text: string): string {
  * the time-limited worker instead (render/renderAsync).
  */
 export function renderMarkdown(text: string): string {
-  return parseWith(quiet, text);
+  return renderWith(quiet, text);
 }
 
 /** `renderMarkdown`, but failing with the renderer's error where that would print it. */
 export function renderMarkdownOrThrow(text: string): string {
-  return parseWith(loud, text);
+  return renderWith(loud, text);
 }

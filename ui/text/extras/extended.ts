@@ -6,7 +6,7 @@
 import markedFootnote from "marked-footnote";
 import type { MarkedExtension, Tokens } from "marked";
 import { withoutBom } from "../byteOrderMark";
-import { markedWith, renderMarkdownOrThrow } from "../markdown";
+import { markedWith, renderMarkdownOrThrow, renderWith } from "../markdown";
 import { protectSpaceLines } from "../referenceRules";
 import { alertExtension } from "./alerts";
 import { detectExtras, SHORTCODE, usesAny, type ExtrasUse } from "./detect";
@@ -65,15 +65,22 @@ export function loadHighlighting(): Promise<typeof import("./highlight")> {
 /**
  * Renders `text` with the extras it may use (those of `use`, found in the
  * text itself by default), highlighting left out: the answer shows at once,
- * and `highlight` gives the highlighted HTML after.
+ * and `highlight` gives the highlighted HTML after. `marks` go last, after
+ * the extras (the render worker's trust marks).
  */
 export async function renderExtended(
   text: string,
   use: ExtrasUse = detectExtras(text),
+  marks: readonly MarkedExtension[] = [],
 ): Promise<ExtendedRender> {
-  if (!usesAny(use)) return { html: renderMarkdownOrThrow(text), codeBlocks: 0, highlight: null };
+  if (!usesAny(use)) {
+    const html = marks.length
+      ? renderWith(markedWith(...marks), text)
+      : renderMarkdownOrThrow(text);
+    return { html, codeBlocks: 0, highlight: null };
+  }
   const code: RecordedCode[] = [];
-  const extensions = await extensionsFor(use);
+  const extensions = [...(await extensionsFor(use)), ...marks];
   // Registered first, so the drawn fences' renderers are asked before it.
   if (use.highlight) extensions.unshift(recordCode(code));
   const source = protectSpaceLines(withoutBom(text));

@@ -1,0 +1,148 @@
+// Which parts of a render are the renderer's own markup: blocks written from
+// Markdown alone (no raw HTML, no extra whose output the sanitizer must judge)
+// come out of marked escaped, with nothing but the tags it writes, and with
+// addresses the sanitizer would keep. The render marks where such runs of
+// blocks begin and end, so the page sanitizes only the rest: the raw HTML,
+// the formulas and footnotes, and whatever a raw HTML block wraps.
+//
+// A mark is an HTML comment holding a secret the document cannot know, so no
+// raw HTML can pass for a mark. The page parses the runs apart (see
+// render/trustedPieces.ts), so nothing of a raw HTML run can reach into a
+// trusted one.
+import { decodeHTMLAttribute } from "entities";
+import { Parser, type MarkedExtension, type MarkedOptions, type Token } from "marked";
+import { ALLOWED_CLASS, isAllowedAddress } from "../render/allowRules";
+
+/** A new mark: a comment with 128 random bits, for one render worker's lifetime. */
+export function newTrustMark(): string {
+  const bits = crypto.getRandomValues(new Uint8Array(16));
+  return `<!--ivrel-${[...bits].map((b) => b.toString(16).padStart(2, "0")).join("")}-->`;
+}
+
+/** Token types whose markup marked writes itself, escaping all it holds. */
+const OWN_MARKUP: ReadonlySet<string> = new Set([
+  "space", "hr", "heading", "code", "paragraph", "text", "blockquote", "list", "list_item",
+  "table", "strong", "em", "codespan", "br", "del", "escape", "checkbox", "def", "link",
+  "image", "emoji", "alert",
+]); // prettier-ignore
+
+/** An address as the page reads the attribute marked writes for it (see marked's cleanUrl). */
+function pageAddress(href: string): string | null {
+  try {
+    return decodeHTMLAttribute(encodeURI(href).replace(/%25/g, "%"));
+  } catch {
+    return null;
+  }
+}
+
+/** The child tokens of `token`, wherever marked keeps them. */
+function children(token: Token): Token[] {
+  const t = token as Token & {
+    tokens?: Token[];
+    items?: Token[];
+    header?: { tokens: Token[] }[];
+    rows?: { tokens: Token[] }[][];
+  };
+  const out: Token[] = [];
+  if (t.tokens) out.push(...t.tokens);
+  if (t.items) out.push(...t.items);
+  if (t.header) for (const cell of t.header) out.push(...cell.tokens);
+  if (t.rows) for (const row of t.rows) for (const cell of row) out.push(...cell.tokens);
+  return out;
+}
+
+/** Whether all of `token` is the renderer's own markup, which the sanitizer would keep as it is. */
+function ownMarkup(token: Token): boolean {
+  if (!OWN_MARKUP.has(token.type)) return false;
+  if (token.type === "text" && "escaped" in token && token.escaped) return false;
+  if (token.type === "code") {
+    if (token.escaped) return false;
+    const lang = /^\S*/.exec((token.lang ?? "").trim())?.[0] ?? "";
+    if (lang !== "" && !ALLOWED_CLASS.test(`language-${lang}`)) return false;
+  }
+  if (token.type === "link" || token.type === "image") {
+    const address = pageAddress(token.href);
+    if (address !== null && !isAllowedAddress(address)) return false;
+  }
+  return children(token).every(ownMarkup);
+}
+
+/** The raw HTML `token` holds, blocks and inline tags alike, in order; "" for none. */
+function rawHtml(token: Token): string {
+  if (token.type === "html") return token.text;
+  let out = "";
+  for (const child of children(token)) out += rawHtml(child);
+  return out;
+}
+
+const VOID: ReadonlySet<string> = new Set([
+  "area", "base", "br", "col", "embed", "hr", "img", "input", "keygen", "link", "meta", "param",
+  "source", "track", "wbr",
+]); // prettier-ignore
+const RAW_TEXT: ReadonlySet<string> = new Set([
+  "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript",
+]); // prettier-ignore
+const TAG = /<!--[\s\S]*?(?:-->|$)|<(\/?)([a-zA-Z][^\s/>]*)(?:[^>"']|"[^"]*"|'[^']*')*(?:>|$)/g;
+
+/**
+ * How many elements are open after `html`, `open` being open before it: raw
+ * HTML that opens an element (a `<details>`, a `<div align>`) wraps the
+ * blocks that follow until it closes, and they are judged with it. A loose
+ * count: where it errs, a run is judged whole that need not be.
+ */
+export function openAfter(html: string, open: number): number {
+  TAG.lastIndex = 0;
+  for (let m = TAG.exec(html); m; m = TAG.exec(html)) {
+    const name = m[2]?.toLowerCase();
+    if (!name || VOID.has(name)) continue;
+    if (m[1]) {
+      open = Math.max(0, open - 1);
+    } else if (!m[0].endsWith("/>")) {
+      open++;
+      if (RAW_TEXT.has(name)) {
+        const close = html.toLowerCase().indexOf(`</${name}`, TAG.lastIndex);
+        if (close < 0) break;
+        TAG.lastIndex = close;
+      }
+    }
+  }
+  return open;
+}
+
+/**
+ * The extension that writes `mark` between runs of top-level blocks: the
+ * output is a run the sanitizer must judge, a mark, a run of the renderer's
+ * own markup, a mark, and so on.
+ */
+export function trustMarks(mark: string): MarkedExtension {
+  return {
+    hooks: {
+      provideParser() {
+        if (!this.block) return Parser.parseInline;
+        return (tokens: Token[], options?: MarkedOptions) => {
+          let out = "";
+          let run: Token[] = [];
+          let trusted = false;
+          let open = 0;
+          for (const token of tokens) {
+            // The space between blocks goes with the run it is in.
+            if (token.type === "space") {
+              run.push(token);
+              continue;
+            }
+            const raw = rawHtml(token);
+            const own = open === 0 && raw === "" && ownMarkup(token);
+            if (raw !== "") open = openAfter(raw, open);
+            if (own !== trusted) {
+              out += Parser.parse(run, options) + mark;
+              run = [];
+              trusted = own;
+            }
+            run.push(token);
+          }
+          return out + Parser.parse(run, options);
+        };
+      },
+    },
+  };
+}
