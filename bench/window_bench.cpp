@@ -414,6 +414,104 @@ void opening(const std::string& path, const std::string& label, int runs, double
     row("window PSS with " + label + " open: " + name, mb(static_cast<double>(kib)), "-", 0, "");
 }
 
+// About `size` bytes of a release history as large projects keep one: a raw
+// HTML table of the releases, then for each release an anchor, a heading,
+// notable changes and a long list of commits, each with links to the commit
+// and its pull request.
+std::string changelog(std::size_t size) {
+  std::string releases = "<table>\n<tr>\n<th>Current</th>\n</tr>\n<tr>\n<td valign=\"top\">\n";
+  for (int r = 0; r < 40; ++r)
+    releases += "<a href=\"#9." + std::to_string(40 - r) + ".0\">9." + std::to_string(40 - r) +
+                ".0</a><br/>\n";
+  std::string out = "# Project 9 ChangeLog\n\n<!--lint disable maximum-line-length-->\n\n" +
+                    releases + "</td>\n</tr>\n</table>\n\n";
+  auto hex = [](unsigned n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%010x", n * 2654435761u);
+    return std::string(buf);
+  };
+  unsigned commit = 1;
+  for (int r = 40; out.size() < size; --r) {
+    const std::string v = "9." + std::to_string(r) + ".0";
+    out += "<a id=\"" + v + "\"></a>\n\n## 2024-05-" + std::to_string(r % 28 + 1) + ", Version " +
+           v + " (Current), @releaser\n\n### Notable Changes\n\n" +
+           "* **crypto**: the `generateKey()` function takes a *length* now " + "([#" +
+           std::to_string(40000 + r) + "](https://github.com/project/project/pull/" +
+           std::to_string(40000 + r) + "))\n* **fs**: a faster `readFile` for large files\n\n" +
+           "### Commits\n\n";
+    for (int c = 0; c < 120; ++c, ++commit) {
+      const std::string h = hex(commit);
+      const std::string pr = std::to_string(30000 + commit % 9000);
+      out += "* \\[[`" + h + "`](https://github.com/project/project/commit/" + h + "c0ffee)] - **" +
+             (c % 3 ? "deps" : "test") + "**: update `lib` to " + std::to_string(c % 7) + "." +
+             std::to_string(c % 11) + ".0 (A. Contributor) [#" + pr +
+             "](https://github.com/project/project/pull/" + pr + ")\n";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// The page's whole pipeline for a document, in the window's engine: the
+// render worker's render with the extras (warm median), and the page's
+// sanitizing and heading ids as the view inserts it (the preparation's own
+// performance entries, median of `runs` opens), against the cmark-gfm command
+// on the same file.
+void pipeline(const std::string& path, const std::string& label, const std::string& target,
+              int runs) {
+  auto render = page_js(R"(
+    const text = await window.__IVREL__.invoke("read_doc", { path: args.path });
+    let id = 0;
+    const render = (worker, t) =>
+      new Promise((resolve, reject) => {
+        const mine = ++id;
+        worker.onmessage = (e) => {
+          if (e.data.id !== mine) return;
+          if (e.data.type === "failed") reject(new Error(e.data.message));
+          if (e.data.type === "rendered") resolve();
+        };
+        worker.onerror = (e) => reject(new Error(String(e.message)));
+        worker.postMessage({ type: "render", id: mine, text: t, extended: true });
+      });
+    const worker = new Worker(args.url, { type: "module" });
+    await render(worker, text);
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const t0 = performance.now();
+      await render(worker, text);
+      times.push(performance.now() - t0);
+    }
+    worker.terminate();
+    times.sort((a, b) => a - b);
+    return times[times.length >> 1];)",
+                        {{"path", path}, {"url", worker_url()}}, 300);
+  std::vector<double> prepare;
+  for (int i = 0; i < runs; ++i) {
+    app().reload();
+    app().pump_for(1.0);
+    (void)open_and_paint(path, 120);
+    auto sum = page_js(R"(
+      const entries = performance.getEntriesByName("ivrel:prepare");
+      if (entries.length === 0) throw new Error("the view measured no preparation");
+      return entries.reduce((s, e) => s + e.duration, 0);)");
+    prepare.push_back(sum.get<double>() / 1e3);
+  }
+  std::vector<std::string> cmark = {
+      "cmark-gfm", "--unsafe", "-e", "table",     "-e", "strikethrough", "-e", "autolink",
+      "-e",        "tasklist", "-e", "footnotes", path};
+  std::vector<double> ref;
+  (void)run_tool(cmark);
+  for (int i = 0; i < 5; ++i) ref.push_back(run_tool(cmark));
+  const double r = median(ref), rendered = render.get<double>() / 1e3, prepared = median(prepare);
+  row("full pipeline " + label + " (render + extras + sanitize + ids) vs cmark-gfm",
+      ms(rendered + prepared), ms(r), (rendered + prepared) / r, target);
+  row("full pipeline " + label + ": render with the extras in the worker (median of 5)",
+      ms(rendered), ms(r), rendered / r, "");
+  row("full pipeline " + label + ": sanitize + ids in the view (median of " + std::to_string(runs) +
+          " opens)",
+      ms(prepared), ms(r), prepared / r, "");
+}
+
 // Words on one line, no line feed, `size` bytes.
 std::string one_line(std::size_t size) {
   static const std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do ";
@@ -525,6 +623,10 @@ int main(int argc, char** argv) {
     attempt("extended none", [&] { extended_rendering(none, "1 MB using none", "<= 1.05"); });
     attempt("extended heavy",
             [&] { extended_rendering(extras, "1 MB using every extra", "<= 1.3"); });
+
+    note("the whole pipeline");
+    const std::string log = dir.file("CHANGELOG.md", changelog(1'000'000));
+    attempt("pipeline 1 MB changelog", [&] { pipeline(log, "1 MB changelog", "<= 2.5", 3); });
 
     note("opening documents in the window");
     attempt("open 5 kB", [&] { opening(small, "5 kB", 5, 30); });
