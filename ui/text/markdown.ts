@@ -2,12 +2,7 @@
 // soft, raw HTML passed through, headings without generated ids.
 import { Lexer, Marked, type MarkedExtension } from "marked";
 import { withoutBom } from "./byteOrderMark";
-import {
-  applyReferenceRules,
-  LINK_TEXT_BRACKETS,
-  protectSpaceLines,
-  referenceRules,
-} from "./referenceRules";
+import { applyReferenceRules, protectSpaceLines, referenceRules } from "./referenceRules";
 
 const OPTIONS = { gfm: true, breaks: false } as const;
 
@@ -84,7 +79,8 @@ const HREF_PARENS = (() => {
   return parens;
 })();
 const LINK_LABEL_SPECIAL =
-  LINK_TEXT_BRACKETS + String.raw`|\\[\s\S]|` + "`+(?!`)[^`]*?`+(?!`)|``+(?=\\])";
+  String.raw`\[(?:\[(?:\\[\s\S]|[^\[\]\\])*\]|\\[\s\S]|[^\[\]\\])*\]|\\[\s\S]|` +
+  "`+(?!`)[^`]*?`+(?!`)|``+(?=\\])";
 
 /**
  * Loops of the inline rules, unrolled. JavaScriptCore's regular expressions pay

@@ -24,10 +24,18 @@ function nestedBrackets(depth: number): string {
 const MARKED_BRACKETS = nestedBrackets(1);
 
 /**
- * The bracket pairs link text may hold here: eight levels, where cmark-gfm
- * takes any number (no real document nests deeper).
+ * The bracket pairs link text may hold where marked's own rule finds no
+ * link: eight levels, where cmark-gfm takes any number (no real document
+ * nests deeper). A rule of its own, tried only then: the deeper pattern in
+ * marked's rule costs JavaScriptCore a quarter more time on every document.
  */
-export const LINK_TEXT_BRACKETS = nestedBrackets(7);
+const DEEP_BRACKETS = nestedBrackets(7);
+
+/** The inline link rule with `DEEP_BRACKETS`, made from marked's own (see applyReferenceRules). */
+let deepLink: { exec(src: string): RegExpExecArray | null } | null = null;
+
+/** How far a link text with deeper brackets is looked for. */
+const DEEP_LOOKAHEAD = 256;
 
 /**
  * A link reference definition's address as marked reads it: no "\s", which
@@ -62,12 +70,34 @@ function replaceIn(
  * reference definitions. Call once, before any other change to the tables.
  */
 export function applyReferenceRules(rules: Record<string, Record<string, unknown>>): void {
-  replaceIn(rules["inline"]!, MARKED_BRACKETS, LINK_TEXT_BRACKETS, [
-    "link",
-    "reflink",
-    "reflinkSearch",
-  ]);
+  const link = (rules["inline"]!["gfm"] as Record<string, unknown>)["link"] as RegExp;
+  // Sticky, so that it is tried where the text starts and nowhere further on.
+  const deep = new RegExp(link.source.split(MARKED_BRACKETS).join(DEEP_BRACKETS), "y");
+  deepLink = {
+    exec(src) {
+      deep.lastIndex = 0;
+      return deep.exec(src);
+    },
+  };
   replaceIn(rules["block"]!, MARKED_DEF_ADDRESS, DEF_ADDRESS, ["def"]);
+}
+
+/**
+ * Whether `src` starts with link text whose brackets nest deeper than
+ * marked's rule takes, closing soon enough to be looked at.
+ */
+function deeplyNested(src: string): boolean {
+  const start = src.startsWith("![") ? 1 : 0;
+  let depth = 0;
+  let deepest = 0;
+  const end = Math.min(src.length, start + DEEP_LOOKAHEAD);
+  for (let i = start; i < end; i++) {
+    const c = src[i];
+    if (c === "\\") i++;
+    else if (c === "[") deepest = Math.max(deepest, ++depth);
+    else if (c === "]" && --depth === 0) return deepest > 3 && src[i + 1] === "(";
+  }
+  return false;
 }
 
 function isEmailLink(token: Tokens.Link): boolean {
@@ -135,6 +165,14 @@ function footnoteParagraphs(footnote: { content?: Token[] }): void {
 
 export const referenceRules: MarkedExtension = {
   tokenizer: {
+    link(src) {
+      const token = Tokenizer.prototype.link.call(this, src);
+      if (token || !deepLink || !deeplyNested(src)) return token;
+      // marked's own link reading, with the deeper rule in place of its own.
+      const inline = { ...this.rules.inline, link: deepLink };
+      const deeper = Object.create(this, { rules: { value: { ...this.rules, inline } } });
+      return Tokenizer.prototype.link.call(deeper, src);
+    },
     url(src) {
       const token = Tokenizer.prototype.url.call(this, src);
       // cmark-gfm's e-mail autolink ends in a letter: "x@1.2.3" and "a@b.c1" are none.
