@@ -163,6 +163,44 @@ function footnoteParagraphs(footnote: { content?: Token[] }): void {
   }
 }
 
+/** Unlinks the addresses in brackets of an inline run, when its source may hold any. */
+function inlineRun(raw: string, tokens: Token[] | undefined): void {
+  if (tokens && raw.includes("[") && (raw.includes("://") || raw.includes("www."))) {
+    unlinkInBrackets(tokens, { open: 0 });
+  }
+}
+
+/** Applies the block rules to `tokens` and every block inside them. */
+function visitBlocks(tokens: Token[]): void {
+  for (const token of tokens) {
+    switch (token.type) {
+      case "paragraph":
+      case "heading":
+      case "text":
+        inlineRun(token.raw, "tokens" in token ? token.tokens : undefined);
+        break;
+      case "table":
+        for (const cell of [...token.header, ...token.rows.flat()])
+          inlineRun(cell.text, cell.tokens);
+        break;
+      case "list":
+        for (const item of token.items as Tokens.ListItem[]) {
+          if (token.loose) checkboxBeforeParagraph(item);
+          visitBlocks(item.tokens);
+        }
+        break;
+      case "footnote":
+        footnoteParagraphs(token as { content?: Token[] });
+        visitBlocks((token as { content?: Token[] }).content ?? []);
+        break;
+      default:
+        // Quotes and alerts hold blocks; the footnotes' section holds the notes found in place.
+        if (token.type !== "footnotes" && "tokens" in token && token.tokens)
+          visitBlocks(token.tokens);
+    }
+  }
+}
+
 export const referenceRules: MarkedExtension = {
   tokenizer: {
     link(src) {
@@ -187,27 +225,11 @@ export const referenceRules: MarkedExtension = {
       return token.block && !token.text.endsWith("\n") ? token.text + "\n" : false;
     },
   },
-  walkTokens(token) {
-    switch (token.type) {
-      case "paragraph":
-      case "heading":
-        unlinkInBrackets(token.tokens ?? [], { open: 0 });
-        break;
-      case "text":
-        if ("tokens" in token && token.tokens) unlinkInBrackets(token.tokens, { open: 0 });
-        break;
-      case "table":
-        for (const cell of [...token.header, ...token.rows.flat()]) {
-          unlinkInBrackets(cell.tokens, { open: 0 });
-        }
-        break;
-      case "list":
-        if (token.loose) (token.items as Tokens.ListItem[]).forEach(checkboxBeforeParagraph);
-        break;
-      case "footnote":
-        footnoteParagraphs(token as { content?: Token[] });
-        break;
-    }
+  hooks: {
+    processAllTokens(tokens) {
+      visitBlocks(tokens);
+      return tokens;
+    },
   },
 };
 

@@ -130,7 +130,8 @@ export function trustMarks(mark: string): MarkedExtension {
               run.push(token);
               continue;
             }
-            const raw = rawHtml(token);
+            // Raw HTML is written with a "<": a block whose source has none holds none.
+            const raw = token.raw.includes("<") ? rawHtml(token) : "";
             const own = open === 0 && raw === "" && ownMarkup(token);
             if (raw !== "") open = openAfter(raw, open);
             if (own !== trusted) {
