@@ -93,7 +93,8 @@ function rules(): string {
     "  .ivrel-diagram { margin: 1em 0; overflow-x: auto; }\n" +
     "  .ivrel-diagram img { max-width: 100%; height: auto; }\n" +
     '  li:has(> input[type="checkbox"]:first-child) { list-style: none; }\n' +
-    '  li > input[type="checkbox"]:first-child { margin: 0 .45em 0 -1.4em; vertical-align: middle; }\n'
+    '  li > input[type="checkbox"]:first-child { margin: 0 .45em 0 -1.4em; vertical-align: middle; }\n' +
+    '  li > input[type="checkbox"]:first-child:has(+ p) { float: left; margin-top: .3em; }\n'
   );
 }
 
