@@ -144,9 +144,13 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
   EXPECT_EQ(r["reply"]["type"], "rendered");
   EXPECT_EQ(r["reply"]["said"], json::parse(R"(["ready", "rendered"])"));
   EXPECT_EQ(r["reply"]["id"], 7);
+  // The renderer's own markup, after the mark that says where it begins.
+  const std::string mark = r["reply"]["doc"]["mark"];
+  EXPECT_TRUE(mark.starts_with("<!--ivrel-") && mark.ends_with("-->") && mark.size() == 45) << mark;
   EXPECT_EQ(r["reply"]["doc"]["html"],
-            "<h1>Hi</h1>\n<ul>\n<li><input checked=\"\" disabled=\"\" "
-            "type=\"checkbox\"> done</li>\n</ul>\n");
+            mark +
+                "<h1>Hi</h1>\n<ul>\n<li><input checked=\"\" disabled=\"\" "
+                "type=\"checkbox\"> done</li>\n</ul>\n");
   EXPECT_EQ(r["reply"]["doc"]["outline"],
             json::parse(R"([{"level": 1, "text": "Hi", "id": "hi"}])"));
   EXPECT_EQ(r["reply"]["doc"]["counts"], json::parse(R"({"words": 2, "characters": 11})"));
