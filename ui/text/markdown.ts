@@ -1,6 +1,6 @@
 // Markdown to an HTML fragment: GitHub Flavored Markdown, soft line breaks kept
 // soft, raw HTML passed through, headings without generated ids.
-import { Lexer, Marked, type MarkedExtension } from "marked";
+import { Hooks, Lexer, Marked, type MarkedExtension } from "marked";
 import { withoutBom } from "./byteOrderMark";
 import { applyReferenceRules, protectSpaceLines, referenceRules } from "./referenceRules";
 
@@ -203,10 +203,29 @@ const FAST_SETEXT: MarkedExtension = {
  * loudly (see `renderMarkdownOrThrow`). The extended renderer builds on it.
  */
 export function markedWith(...extensions: MarkedExtension[]): Marked {
-  return new Marked({ ...OPTIONS, silent: false }, FAST_SETEXT, referenceRules, ...extensions);
+  return withoutIdentityMask(
+    new Marked({ ...OPTIONS, silent: false }, FAST_SETEXT, referenceRules, ...extensions),
+  );
 }
 
-const quiet = new Marked({ ...OPTIONS, silent: true }, FAST_SETEXT, referenceRules);
+/**
+ * `marked` without its default emphasis mask, which leaves the text as it
+ * is: an instance with hooks at all masks every run of inline text through
+ * it, delimiters or none, which costs a tenth of a large document's render
+ * in JavaScriptCore. Without the hook marked masks only the runs that need it
+ * and renders the same. A mask an extension brings stays.
+ */
+function withoutIdentityMask(marked: Marked): Marked {
+  const hooks = marked.defaults.hooks as unknown as Record<string, unknown> | null;
+  if (hooks && hooks["emStrongMask"] === Hooks.prototype.emStrongMask) {
+    hooks["emStrongMask"] = undefined;
+  }
+  return marked;
+}
+
+const quiet = withoutIdentityMask(
+  new Marked({ ...OPTIONS, silent: true }, FAST_SETEXT, referenceRules),
+);
 // The same renderer, except that a failure (a stack overflow on deeply nested
 // input) throws instead of becoming an error paragraph in the output.
 const loud = markedWith();

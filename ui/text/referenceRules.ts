@@ -9,7 +9,15 @@
 //
 // This module imports nothing but marked, so that a test can load it beside an
 // untouched marked to compare the UI's speed-ups against.
-import { Tokenizer, type MarkedExtension, type Token, type Tokens } from "marked";
+import {
+  Lexer,
+  Tokenizer,
+  type MarkedExtension,
+  type MarkedOptions,
+  type Token,
+  type Tokens,
+  type TokensList,
+} from "marked";
 
 /** A balanced pair of brackets holding at most `depth` more levels, as a pattern's source. */
 function nestedBrackets(depth: number): string {
@@ -24,18 +32,19 @@ function nestedBrackets(depth: number): string {
 const MARKED_BRACKETS = nestedBrackets(1);
 
 /**
- * The bracket pairs link text may hold where marked's own rule finds no
- * link: eight levels, where cmark-gfm takes any number (no real document
- * nests deeper). A rule of its own, tried only then: the deeper pattern in
- * marked's rule costs JavaScriptCore a quarter more time on every document.
+ * The bracket pairs link text may hold in a run of text marked read with
+ * brackets nested deeper than its own rule takes: eight levels, where
+ * cmark-gfm takes any number (no real document nests deeper). Such a run is
+ * read again with a rule of its own; the deeper pattern in marked's rule
+ * costs JavaScriptCore a quarter more time on every document.
  */
 const DEEP_BRACKETS = nestedBrackets(7);
 
 /** The inline link rule with `DEEP_BRACKETS`, made from marked's own (see applyReferenceRules). */
 let deepLink: { exec(src: string): RegExpExecArray | null } | null = null;
 
-/** How far a link text with deeper brackets is looked for. */
-const DEEP_LOOKAHEAD = 256;
+/** A run that may hold such link text: four "[" with no "]" between them. */
+const DEEP_OPENING = /\[[^\]]*\[[^\]]*\[[^\]]*\[/;
 
 /**
  * A link reference definition's address as marked reads it: no "\s", which
@@ -45,6 +54,14 @@ const DEEP_LOOKAHEAD = 256;
  */
 const MARKED_DEF_ADDRESS = String.raw`[^<\s][^\s]*`;
 const DEF_ADDRESS = String.raw`[^<\x00-\x20][^\x00-\x20]*`;
+
+/**
+ * The domain of a bare e-mail address in marked's autolink rule, and as
+ * cmark-gfm reads it: ending in a letter, so "name@1.2.3" (a version) and
+ * "a@b.c1" are no addresses.
+ */
+const MARKED_EMAIL_DOMAIN = String.raw`(@)[a-zA-Z0-9-_]+(?:\.[a-zA-Z0-9-_]*[a-zA-Z0-9])+(?![\w-])`;
+const EMAIL_DOMAIN = String.raw`(@)[a-zA-Z0-9-_]+(?:\.[a-zA-Z0-9-_]*[a-zA-Z0-9])*\.[a-zA-Z0-9-_]*[a-zA-Z](?![\w-])`;
 
 function replaceIn(
   table: Record<string, unknown>,
@@ -80,24 +97,7 @@ export function applyReferenceRules(rules: Record<string, Record<string, unknown
     },
   };
   replaceIn(rules["block"]!, MARKED_DEF_ADDRESS, DEF_ADDRESS, ["def"]);
-}
-
-/**
- * Whether `src` starts with link text whose brackets nest deeper than
- * marked's rule takes, closing soon enough to be looked at.
- */
-function deeplyNested(src: string): boolean {
-  const start = src.startsWith("![") ? 1 : 0;
-  let depth = 0;
-  let deepest = 0;
-  const end = Math.min(src.length, start + DEEP_LOOKAHEAD);
-  for (let i = start; i < end; i++) {
-    const c = src[i];
-    if (c === "\\") i++;
-    else if (c === "[") deepest = Math.max(deepest, ++depth);
-    else if (c === "]" && --depth === 0) return deepest > 3 && src[i + 1] === "(";
-  }
-  return false;
+  replaceIn(rules["inline"]!, MARKED_EMAIL_DOMAIN, EMAIL_DOMAIN, ["url"]);
 }
 
 function isEmailLink(token: Tokens.Link): boolean {
@@ -116,9 +116,11 @@ function isAddressLink(token: Token): token is Tokens.Link {
  */
 function unlinkInBrackets(tokens: Token[], depth: { open: number }): void {
   const count = (text: string) => {
-    for (const c of text) {
-      if (c === "[") depth.open++;
-      else if (c === "]" && depth.open > 0) depth.open--;
+    if (!text.includes("[") && !text.includes("]")) return;
+    for (let i = 0; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      if (c === 91 /* [ */) depth.open++;
+      else if (c === 93 /* ] */ && depth.open > 0) depth.open--;
     }
   };
   for (let i = 0; i < tokens.length; i++) {
@@ -170,13 +172,19 @@ function inlineRun(raw: string, tokens: Token[] | undefined): void {
   }
 }
 
+/** Reads a run of inline text again with the deeper link rule. */
+type Relex = (text: string) => Token[];
+
 /** Applies the block rules to `tokens` and every block inside them. */
-function visitBlocks(tokens: Token[]): void {
+function visitBlocks(tokens: Token[], relex: Relex): void {
   for (const token of tokens) {
     switch (token.type) {
       case "paragraph":
       case "heading":
       case "text":
+        if ("tokens" in token && token.tokens && DEEP_OPENING.test(token.text)) {
+          token.tokens = relex(token.text);
+        }
         inlineRun(token.raw, "tokens" in token ? token.tokens : undefined);
         break;
       case "table":
@@ -186,38 +194,42 @@ function visitBlocks(tokens: Token[]): void {
       case "list":
         for (const item of token.items as Tokens.ListItem[]) {
           if (token.loose) checkboxBeforeParagraph(item);
-          visitBlocks(item.tokens);
+          visitBlocks(item.tokens, relex);
         }
         break;
       case "footnote":
         footnoteParagraphs(token as { content?: Token[] });
-        visitBlocks((token as { content?: Token[] }).content ?? []);
+        visitBlocks((token as { content?: Token[] }).content ?? [], relex);
         break;
       default:
         // Quotes and alerts hold blocks; the footnotes' section holds the notes found in place.
         if (token.type !== "footnotes" && "tokens" in token && token.tokens)
-          visitBlocks(token.tokens);
+          visitBlocks(token.tokens, relex);
     }
   }
 }
 
+/**
+ * An inline reader as the document's own, but with the deeper link rule: its
+ * options, its link references and its extensions' state (the footnotes
+ * read so far) are the document's.
+ */
+function deepReader(options: MarkedOptions, document: Token[]): Relex {
+  let lexer: Lexer | null = null;
+  return (text) => {
+    if (!lexer) {
+      const tokenizer = new Tokenizer();
+      lexer = new Lexer({ ...options, tokenizer });
+      lexer.tokens = document as TokensList;
+      // Set once the lexer has given the tokenizer the document's tables.
+      const rules = tokenizer.rules as unknown as { inline: Record<string, unknown> };
+      tokenizer.rules = { ...rules, inline: { ...rules.inline, link: deepLink } } as never;
+    }
+    return lexer.inlineTokens(text);
+  };
+}
+
 export const referenceRules: MarkedExtension = {
-  tokenizer: {
-    link(src) {
-      const token = Tokenizer.prototype.link.call(this, src);
-      if (token || !deepLink || !deeplyNested(src)) return token;
-      // marked's own link reading, with the deeper rule in place of its own.
-      const inline = { ...this.rules.inline, link: deepLink };
-      const deeper = Object.create(this, { rules: { value: { ...this.rules, inline } } });
-      return Tokenizer.prototype.link.call(deeper, src);
-    },
-    url(src) {
-      const token = Tokenizer.prototype.url.call(this, src);
-      // cmark-gfm's e-mail autolink ends in a letter: "x@1.2.3" and "a@b.c1" are none.
-      if (token && isEmailLink(token) && !/[A-Za-z]$/.test(token.text)) return undefined;
-      return token;
-    },
-  },
   renderer: {
     html(token) {
       // Each raw HTML block ends its line, as in cmark-gfm: two blocks in a row
@@ -227,7 +239,7 @@ export const referenceRules: MarkedExtension = {
   },
   hooks: {
     processAllTokens(tokens) {
-      visitBlocks(tokens);
+      visitBlocks(tokens, deepReader(this.options, tokens));
       return tokens;
     },
   },

@@ -35,20 +35,26 @@ function pageAddress(href: string): string | null {
   }
 }
 
-/** The child tokens of `token`, wherever marked keeps them. */
-function children(token: Token): Token[] {
-  const t = token as Token & {
-    tokens?: Token[];
-    items?: Token[];
-    header?: { tokens: Token[] }[];
-    rows?: { tokens: Token[] }[][];
-  };
-  const out: Token[] = [];
-  if (t.tokens) out.push(...t.tokens);
-  if (t.items) out.push(...t.items);
-  if (t.header) for (const cell of t.header) out.push(...cell.tokens);
-  if (t.rows) for (const row of t.rows) for (const cell of row) out.push(...cell.tokens);
-  return out;
+/** The token lists `token` holds its children in, wherever marked keeps them. */
+interface Holder {
+  readonly tokens?: Token[];
+  readonly items?: Token[];
+  readonly header?: { tokens: Token[] }[];
+  readonly rows?: { tokens: Token[] }[][];
+}
+
+/** Whether `test` holds for every child of `token` (no lists are built: this runs on every token). */
+function everyChild(token: Token, test: (child: Token) => boolean): boolean {
+  const t = token as Token & Holder;
+  if (t.tokens) for (const c of t.tokens) if (!test(c)) return false;
+  if (t.items) for (const c of t.items) if (!test(c)) return false;
+  if (t.header)
+    for (const cell of t.header) for (const c of cell.tokens) if (!test(c)) return false;
+  if (t.rows) {
+    for (const row of t.rows)
+      for (const cell of row) for (const c of cell.tokens) if (!test(c)) return false;
+  }
+  return true;
 }
 
 /** Whether all of `token` is the renderer's own markup, which the sanitizer would keep as it is. */
@@ -64,14 +70,17 @@ function ownMarkup(token: Token): boolean {
     const address = pageAddress(token.href);
     if (address !== null && !isAllowedAddress(address)) return false;
   }
-  return children(token).every(ownMarkup);
+  return everyChild(token, ownMarkup);
 }
 
 /** The raw HTML `token` holds, blocks and inline tags alike, in order; "" for none. */
 function rawHtml(token: Token): string {
   if (token.type === "html") return token.text;
   let out = "";
-  for (const child of children(token)) out += rawHtml(child);
+  everyChild(token, (child) => {
+    out += rawHtml(child);
+    return true;
+  });
   return out;
 }
 
