@@ -627,6 +627,10 @@ int main(int argc, char** argv) {
     note("the whole pipeline");
     const std::string log = dir.file("CHANGELOG.md", changelog(1'000'000));
     attempt("pipeline 1 MB changelog", [&] { pipeline(log, "1 MB changelog", "<= 2.5", 3); });
+    // IVREL_BENCH_CHANGELOG=FILE measures a real release history the same way.
+    if (const char* real = std::getenv("IVREL_BENCH_CHANGELOG"); real && *real)
+      attempt("pipeline real changelog",
+              [&] { pipeline(fs::absolute(real), fs::path(real).filename().string(), "", 3); });
 
     note("opening documents in the window");
     attempt("open 5 kB", [&] { opening(small, "5 kB", 5, 30); });
