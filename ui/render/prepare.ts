@@ -8,13 +8,9 @@ import { withoutMarks } from "./trustedPieces";
 
 const HEADINGS = "h1, h2, h3, h4, h5, h6";
 
-/**
- * A heading's text as its slug is made from: as it stands, since the sites'
- * rule turns each space into a "-" ("Version 0.3  (2012)" is
- * "version-03--2012").
- */
+/** A heading's text as a reader sees it: whitespace runs as one space, trimmed. */
 export function headingText(heading: Element): string {
-  return heading.textContent ?? "";
+  return (heading.textContent ?? "").replace(/\s+/g, " ").trim();
 }
 
 /**
@@ -24,7 +20,9 @@ export function headingText(heading: Element): string {
  */
 export function giveHeadingIds(root: ParentNode, slugger: GithubSlugger, prefix: string): void {
   for (const heading of root.querySelectorAll(HEADINGS)) {
-    const slug = slugger.slug(headingText(heading));
+    // The slug from the text as it stands: the sites' rule turns each space
+    // into a "-" ("Version 0.3  (2012)" is "version-03--2012").
+    const slug = slugger.slug(heading.textContent ?? "");
     if (!heading.id) heading.id = prefix + slug;
   }
 }
