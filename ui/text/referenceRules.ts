@@ -83,8 +83,9 @@ function replaceIn(
 
 /**
  * Changes marked's shared rule tables (`Lexer.rules`) where the rules
- * themselves part from cmark-gfm: deeper brackets in link text, and link
- * reference definitions. Call once, before any other change to the tables.
+ * themselves part from cmark-gfm (link reference definitions, e-mail
+ * autolinks), and makes the deeper link rule from marked's own. Call once,
+ * before any other change to the tables.
  */
 export function applyReferenceRules(rules: Record<string, Record<string, unknown>>): void {
   const link = (rules["inline"]!["gfm"] as Record<string, unknown>)["link"] as RegExp;
