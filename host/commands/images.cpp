@@ -188,6 +188,22 @@ std::optional<std::string> percent_decoded(std::string_view s) {
 
 }  // namespace
 
+bool declares_entities(std::string_view svg) {
+  auto find_nocase = [&](std::string_view what, std::size_t from) {
+    auto at = std::search(
+        svg.begin() + static_cast<std::ptrdiff_t>(from), svg.end(), what.begin(), what.end(),
+        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return at == svg.end() ? std::string_view::npos : static_cast<std::size_t>(at - svg.begin());
+  };
+  if (find_nocase("<!entity", 0) != std::string_view::npos) return true;
+  for (auto at = find_nocase("<!doctype", 0); at != std::string_view::npos;
+       at = find_nocase("<!doctype", at + 1)) {
+    auto end = svg.find_first_of("[>", at);
+    if (end != std::string_view::npos && svg[end] == '[') return true;
+  }
+  return false;
+}
+
 bool could_be_svg(std::string_view head) {
   auto s = skip_bom_and_space(head);
   return !s.empty() && s.front() == '<';
@@ -214,6 +230,7 @@ result<image> read_checked_image(const image_reader& read, std::size_t limit) {
   // One byte past the limit tells a file that grew, or a size nobody announced.
   if (auto r = read_until(read, data, limit + 1); !r) return fail(r.message());
   if (data.size() > limit) return fail(std::string(k_image_too_large));
+  if (*type == "image/svg+xml" && declares_entities(data)) return fail(std::string(k_svg_entities));
   return image{std::string(*type), std::move(data)};
 }
 

@@ -27,6 +27,8 @@ inline constexpr std::size_t k_svg_head_bytes = 4096;
 inline constexpr std::string_view k_not_regular = "not a regular file";
 inline constexpr std::string_view k_not_image = "not an image";
 inline constexpr std::string_view k_image_too_large = "larger than the 50 MB image limit";
+inline constexpr std::string_view k_svg_entities =
+    "an SVG that declares entities, which could expand without end";
 
 struct image {
   std::string type;  // the media type, such as "image/png"
@@ -45,13 +47,20 @@ std::optional<std::string_view> sniff_image(std::string_view head);
 // read further than k_magic_bytes.
 bool could_be_svg(std::string_view head);
 
+// True when SVG markup declares entities of its own: a doctype with an
+// internal subset, or an entity declaration anywhere. A few hundred bytes of
+// nested entities expand to gigabytes in the engine's XML parser, which holds
+// the page meanwhile; no drawing needs them.
+bool declares_entities(std::string_view svg);
+
 // Reads one image's bytes: fills up to `n` bytes at `into` and answers how
 // many, 0 at the end, or the failure's text.
 using image_reader = std::function<result<std::size_t>(char* into, std::size_t n)>;
 
 // Reads an image through `read` under the checks of read_image: content of a
-// kind sniff_image knows, at most `limit` bytes. Reads k_magic_bytes first,
-// more only for what could be SVG, and the rest only of an image.
+// kind sniff_image knows, at most `limit` bytes, and no SVG that declares
+// entities. Reads k_magic_bytes first, more only for what could be SVG, and
+// the rest only of an image.
 result<image> read_checked_image(const image_reader& read, std::size_t limit = k_image_limit);
 
 // The image at `path` (links followed): only a regular file of at most

@@ -164,6 +164,59 @@ TEST(read_checked_image, reads_no_more_than_the_check_needs) {
             "larger than the 50 MB image limit");
 }
 
+// The billion-laughs attack: nine levels of ten references, 3 GB once expanded.
+std::string entity_bomb() {
+  std::string svg = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY a \"lol\">\n";
+  for (char c = 'b'; c <= 'j'; ++c) {
+    svg += "<!ENTITY "s + c + " \"";
+    for (int i = 0; i < 10; ++i) svg += "&"s + static_cast<char>(c - 1) + ";";
+    svg += "\">\n";
+  }
+  return svg + "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&j;</text></svg>\n";
+}
+
+TEST(declares_entities, finds_an_internal_subset_or_a_declaration_anywhere) {
+  struct row {
+    const char* name;
+    std::string svg;
+    bool declares;
+  };
+  const row rows[] = {
+      {"billion laughs", entity_bomb(), true},
+      {"an empty internal subset", "<!DOCTYPE svg []><svg/>", true},
+      {"a lower-case doctype with a subset", "<!doctype svg\n[ <!-- x --> ]><svg/>", true},
+      {"a declaration in the body", k_svg + "<!EnTiTy x \"y\">", true},
+      {"a second doctype with a subset", "<!DOCTYPE svg><!DOCTYPE svg [ ]><svg/>", true},
+      {"plain svg", k_svg, false},
+      {"the usual public doctype",
+       "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+       "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n" +
+           k_svg,
+       false},
+      {"a bracket after the doctype ends", "<!DOCTYPE svg><svg><text>[1]</text></svg>", false},
+      {"character and built-in references", "<svg><text>&amp;&#x41;&lt;</text></svg>", false},
+      {"a doctype never closed", "<!DOCTYPE svg", false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(declares_entities(r.svg), r.declares) << r.name;
+}
+
+TEST(read_image, refuses_an_svg_that_declares_entities_and_serves_one_that_does_not) {
+  scratch dir;
+  EXPECT_LT(entity_bomb().size(), 700u);
+  auto bomb = read_image(dir.file("bomb.svg", entity_bomb()));
+  ASSERT_FALSE(bomb);
+  EXPECT_EQ(bomb.message(), k_svg_entities);
+  // Found past the first 4 kB too, where the check for an SVG no longer looks.
+  auto late = read_image(dir.file("late.svg", k_svg + std::string(8192, ' ') + "<!ENTITY x 'y'>"));
+  EXPECT_EQ(late.message(), k_svg_entities);
+  // A PNG's bytes may hold the same text: only markup is judged.
+  auto png = read_image(dir.file("a.png", k_png + "<!ENTITY x 'y'>"));
+  EXPECT_TRUE(png) << png.message();
+  auto fine = read_image(dir.file("fine.svg", "<!DOCTYPE svg>\n" + k_svg));
+  ASSERT_TRUE(fine) << fine.message();
+  EXPECT_EQ(fine.value().type, "image/svg+xml");
+}
+
 TEST(image_source_of, reads_file_paths_and_web_addresses_and_nothing_else) {
   using kind = image_source::kind;
   struct row {

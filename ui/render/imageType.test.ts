@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { sniffImageType } from "./imageType";
+import { entityBomb } from "./__fixtures__/entityBomb";
+import { dataContent, declaresEntities, refusedDataImage, sniffImageType } from "./imageType";
 
 const bytes = (...parts: (string | number[])[]) =>
   new Uint8Array(
@@ -36,5 +37,53 @@ describe("sniffImageType", () => {
     ["empty", bytes(), null],
   ])("%s", (_name, head, type) => {
     expect(sniffImageType(head)).toBe(type);
+  });
+});
+
+const SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>';
+
+describe("declaresEntities", () => {
+  it.each([
+    ["billion laughs", entityBomb(), true],
+    ["an empty internal subset", "<!DOCTYPE svg []><svg/>", true],
+    ["a lower-case doctype with a subset", "<!doctype svg\n[ <!-- x --> ]><svg/>", true],
+    ["a declaration in the body", SVG + '<!EnTiTy x "y">', true],
+    ["plain svg", SVG, false],
+    [
+      "the usual public doctype",
+      '<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">' +
+        SVG,
+      false,
+    ],
+    ["a bracket after the doctype ends", "<!DOCTYPE svg><svg><text>[1]</text></svg>", false],
+    ["character and built-in references", "<svg><text>&amp;&#x41;</text></svg>", false],
+  ])("%s", (_name, markup, declares) => {
+    expect(declaresEntities(markup)).toBe(declares);
+  });
+});
+
+describe("refusedDataImage", () => {
+  const bomb = entityBomb();
+  it.each([
+    ["base64", `data:image/svg+xml;base64,${btoa(bomb)}`, true],
+    [
+      "base64 with spaces in it",
+      `data:image/svg+xml;base64,${btoa(bomb).replace(/(.{60})/g, "$1 ")}`,
+      true,
+    ],
+    ["percent-encoded", `data:image/svg+xml;charset=utf-8,${encodeURIComponent(bomb)}`, true],
+    ["as it stands", `data:image/svg+xml,${bomb}`, true],
+    ["another type named", `DATA:text/plain;BASE64,${btoa(bomb)}`, true],
+    ["a plain svg", `data:image/svg+xml,${encodeURIComponent(SVG)}`, false],
+    ["a png", "data:image/png;base64,iVBORw0KGgo=", false],
+    ["bad base64", "data:image/svg+xml;base64,@@@", false],
+    ["no content", "data:image/svg+xml", false],
+  ])("%s", (_name, address, refused) => {
+    expect(refusedDataImage(address)).toBe(refused);
+  });
+
+  it("decodes both encodings to the same bytes", () => {
+    expect(dataContent("data:;base64,PCFFTlRJVFk+")).toBe("<!ENTITY>");
+    expect(dataContent("data:,%3C!ENTITY%3e%zz")).toBe("<!ENTITY>%zz");
   });
 });

@@ -71,6 +71,42 @@ function isSvg(text: string): boolean {
   return /^<svg[ \t\r\n>/]/.test(s);
 }
 
+/**
+ * Whether SVG markup declares entities of its own: a doctype with an internal
+ * subset, or an entity declaration anywhere. A few hundred bytes of nested
+ * entities expand to gigabytes in the engine's XML parser, which holds the
+ * page meanwhile; no drawing needs them, so such an SVG is never shown.
+ */
+export function declaresEntities(markup: string): boolean {
+  return /<!ENTITY|<!DOCTYPE[^[>]*\[/i.test(markup);
+}
+
+/**
+ * The content of a `data:` address, a character per byte (base64 decoded,
+ * percent escapes undone), or null when it has no content or bad base64.
+ */
+export function dataContent(address: string): string | null {
+  const comma = address.indexOf(",");
+  if (!/^data:/i.test(address) || comma < 0) return null;
+  const body = address.slice(comma + 1);
+  if (/;[ \t]*base64[ \t]*$/i.test(address.slice(5, comma))) {
+    try {
+      return atob(body.replace(/[ \t\r\n\f]+/g, ""));
+    } catch {
+      return null;
+    }
+  }
+  return body.replace(/%([0-9a-f]{2})/gi, (_, hex: string) =>
+    String.fromCharCode(parseInt(hex, 16)),
+  );
+}
+
+/** Whether the image at the `data:` address is an SVG that declares entities (see declaresEntities). */
+export function refusedDataImage(address: string): boolean {
+  const content = dataContent(address);
+  return content !== null && declaresEntities(content);
+}
+
 /** The media type of the image whose content begins with `head` (up to SVG_HEAD_BYTES), or null. */
 export function sniffImageType(head: Uint8Array): string | null {
   const binary = sniffBinary(head);

@@ -5,7 +5,9 @@ import {
   markFailedImage,
   prepareImages,
   type ImagePolicy,
+  REFUSED_IMAGE,
 } from "./images";
+import { entityBomb } from "./__fixtures__/entityBomb";
 
 /** Local images as the host's image space names them; web images blocked unless `web`. */
 function policy(base: string | null, web = false): ImagePolicy {
@@ -42,6 +44,7 @@ describe("prepareImages", () => {
     ["file:///x/y%20z.gif", { src: "/.image/file/x/y%20z.gif", placeholder: null }],
     ["my pic.png", { src: "/.image/file/home/me/proj/my%20pic.png", placeholder: null }],
     ["data:image/png;base64,AAAA", { src: "data:image/png;base64,AAAA", placeholder: null }],
+    [`data:image/svg+xml;base64,${btoa(entityBomb())}`, { src: null, placeholder: "refused" }],
     ["https://ci.example/badge.svg", { src: null, placeholder: "remote" }],
     ["http://ci.example/badge.svg", { src: null, placeholder: "remote" }],
     ["//ci.example/x.png", { src: null, placeholder: "missing" }],
@@ -112,6 +115,18 @@ describe("prepareImages", () => {
       "/.image/file/home/me/proj/a.png%2C 1x, /.image/file/home/me/proj/b.png%2C 480w, " +
         "data:image/png;base64,AAA= 2.5x",
     );
+  });
+
+  it("refuses an SVG data: address that declares entities, as the source and as a candidate, with its reason", () => {
+    const bomb = `data:image/svg+xml;base64,${btoa(entityBomb())}`;
+    const root = prepared(
+      `<img src="${bomb}" alt="Chart"><img src="a.png" srcset="${bomb} 2x, b.png 1x">`,
+      policy(DOC),
+    );
+    const [refused, other] = [...root.querySelectorAll("img")];
+    expect(shown(refused!)).toEqual({ src: null, placeholder: "refused", alt: "Chart" });
+    expect(refused!.getAttribute("title")).toBe(REFUSED_IMAGE);
+    expect(other!.getAttribute("srcset")).toBe("/.image/file/home/me/proj/b.png 1x");
   });
 
   it("loads held web images once the policy allows them, local ones left as they are", () => {

@@ -2,6 +2,7 @@
 // document source (relative ones resolved against the document's place),
 // web images only when the reader allows them, and a placeholder with the
 // image's alternative text for everything else.
+import { refusedDataImage } from "./imageType";
 import { parseSrcset, srcsetText, type SrcsetCandidate } from "./srcset";
 
 /** How the images of one document are shown. */
@@ -17,8 +18,15 @@ export interface ImagePolicy {
   remote(url: URL): string | null;
 }
 
-/** Why an image shows its placeholder: a blocked web image, or a local one that is not there. */
-export type Placeholder = "remote" | "missing";
+/**
+ * Why an image shows its placeholder: a blocked web image, a local one that
+ * is not there, or one the page refuses to draw (an SVG that declares entities).
+ */
+export type Placeholder = "remote" | "missing" | "refused";
+
+/** What a refused image's placeholder says, as its tooltip. */
+export const REFUSED_IMAGE =
+  "Not shown: this SVG declares entities, which could expand without end.";
 
 /** The attribute that marks a placeholder; its value is a `Placeholder`. */
 export const PLACEHOLDER = "data-placeholder";
@@ -31,12 +39,14 @@ const WEB = /^https?:/i;
 type Target =
   | { readonly kind: "load"; readonly address: string | Promise<string | null> }
   | { readonly kind: "blocked" }
-  | { readonly kind: "missing" };
+  | { readonly kind: "missing" }
+  | { readonly kind: "refused" };
 
 /** What one address becomes under `policy`. */
 export function imageTarget(address: string, policy: ImagePolicy): Target {
   const trimmed = address.trim();
-  if (/^data:/i.test(trimmed)) return { kind: "load", address: trimmed };
+  if (/^data:/i.test(trimmed))
+    return refusedDataImage(trimmed) ? { kind: "refused" } : { kind: "load", address: trimmed };
   if (WEB.test(trimmed)) {
     let url: URL;
     try {
@@ -66,6 +76,7 @@ function markPlaceholder(img: Element, why: Placeholder, address: string | null)
   img.removeAttribute("src");
   img.removeAttribute("srcset");
   img.setAttribute(PLACEHOLDER, why);
+  if (why === "refused") img.setAttribute("title", REFUSED_IMAGE);
   // The placeholder shows the alternative text; one without any names its file.
   if (!img.getAttribute("alt")) {
     const name = (address ?? "").split(/[?#]/)[0]!.split("/").pop() ?? "";
@@ -135,7 +146,7 @@ function rewrite(el: Element, policy: ImagePolicy): void {
   if (target.kind !== "load") {
     // A candidate of its own srcset may still show.
     if (set.kept) el.removeAttribute("src");
-    else markPlaceholder(el, target.kind === "blocked" ? "remote" : "missing", src);
+    else markPlaceholder(el, target.kind === "blocked" ? "remote" : target.kind, src);
     return;
   }
   el.removeAttribute("src");

@@ -2,7 +2,7 @@
 // and handles where the browser has them, an input element where it does not,
 // and downloads for whatever cannot be written in place.
 import { findInBrowserFolder, newFindWorker, type FindWorker } from "../folderFind/browserFind";
-import { sniffImageType, SVG_HEAD_BYTES } from "../render/imageType";
+import { declaresEntities, sniffImageType, SVG_HEAD_BYTES } from "../render/imageType";
 import { decodeUtf8Strict } from "../text/decodeUtf8Strict";
 import { isTextName, TEXT_EXTENSIONS, TEXT_FILTER_LABEL } from "../text/names";
 import { sortTree } from "../text/sortTree";
@@ -405,6 +405,7 @@ export class BrowserDocSource implements DocSource {
         if (file.size > IMAGE_LIMIT) return null;
         const head = new Uint8Array(await file.slice(0, SVG_HEAD_BYTES).arrayBuffer());
         const type = sniffImageType(head);
+        if (type === "image/svg+xml" && declaresEntities(await file.text())) return null;
         return type ? new Blob([file], { type }) : null;
       } catch {
         return null;
