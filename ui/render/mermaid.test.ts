@@ -37,6 +37,7 @@ vi.mock("mermaid", () => ({
 
 const { drawDiagrams, mermaidConfig, svgImageSource, withDrawings } = await import("./mermaid");
 const { sanitizeForExport } = await import("./sanitize");
+const { DIAGRAM_LINKS, DIAGRAM_TEXT } = await import("./diagramSize");
 
 function article(html: string): HTMLElement {
   const a = document.createElement("article");
@@ -61,9 +62,39 @@ describe("diagrams", () => {
         theme: dark ? "dark" : "default",
       });
       expect(mermaidConfig(dark).secure).toEqual(
-        expect.arrayContaining(["securityLevel", "htmlLabels", "theme", "secure"]),
+        expect.arrayContaining([
+          "securityLevel",
+          "htmlLabels",
+          "theme",
+          "secure",
+          "maxTextSize",
+          "maxEdges",
+          "suppressErrorRendering",
+        ]),
       );
+      expect(mermaidConfig(dark)).toMatchObject({
+        maxEdges: DIAGRAM_LINKS,
+        maxTextSize: DIAGRAM_TEXT,
+        suppressErrorRendering: true,
+      });
     }
+  });
+
+  it("shows a diagram too large to lay out as its source and why, without asking mermaid", async () => {
+    const big =
+      "graph TD\n" +
+      Array.from({ length: DIAGRAM_LINKS + 1 }, (_, i) => `  A${i} --&gt; B${i}`).join("\n");
+    const a = article(
+      `<pre class="mermaid"><code>${big}\n</code></pre><pre class="mermaid"><code>graph TD; A--&gt;B\n</code></pre>`,
+    );
+    expect(await drawDiagrams(a, true)).toBe(2);
+    expect(calls.render).toEqual(["graph TD; A-->B"]);
+    const [tooLarge, drawn] = a.querySelectorAll("figure.ivrel-diagram");
+    expect(tooLarge!.querySelector("pre > code")?.textContent).toBe(big.replace(/&gt;/g, ">"));
+    expect(tooLarge!.querySelector("figcaption")?.textContent).toBe(
+      `Diagram not drawn: too large to draw here (${DIAGRAM_LINKS + 1} links; at most ${DIAGRAM_LINKS})`,
+    );
+    expect(drawn!.querySelector("img")).not.toBeNull();
   });
 
   it.each([

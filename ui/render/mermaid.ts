@@ -3,7 +3,9 @@
 // a DOM), loading mermaid only when a document has such a block. Each drawing
 // becomes an image of its SVG, so the SVG's own style sheet applies inside the
 // image while nothing in it can run, load or reach the page. A diagram that
-// fails shows its source and the error.
+// fails, or is too large to lay out in good time (see diagramSize), shows its
+// source and why.
+import { DIAGRAM_LINKS, DIAGRAM_TEXT, tooLargeToDraw } from "./diagramSize";
 
 /** The class of a fence left for drawing, and of a drawn diagram's figure. */
 export const DIAGRAM_FENCE = "pre.mermaid";
@@ -28,8 +30,21 @@ export function mermaidConfig(dark: boolean) {
     htmlLabels: false,
     flowchart: { htmlLabels: false },
     // Keys a diagram's own directive may not set.
-    secure: ["secure", "securityLevel", "startOnLoad", "maxTextSize", "htmlLabels", "theme"],
-    maxTextSize: 200_000,
+    secure: [
+      "secure",
+      "securityLevel",
+      "startOnLoad",
+      "maxTextSize",
+      "maxEdges",
+      "suppressErrorRendering",
+      "htmlLabels",
+      "theme",
+    ],
+    // Mermaid's own bounds, behind the count of tooLargeToDraw.
+    maxTextSize: DIAGRAM_TEXT,
+    maxEdges: DIAGRAM_LINKS,
+    // A failure throws instead of drawing mermaid's error picture: the page shows its own.
+    suppressErrorRendering: true,
   };
 }
 
@@ -106,6 +121,11 @@ function showFailure(figure: HTMLElement, source: string, err: unknown): void {
 }
 
 async function drawInto(mermaid: Mermaid, figure: HTMLElement, source: string): Promise<void> {
+  const tooLarge = tooLargeToDraw(source);
+  if (tooLarge !== null) {
+    showFailure(figure, source, tooLarge);
+    return;
+  }
   const id = `ivrel-diagram-${++counter}`;
   try {
     const { svg } = await mermaid.render(id, source);
