@@ -15,9 +15,6 @@ import type { CodeHighlight } from "./highlight";
 
 export type { CodeHighlight } from "./highlight";
 
-/** Highlighting in one render may take this long before later blocks stay plain. */
-export const HIGHLIGHT_BUDGET_MS = 5000;
-
 function escapeHtml(text: string): string {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 }
@@ -91,9 +88,9 @@ export async function renderExtended(
     html,
     codeBlocks: code.length,
     highlight: async (first = code.length) => {
-      const { highlightInto } = await loadHighlighting();
+      const { highlightInto, HIGHLIGHT_BUDGET } = await loadHighlighting();
       // Highlighting finds the blocks in the HTML as the renderer wrote them.
-      const done = highlightInto(parsed, code.slice(0, first), HIGHLIGHT_BUDGET_MS, plainCode);
+      const done = highlightInto(parsed, code.slice(0, first), HIGHLIGHT_BUDGET, plainCode);
       return {
         html: source.restore(done.html),
         blocks: done.blocks.map((b) => ({

@@ -4,8 +4,9 @@
 // such block's markup (see `recordCode`), and highlighting replaces exactly
 // those, so the document is not parsed a second time. A block over
 // BLOCK_LIMIT, or any block once the budget is spent, stays plain, so a huge
-// document still ends in good time. Each highlighted block is answered, so
-// the page can put its colours into the block it already shows.
+// document still ends in good time, and the page, which puts each highlighted
+// block's colours into the block it already shows, has a bounded amount of
+// work to do whatever the document.
 import hljs from "highlight.js/lib/common";
 // Types only: this chunk loads into the render worker later, and importing the
 // worker's own modules would have the worker run its script a second time.
@@ -21,29 +22,42 @@ export interface CodeHighlight {
 }
 
 /**
- * `html` with the recorded `blocks` highlighted, in order: `budgetMs` of
- * highlighting in all, measured by `now`; later blocks stay plain. Each block
- * gets the markup `plainCode` writes around its highlighted text.
+ * What highlighting a block costs, in characters of code: its text, plus
+ * what the page pays for each block besides its text (finding it, judging
+ * its markup, laying it out again).
+ */
+export const BLOCK_COST = 256;
+
+/**
+ * The most a document's highlighting may cost (see BLOCK_COST): a megabyte
+ * of code, or some 3,000 short blocks. Past it, the rest of the code stays
+ * plain.
+ */
+export const HIGHLIGHT_BUDGET = 1024 * 1024;
+
+/**
+ * `html` with the recorded `blocks` highlighted, in order, while their cost
+ * (see BLOCK_COST) stays within `budget`: the first block that would take it
+ * past the budget, and every block after it, stay plain. Each block gets the
+ * markup `plainCode` writes around its highlighted text.
  */
 export function highlightInto(
   html: string,
   blocks: readonly RecordedCode[],
-  budgetMs: number,
+  budget: number,
   plainCode: CodeMarkup,
-  now: () => number = () => performance.now(),
 ): { html: string; blocks: CodeHighlight[] } {
   const done: CodeHighlight[] = [];
   let out = "";
   let cursor = 0;
   let spent = 0;
   for (const block of blocks) {
-    if (spent >= budgetMs) break;
     if (block.text.length > BLOCK_LIMIT || !hljs.getLanguage(block.lang)) continue;
     const at = html.indexOf(block.html, cursor);
     if (at < 0) continue;
-    const start = now();
+    spent += block.text.length + BLOCK_COST;
+    if (spent > budget) break;
     const value = hljs.highlight(block.text, { language: block.lang, ignoreIllegals: true }).value;
-    spent += now() - start;
     out += html.slice(cursor, at) + plainCode(value, block.lang, true);
     cursor = at + block.html.length;
     done.push({ text: block.text, html: value });
