@@ -14,6 +14,7 @@ import { applyHighlights, isHighlighted } from "./render/highlighted";
 import { loadHeldImages, markFailedImage, type ImagePolicy } from "./render/images";
 import { DIAGRAM_CLASS, drawDiagrams } from "./render/mermaid";
 import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
+import { wrapsBlocks } from "./render/layoutBudget";
 import { viewPreparer } from "./render/prepare";
 import type { ViewMode } from "./readerState";
 import type { RenderedDocument } from "./render/document";
@@ -105,8 +106,12 @@ interface FillOptions extends TextOptions {
   readonly images: ImagePolicy | null;
 }
 
+/** Set on an article whose preformatted blocks wrap their lines (see wrapsBlocks). */
+const WRAPS_BLOCKS = "data-wrap-blocks";
+
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
 function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
+  article.toggleAttribute(WRAPS_BLOCKS, content.kind === "html" && wrapsBlocks(content.html));
   if (content.kind === "html") {
     const sanitize = viewPreparer(content.extended === true, options.images ?? undefined);
     // A long document's beginning goes in a slice at a time as the whole would,

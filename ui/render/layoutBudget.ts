@@ -23,6 +23,23 @@ export const LEAF_COST = 128 * 1024;
  */
 export const TABLE_CELLS = 50_000;
 
+/**
+ * An article with more preformatted blocks wraps their lines instead of
+ * scrolling them: every block that scrolls is a scroll container of its own,
+ * and each layout of the article then visits them all, which with thousands
+ * of them holds the page for seconds after any change to one of them.
+ */
+export const SCROLLING_BLOCKS = 1000;
+
+/** Whether an article of `html` is to wrap the lines of its preformatted blocks (see SCROLLING_BLOCKS). */
+export function wrapsBlocks(html: string, most = SCROLLING_BLOCKS): boolean {
+  let blocks = 0;
+  for (let at = html.indexOf("<pre"); at >= 0; at = html.indexOf("<pre", at + 4)) {
+    if (++blocks > most) return true;
+  }
+  return false;
+}
+
 export interface Budget {
   readonly pieceCost: number;
   readonly leafCost: number;
