@@ -570,6 +570,75 @@ void large_document(const ivrel::testing::scratch& dir, const std::string& label
       "-", 0, "ivrel < 500");
 }
 
+// A billion-laughs SVG: "lol" under nine levels of entities of ten references
+// each, some 600 bytes that an XML parser expands to three gigabytes of text.
+std::string entity_bomb_svg() {
+  std::string svg = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY a \"lol\">\n";
+  for (char c = 'b'; c <= 'j'; ++c) {
+    svg += std::string("<!ENTITY ") + c + " \"";
+    for (int i = 0; i < 10; ++i) svg += std::string("&") + static_cast<char>(c - 1) + ";";
+    svg += "\">\n";
+  }
+  return svg +
+         "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"40\">"
+         "<text y=\"20\">&j;</text></svg>\n";
+}
+
+std::string base64(const std::string& bytes) {
+  gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string out(text);
+  g_free(text);
+  return out;
+}
+
+// A flowchart of `edges` edges between 100 nodes.
+std::string flowchart(int edges) {
+  std::string md = "```mermaid\ngraph TD\n";
+  for (int i = 0; i < edges; ++i)
+    md += "  N" + std::to_string(i % 100) + " --> N" + std::to_string((i * 37 + 11) % 100) + "\n";
+  return md + "```\n";
+}
+
+// Opens a document whose one element is hard for the page (an image, a
+// formula, a diagram, thousands of highlighted blocks) in a fresh page and
+// follows it frame by frame until it has settled (nothing in the article has
+// changed for two seconds): the longest frame meanwhile is the longest the
+// page's thread was held.
+void hostile_element(const ivrel::testing::scratch& dir, const std::string& label,
+                     const std::string& name, const std::string& text, double limit_s) {
+  const std::string path = dir.file(name, text);
+  app().reload();
+  app().pump_for(1.0);
+  app().dialogs().answer(path);
+  auto r = page_js(R"(
+    const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    const open = [...document.querySelectorAll("button")].find((e) => e.textContent === "Open file…");
+    const t0 = performance.now();
+    open.click();
+    let last = t0, longest = 0, seen = "", since = t0;
+    for (;;) {
+      const now = await frame();
+      longest = Math.max(longest, now - last);
+      last = now;
+      const a = document.querySelector("article.doc");
+      const state = !a ? "" : [a.getElementsByTagName("*").length, a.textContent.length,
+        [...a.querySelectorAll("img")].filter((i) => i.complete).length,
+        a.querySelectorAll(".hljs-keyword, figure img, figcaption, [data-placeholder]").length,
+        document.querySelector("[aria-busy]") ? 1 : 0].join();
+      if (state !== seen) { seen = state; since = now; }
+      if (a && a.firstChild && now - since > 2000) break;
+      if (now - t0 > args.limit * 1000) throw new Error(`not settled within ${args.limit} s`);
+    }
+    return { total: since - t0, longest, status: document.querySelector(".status-text").textContent };)",
+                   {{"limit", limit_s}}, limit_s + 30);
+  const std::string status = r["status"].get<std::string>();
+  const std::string how = status == path ? "" : " (" + status + ")";
+  row("hostile element " + label + ": open to settled" + how, ms(r["total"].get<double>() / 1e3),
+      "-", 0, "");
+  row("hostile element " + label + ": longest frame meanwhile",
+      ms(r["longest"].get<double>() / 1e3), "-", 0, "ivrel < 200");
+}
+
 // Runs one group of figures; a failure becomes a row saying so and the
 // benchmarks go on with the next group.
 // IVREL_BENCH_ONLY=WORD runs only the benchmarks whose name holds WORD (a quick look at one).
@@ -653,6 +722,31 @@ int main(int argc, char** argv) {
     for (const auto& h : hard)
       attempt(std::string("large document ") + h.label,
               [&] { large_document(dir, h.label, h.name, h.make(), 300); });
+
+    note("elements hard for the page");
+    const std::string bomb = entity_bomb_svg();
+    dir.file("bomb.svg", bomb);
+    std::string code_blocks;
+    for (int i = 0; i < 20'000; ++i)
+      code_blocks += "```js\nlet a" + std::to_string(i) + " = f(1, 'x'); // c\n```\n\n";
+    const struct {
+      const char* label;
+      const char* name;
+      std::string text;
+    } hostile[] = {
+        {"billion-laughs SVG, local image", "svg-local.md", "![bomb](bomb.svg)\n"},
+        {"billion-laughs SVG, data: address", "svg-data.md",
+         "![bomb](data:image/svg+xml;base64," + base64(bomb) + ")\n"},
+        {"formula of 100,000 letters", "formula.md", "$$\n" + std::string(100'000, 'x') + "\n$$\n"},
+        {"formula within the size limits (2,900 letters)", "formula-limit.md",
+         "$$\n" + std::string(2'900, 'x') + "\n$$\n"},
+        {"490-edge diagram", "diagram.md", flowchart(490)},
+        {"diagram at the size limit (60 edges)", "diagram-limit.md", flowchart(60)},
+        {"20,000 highlighted code blocks", "code.md", code_blocks},
+    };
+    for (const auto& h : hostile)
+      attempt(std::string("hostile element ") + h.label,
+              [&] { hostile_element(dir, h.label, h.name, h.text, 180); });
   } catch (const std::exception& e) {
     note(e.what());
     return 1;
