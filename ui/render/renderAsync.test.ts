@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import { describeHtml as d } from "./document";
 import type { RenderReply, RenderRequest } from "./protocol";
 import {
+  LIMIT_OVERRIDE,
+  limitFor,
   MarkdownRenderer,
   renderLimitMs,
   RETIRE_AFTER,
@@ -254,5 +256,26 @@ describe("renderLimitMs", () => {
     [1_000_000_000, 40000],
   ])("gives %d characters %d ms", (length, ms) => {
     expect(renderLimitMs(length)).toBe(ms);
+  });
+});
+
+describe("limitFor", () => {
+  const set = (value: unknown) =>
+    value === undefined
+      ? delete (globalThis as Record<string, unknown>)[LIMIT_OVERRIDE]
+      : ((globalThis as Record<string, unknown>)[LIMIT_OVERRIDE] = value);
+  it.each([
+    ["no override", undefined, 7000],
+    ["a limit set", 5, 5],
+    ["a limit of nothing", 0, 0],
+    ["a negative limit", -1, 7000],
+    ["text in place of a number", "5", 7000],
+  ])("with %s gives %d ms", (_name, override, ms) => {
+    set(override);
+    try {
+      expect(limitFor("x".repeat(1_000_000))).toBe(ms);
+    } finally {
+      set(undefined);
+    }
   });
 });

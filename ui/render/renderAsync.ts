@@ -32,7 +32,7 @@ export interface RenderWorkerPort {
 export interface RendererDeps {
   /** Starts a worker; may throw where workers are unavailable. */
   readonly makeWorker: () => RenderWorkerPort;
-  /** The limit for one text; `renderLimitMs` of its length by default. */
+  /** The limit for one text; `limitFor` it by default. */
   readonly limitMs?: (text: string) => number;
   readonly setTimer?: (fn: () => void, ms: number) => unknown;
   readonly clearTimer?: (handle: unknown) => void;
@@ -53,6 +53,19 @@ export const RENDER_LIMIT_MAX_MS = 40_000;
  */
 export function renderLimitMs(length: number): number {
   return Math.min(RENDER_LIMIT_MAX_MS, Math.round(4000 + (3000 * length) / 1_000_000));
+}
+
+/**
+ * Where a test of the window sets a limit of its own, in milliseconds, for
+ * every render: with a limit shorter than any render can take, stopping a
+ * render shows the same on every machine, however fast.
+ */
+export const LIMIT_OVERRIDE = "__ivrelRenderLimitMs";
+
+/** The limit for `text`: the override when one is set (see LIMIT_OVERRIDE), else renderLimitMs. */
+export function limitFor(text: string): number {
+  const override: unknown = (globalThis as Record<string, unknown>)[LIMIT_OVERRIDE];
+  return typeof override === "number" && override >= 0 ? override : renderLimitMs(text.length);
 }
 
 /**
@@ -109,7 +122,7 @@ export class MarkdownRenderer {
   constructor(private readonly deps: RendererDeps) {
     this.setTimer = deps.setTimer ?? ((fn, ms) => setTimeout(fn, ms));
     this.clearTimer = deps.clearTimer ?? ((h) => clearTimeout(h as ReturnType<typeof setTimeout>));
-    this.limitMs = deps.limitMs ?? ((text) => renderLimitMs(text.length));
+    this.limitMs = deps.limitMs ?? limitFor;
   }
 
   /** Starts the worker ahead of the first render; failures wait for that render. */
