@@ -1,0 +1,165 @@
+// Elements that would hold the page's thread for seconds, in the real window:
+// an SVG whose entities expand to gigabytes, a formula or a diagram too large
+// to lay out, thousands of highlighted code blocks. Each is bounded by a rule
+// (refused, shown as source, highlighting stopped at its budget), which is
+// what these tests check, and the page answers meanwhile; how long the page
+// was held is printed for the log and measured in bench/window_bench.cpp.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "harness.h"
+#include "page.h"
+
+namespace ivrel::testing {
+namespace {
+
+using nlohmann::json;
+
+window_app& app() { return window_app::get(); }
+
+// "lol" under nine levels of entities of ten references each: 3 GB expanded.
+std::string entity_bomb() {
+  std::string svg = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY a \"lol\">\n";
+  for (char c = 'b'; c <= 'j'; ++c) {
+    svg += std::string("<!ENTITY ") + c + " \"";
+    for (int i = 0; i < 10; ++i) svg += std::string("&") + static_cast<char>(c - 1) + ";";
+    svg += "\">\n";
+  }
+  return svg + "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"90\" height=\"20\">" +
+         "<text y=\"15\">&j;</text></svg>\n";
+}
+
+std::string base64(const std::string& bytes) {
+  gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string out(text);
+  g_free(text);
+  return out;
+}
+
+// Opens `path`, waits until `settled` (a JavaScript expression) holds, and
+// answers what `report` (a function body) gives as "shown", and how often the
+// page answered while content went in as "busyBeats"; the longest gap of the
+// page's thread meanwhile is printed for the log.
+json open_until(const std::string& path, const std::string& settled, const std::string& report) {
+  reset_window();
+  start_gap_ticker();
+  open_through_dialog(path);
+  EXPECT_TRUE(app().wait_for(settled, 180)) << path << " " << status().dump();
+  auto r = app().js(report);
+  auto gaps = app().js("clearInterval(window.__ticker); return window.__gaps;");
+  std::printf("%s: longest gap of the page's thread %.0f ms\n", path.c_str(),
+              gaps["max"].get<double>());
+  // The page still answers a call, and the status names the document.
+  EXPECT_EQ(status(), status_is(path, "info"));
+  return {{"shown", r}, {"busyBeats", gaps["busyBeats"]}};
+}
+
+TEST(heavy_elements, an_svg_that_declares_entities_is_refused_however_it_comes) {
+  scratch dir;
+  const std::string bomb = entity_bomb();
+  dir.file("bomb.svg", bomb);
+  dir.file("fine.svg",
+           "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+           "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\"/>\n");
+  auto path = dir.file("images.md", "![local](bomb.svg) ![inline](data:image/svg+xml;base64," +
+                                        base64(bomb) + ") ![fine](fine.svg)\n");
+  auto r = open_until(path, R"((() => {
+      const imgs = [...document.querySelectorAll("article.doc img")];
+      return imgs.length === 3 && imgs[0].hasAttribute("data-placeholder") &&
+             imgs[2].complete && imgs[2].naturalWidth > 0;
+    })())",
+                      R"(
+      return [...document.querySelectorAll("article.doc img")].map((i) => ({
+        alt: i.alt, placeholder: i.getAttribute("data-placeholder"), title: i.title,
+        loaded: i.complete && i.naturalWidth > 0 }));)")["shown"];
+  const std::string refused =
+      "Not shown: this SVG declares entities, which could expand without end.";
+  EXPECT_EQ(r[0],
+            (json{{"alt", "local"}, {"placeholder", "missing"}, {"title", ""}, {"loaded", false}}));
+  EXPECT_EQ(
+      r[1],
+      (json{{"alt", "inline"}, {"placeholder", "refused"}, {"title", refused}, {"loaded", false}}));
+  EXPECT_EQ(r[2],
+            (json{{"alt", "fine"}, {"placeholder", nullptr}, {"title", ""}, {"loaded", true}}));
+}
+
+TEST(heavy_elements, a_formula_too_large_shows_as_its_source_beside_typeset_ones) {
+  scratch dir;
+  const std::string letters(100'000, 'x');
+  auto path = dir.file("formula.md", "Small: $a^2$.\n\n$$\n" + letters + "\n$$\n");
+  auto r = open_until(path, "document.querySelector('article.doc .katex-error') !== null", R"(
+      const error = document.querySelector("article.doc .katex-error");
+      return { title: error.title, source: error.textContent.length,
+               typeset: document.querySelectorAll("article.doc math").length };)")["shown"];
+  EXPECT_EQ(r["title"], "Formula not typeset: longer than 4000 characters.");
+  EXPECT_EQ(r["source"], letters.size());
+  EXPECT_EQ(r["typeset"], 1);
+}
+
+TEST(heavy_elements, a_diagram_too_large_shows_as_its_source_and_a_small_one_draws) {
+  scratch dir;
+  std::string big = "```mermaid\ngraph TD\n";
+  for (int i = 0; i < 490; ++i)
+    big += "  N" + std::to_string(i % 100) + " --> N" + std::to_string((i * 37 + 11) % 100) + "\n";
+  big += "```\n";
+  auto path = dir.file("diagrams.md", big + "\n```mermaid\ngraph LR; A-->B\n```\n");
+  auto r = open_until(path,
+                      "document.querySelectorAll('article.doc figure.ivrel-diagram > :is(img, "
+                      "figcaption)').length === 2",
+                      R"(
+      const [large, small] = document.querySelectorAll("article.doc figure.ivrel-diagram");
+      return { why: large.querySelector("figcaption")?.textContent,
+               source: large.querySelector("pre > code")?.textContent.split("\n").length,
+               drawn: small.querySelector("img") !== null };)")["shown"];
+  EXPECT_EQ(r["why"], "Diagram not drawn: too large to draw here (490 links; at most 60)");
+  EXPECT_EQ(r["source"], 491);  // "graph TD" and the 490 edges
+  EXPECT_EQ(r["drawn"], true);
+}
+
+// The highlighting budget: a block costs its text plus 256, a document 1 MiB
+// in all; the first block past it and every later one stay plain.
+TEST(heavy_elements, highlighting_of_many_blocks_stops_at_its_budget) {
+  scratch dir;
+  constexpr int blocks = 20'000;
+  std::string md;
+  long spent = 0;
+  int within = 0;
+  for (int i = 0; i < blocks; ++i) {
+    const std::string code = "let a" + std::to_string(i) + " = f(1, 'x'); // c";
+    md += "```js\n" + code + "\n```\n\n";
+    spent += static_cast<long>(code.size()) + 256;
+    if (spent <= 1024 * 1024) within = i + 1;
+  }
+  auto path = dir.file("code.md", md);
+  const std::string coloured =
+      "document.querySelectorAll('article.doc pre > code:has(.hljs-keyword)').length";
+  const std::string report = "const args = { within: " + std::to_string(within) + " };" + R"(
+      const codes = document.querySelectorAll("article.doc pre > code");
+      return { blocks: codes.length,
+               wraps: document.querySelector("article.doc").hasAttribute("data-wrap-blocks"),
+               lastColoured: codes[args.within - 1].querySelector(".hljs-keyword") !== null,
+               firstPlain: codes[args.within].children.length,
+               lastPlain: codes[codes.length - 1].textContent };)";
+  auto r = open_until(
+      path,
+      "!document.querySelector('[aria-busy]') && " + coloured + " === " + std::to_string(within),
+      report);
+  // Nothing more is coloured later.
+  app().pump_for(1.0);
+  EXPECT_EQ(app().js("return " + coloured + ";"), within);
+  const json& shown = r["shown"];
+  EXPECT_EQ(shown["blocks"], blocks);
+  EXPECT_EQ(shown["wraps"], true);
+  EXPECT_EQ(shown["lastColoured"], true);
+  EXPECT_EQ(shown["firstPlain"], 0);
+  EXPECT_EQ(shown["lastPlain"], "let a19999 = f(1, 'x'); // c\n");
+  // The blocks went in by slices, the page answering in between.
+  EXPECT_GT(r["busyBeats"].get<int>(), 0) << r.dump();
+}
+
+}  // namespace
+}  // namespace ivrel::testing
