@@ -106,11 +106,12 @@ void reset_window() {
 void start_gap_ticker() {
   app().js(R"(
     clearInterval(window.__ticker);
-    window.__gaps = { last: performance.now(), max: 0 };
+    window.__gaps = { last: performance.now(), max: 0, busyBeats: 0 };
     window.__ticker = setInterval(() => {
       const now = performance.now();
       window.__gaps.max = Math.max(window.__gaps.max, now - window.__gaps.last);
       window.__gaps.last = now;
+      if (document.querySelector("[aria-busy]")) window.__gaps.busyBeats++;
     }, 20);)");
 }
 

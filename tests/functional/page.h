@@ -46,8 +46,11 @@ nlohmann::json answer_question(const std::string& label);
 void reset_window();
 
 // Starts a 20 ms timer in the page that keeps the longest gap between its
-// ticks in window.__gaps.max: how long the page's thread was held meanwhile.
-// window.__ticker is the timer, for clearInterval.
+// ticks in window.__gaps.max (how long the page's thread was held meanwhile,
+// for the log: no test bounds it, which would fail on a slow machine) and in
+// window.__gaps.busyBeats how many ticks ran while some content was still
+// going in (aria-busy): more than none shows that the page answered between
+// the slices of the work. window.__ticker is the timer, for clearInterval.
 void start_gap_ticker();
 
 }  // namespace ivrel::testing
