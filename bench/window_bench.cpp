@@ -741,7 +741,7 @@ int main(int argc, char** argv) {
         {"formula within the size limits (2,900 letters)", "formula-limit.md",
          "$$\n" + std::string(2'900, 'x') + "\n$$\n"},
         {"490-edge diagram", "diagram.md", flowchart(490)},
-        {"diagram at the size limit (60 edges)", "diagram-limit.md", flowchart(60)},
+        {"diagram at the size limit (40 edges)", "diagram-limit.md", flowchart(40)},
         {"20,000 highlighted code blocks", "code.md", code_blocks},
     };
     for (const auto& h : hostile)

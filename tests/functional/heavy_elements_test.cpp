@@ -115,7 +115,7 @@ TEST(heavy_elements, a_diagram_too_large_shows_as_its_source_and_a_small_one_dra
       return { why: large.querySelector("figcaption")?.textContent,
                source: large.querySelector("pre > code")?.textContent.split("\n").length,
                drawn: small.querySelector("img") !== null };)")["shown"];
-  EXPECT_EQ(r["why"], "Diagram not drawn: too large to draw here (490 links; at most 60)");
+  EXPECT_EQ(r["why"], "Diagram not drawn: too large to draw here (490 links; at most 40)");
   EXPECT_EQ(r["source"], 491);  // "graph TD" and the 490 edges
   EXPECT_EQ(r["drawn"], true);
 }

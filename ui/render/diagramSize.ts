@@ -4,10 +4,10 @@
 // diagram past these limits shows as its source with the reason instead.
 
 /** The most links (edges, messages, relations) a diagram may have. */
-export const DIAGRAM_LINKS = 60;
+export const DIAGRAM_LINKS = 40;
 
 /** The most statements (a node, a link, a task: one a line or between semicolons). */
-export const DIAGRAM_STATEMENTS = 150;
+export const DIAGRAM_STATEMENTS = 100;
 
 /** The longest source mermaid is given, in characters. */
 export const DIAGRAM_TEXT = 10_000;

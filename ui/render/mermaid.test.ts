@@ -70,12 +70,14 @@ describe("diagrams", () => {
           "maxTextSize",
           "maxEdges",
           "suppressErrorRendering",
+          "layout",
         ]),
       );
       expect(mermaidConfig(dark)).toMatchObject({
         maxEdges: DIAGRAM_LINKS,
         maxTextSize: DIAGRAM_TEXT,
         suppressErrorRendering: true,
+        layout: "dagre",
       });
     }
   });

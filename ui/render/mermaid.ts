@@ -39,12 +39,15 @@ export function mermaidConfig(dark: boolean) {
       "suppressErrorRendering",
       "htmlLabels",
       "theme",
+      "layout",
     ],
     // Mermaid's own bounds, behind the count of tooLargeToDraw.
     maxTextSize: DIAGRAM_TEXT,
     maxEdges: DIAGRAM_LINKS,
     // A failure throws instead of drawing mermaid's error picture: the page shows its own.
     suppressErrorRendering: true,
+    // The classic layout: the newer default loads and runs a far larger engine first.
+    layout: "dagre",
   };
 }
 
