@@ -5,6 +5,7 @@
 import type { HtmlDocument } from "./document";
 import { withHighlights, type HighlightedDocument } from "./highlighted";
 import type { RenderReply, RenderRequest } from "./protocol";
+import { testLimit } from "./testLimits";
 
 export type RenderOutcome =
   | {
@@ -55,17 +56,9 @@ export function renderLimitMs(length: number): number {
   return Math.min(RENDER_LIMIT_MAX_MS, Math.round(4000 + (3000 * length) / 1_000_000));
 }
 
-/**
- * Where a test of the window sets a limit of its own, in milliseconds, for
- * every render: with a limit shorter than any render can take, stopping a
- * render shows the same on every machine, however fast.
- */
-export const LIMIT_OVERRIDE = "__ivrelRenderLimitMs";
-
-/** The limit for `text`: the override when one is set (see LIMIT_OVERRIDE), else renderLimitMs. */
+/** The limit for `text`: one a test set (see testLimits.ts), else renderLimitMs of its length. */
 export function limitFor(text: string): number {
-  const override: unknown = (globalThis as Record<string, unknown>)[LIMIT_OVERRIDE];
-  return typeof override === "number" && override >= 0 ? override : renderLimitMs(text.length);
+  return testLimit("__ivrelRenderLimitMs") ?? renderLimitMs(text.length);
 }
 
 /**

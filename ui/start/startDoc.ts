@@ -8,6 +8,7 @@ import type { ReaderAction } from "../readerState";
 import type { HtmlDocument } from "../render/document";
 import type { RenderOutcome } from "../render/renderAsync";
 import type { FirstRender, MarkdownRenderService, Preview } from "../render/renderCache";
+import { testLimit } from "../render/testLimits";
 import type { DocRef, FolderResult } from "../sources/types";
 import { messages } from "../status";
 import { isMarkdownName } from "../text/names";
@@ -52,7 +53,10 @@ export interface StartDeps {
   readonly reopenWait?: number;
   /** Renders as extended Markdown (the stored mode the window's cache starts in). */
   readonly extended?: boolean;
-  /** How long the first paint waits for highlighted code (ms; HIGHLIGHT_WAIT_MS unless given). */
+  /**
+   * How long the first paint waits for highlighted code (ms; unless given, what
+   * a test set, see testLimits.ts, else HIGHLIGHT_WAIT_MS).
+   */
   readonly highlightWait?: number;
 }
 
@@ -115,7 +119,8 @@ async function opening(doc: DocRef, loaded: Loaded, deps: StartDeps): Promise<St
   // the first paint shows the highlighted answer when it comes in time.
   if (first.type === "rendered" && first.highlighted) {
     const answer = first.highlighted.catch(() => null);
-    const coloured = await within(answer, deps.highlightWait ?? HIGHLIGHT_WAIT_MS, null);
+    const wait = deps.highlightWait ?? testLimit("__ivrelHighlightWaitMs") ?? HIGHLIGHT_WAIT_MS;
+    const coloured = await within(answer, wait, null);
     mark("highlighted");
     if (coloured)
       return { actions, ...done(doc, text, { type: "rendered", doc: coloured }, actions) };

@@ -1,0 +1,20 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { testLimit } from "./testLimits";
+
+const page = globalThis as Record<string, unknown>;
+
+describe("testLimit", () => {
+  afterEach(() => {
+    delete page["__ivrelHighlightWaitMs"];
+  });
+  it.each([
+    ["nothing set", undefined, undefined],
+    ["a number of milliseconds", 600_000, 600_000],
+    ["none at all", 0, 0],
+    ["a negative number", -1, undefined],
+    ["a text", "250", undefined],
+  ])("with %s answers %s", (_name, value, limit) => {
+    if (value !== undefined) page["__ivrelHighlightWaitMs"] = value;
+    expect(testLimit("__ivrelHighlightWaitMs")).toBe(limit);
+  });
+});
