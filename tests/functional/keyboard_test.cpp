@@ -180,9 +180,11 @@ TEST(single_keys, go_to_the_find_bar_outline_tree_and_help_and_come_back) {
   ASSERT_TRUE(press({"slash"}));
   ASSERT_TRUE(app().wait_for("document.activeElement?.className === 'find-field'"));
   ASSERT_TRUE(app().type_text("paragraph 3 "));
+  // The keys arrive one by one: the count may show the first match before the last key is in.
+  EXPECT_TRUE(app().wait_for("document.querySelector('.find-field').value === 'paragraph 3 '"))
+      << app().js("return document.querySelector('.find-field').value;");
   ASSERT_TRUE(
       app().wait_for("/^1 of \\d+$/.test(document.querySelector('.find-count').textContent)"));
-  EXPECT_EQ(app().js("return document.querySelector('.find-field').value;"), "paragraph 3 ");
   EXPECT_EQ(pane_top(), 0);
   // Out of the field (Esc), n and N go through the matches again, the focus staying in the view.
   ASSERT_TRUE(press({"Escape"}));
