@@ -120,6 +120,38 @@ TEST(heavy_elements, a_diagram_too_large_shows_as_its_source_and_a_small_one_dra
   EXPECT_EQ(r["drawn"], true);
 }
 
+// What the bounded elements look like, in the dark and the light chrome
+// (screenshots): a refused image's placeholder, a formula and a diagram
+// shown as source with the reason.
+TEST(heavy_elements, bounded_elements_in_dark_and_light_chrome) {
+  scratch dir;
+  std::string diagram = "```mermaid\ngraph TD\n";
+  for (int i = 0; i < 41; ++i)
+    diagram += "  A" + std::to_string(i) + " --> B" + std::to_string(i) + "\n";
+  auto path = dir.file("bounded.md", "# Bounded\n\nAn image: ![chart](data:image/svg+xml;base64," +
+                                         base64(entity_bomb()) + ")\n\nA formula: $" +
+                                         std::string(4'001, 'x') + "$\n\n" + diagram + "```\n");
+  reset_window();
+  open_through_dialog(path);
+  ASSERT_TRUE(
+      app().wait_for("document.querySelector('article.doc figcaption') && "
+                     "document.querySelector('article.doc .katex-error') && "
+                     "document.querySelector('article.doc img[data-placeholder=refused]')",
+                     60));
+  auto shots = [](const std::string& mode) {
+    app().js("document.querySelector('.pane').scrollTop = 0;");
+    app().screenshot("heavy-elements-bounded-" + mode);
+    app().js("document.querySelector('article.doc figcaption').scrollIntoView({ block: 'end' });");
+    app().screenshot("heavy-elements-diagram-source-" + mode);
+  };
+  shots("dark");
+  click("☀️");
+  ASSERT_TRUE(app().wait_for("document.documentElement.getAttribute('data-theme') === 'light'"));
+  shots("light");
+  click("🌙");
+  EXPECT_TRUE(app().wait_for("document.documentElement.getAttribute('data-theme') === 'dark'"));
+}
+
 // The highlighting budget: a block costs its text plus 256, a document 1 MiB
 // in all; the first block past it and every later one stay plain.
 TEST(heavy_elements, highlighting_of_many_blocks_stops_at_its_budget) {
