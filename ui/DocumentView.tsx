@@ -109,16 +109,28 @@ interface FillOptions extends TextOptions {
 /** Set on an article whose preformatted blocks wrap their lines (see wrapsBlocks). */
 const WRAPS_BLOCKS = "data-wrap-blocks";
 
+/** The most nodes such an article takes in between two layouts. */
+const BLOCKS_BATCH = 1024;
+
 /** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
 function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
-  article.toggleAttribute(WRAPS_BLOCKS, content.kind === "html" && wrapsBlocks(content.html));
+  const wraps = content.kind === "html" && wrapsBlocks(content.html);
+  article.toggleAttribute(WRAPS_BLOCKS, wraps);
   if (content.kind === "html") {
     const sanitize = viewPreparer(content.extended === true, options.images ?? undefined);
     // A long document's beginning goes in a slice at a time as the whole would,
     // so that the first screen is not held up by the rest of the beginning.
     const partial = content.partial ? { from: 0 } : {};
     const mark = content.mark ? { mark: content.mark } : {};
-    return insertHtml(article, content.html, { ...options, sanitize, ...partial, ...mark });
+    // Thousands of blocks lay out far slower than their text says: fewer at a time.
+    const blocks = wraps ? { maxBatch: BLOCKS_BATCH } : {};
+    return insertHtml(article, content.html, {
+      ...options,
+      sanitize,
+      ...partial,
+      ...mark,
+      ...blocks,
+    });
   }
   const pre = document.createElement("pre");
   pre.className = "ivrel-plain";
