@@ -57,6 +57,18 @@ json results() {
     });)");
 }
 
+// Types `text` into the focused field key by key, and waits until the field
+// holds all of it: a search may answer for the first keys before the last is in.
+bool type_pattern(const std::string& text) {
+  return app().type_text(text) &&
+         app().wait_for("document.activeElement?.value === " + json(text).dump());
+}
+
+// Waits until the results read `want` (those of a search for fewer keys may show first).
+bool results_become(const json& want) {
+  return app().pump_until([&] { return results() == want; }, 10);
+}
+
 bool wait_lines(int n) {
   return app().wait_for("document.querySelectorAll('.ff-line').length === " + std::to_string(n) +
                         " && !document.querySelector('.ff-status').textContent.includes('so far')");
@@ -121,16 +133,16 @@ TEST(folder_find, searches_the_folder_from_the_keyboard_and_opens_a_result_at_it
   ASSERT_TRUE(app().wait_for("document.activeElement?.classList.contains('ff-field')"));
   EXPECT_EQ(app().js("return document.querySelector('.tree-list') === null;"), true);
   for (const char* t : {"Match case", "Whole words", "Regular expression"}) set_toggle(t, false);
-  ASSERT_TRUE(app().type_text("needle"));
+  ASSERT_TRUE(type_pattern("needle"));
   ASSERT_TRUE(wait_lines(4)) << results().dump();
-  EXPECT_EQ(results(), json::array({
-                           "intro.md (guide) 2",
-                           "  3: The [needle] is here.",
-                           "  5: Another **[needle]** line.",
-                           "notes.txt (guide) 2",
-                           "  2: [needle] in raw text",
-                           "  4: [needle] again",
-                       }));
+  EXPECT_TRUE(results_become(json::array({
+      "intro.md (guide) 2",
+      "  3: The [needle] is here.",
+      "  5: Another **[needle]** line.",
+      "notes.txt (guide) 2",
+      "  2: [needle] in raw text",
+      "  4: [needle] again",
+  }))) << results().dump();
   EXPECT_EQ(app().js("return document.querySelector('.ff-status').textContent;"),
             "4 matching lines in 2 documents");
 
@@ -242,9 +254,10 @@ TEST(folder_find, follows_the_folder_refuses_a_bad_pattern_and_searches_unsaved_
   ASSERT_TRUE(app().wait_for("document.activeElement?.classList.contains('ff-field')"));
   set_toggle("Regular expression", false);
   ASSERT_TRUE(app().press_keys({"ctrl+a"}));
-  ASSERT_TRUE(app().type_text("zebra"));
-  ASSERT_TRUE(wait_lines(1)) << results().dump();
-  EXPECT_EQ(results(), json::array({"notes.txt (guide) 1", "  2: [zebra] only in the edits"}));
+  ASSERT_TRUE(type_pattern("zebra"));
+  EXPECT_TRUE(
+      results_become(json::array({"notes.txt (guide) 1", "  2: [zebra] only in the edits"})))
+      << results().dump();
   ASSERT_TRUE(app().press_keys({"Escape"}));
   reset_window();
 }
