@@ -235,6 +235,7 @@ void on_startup(GtkApplication*, gpointer data) {
   // The icon is built into the binary (see the icons resource).
   gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
                                    "/app/ivrel/Ivrel/icons");
+  install_clipboard_content();
   install_menu(s);
 }
 

@@ -195,6 +195,10 @@ void open_external(shell_state& s, const std::string& uri);
 void load_page(shell_state& s);
 void reload_page(shell_state& s);
 
+// clipboard.cpp: whatever is set on either clipboard goes to other programs
+// without holding the main thread, however large. Once, at start.
+void install_clipboard_content();
+
 // context_menu.cpp: no downloads or navigations in the view's context menu.
 void install_context_menu_filter(shell_state& s);
 
