@@ -545,7 +545,9 @@ describe("closing", () => {
     fs.folders.push({ root: "notes", tree: [] }, { root: "notes", tree: [] });
     fireEvent.click(button("Open folder…"));
     await waitFor(() => expect(status()[0]).toBe("Folder: notes"));
-    fireEvent.click(button("Close folder"));
+    // The toolbar's, not the tree header's ✕ of the same name.
+    const toolbar = within(q<HTMLElement>("header.toolbar")!);
+    fireEvent.click(toolbar.getByRole("button", { name: "Close folder" }));
     expect(status()).toEqual([START, "info"]);
   });
 

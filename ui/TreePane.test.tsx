@@ -83,10 +83,17 @@ describe("tree pane", () => {
     expect(rows()).toEqual(EXPANDED);
     const head = q(".tree-head > span:first-child")!;
     expect([head.textContent, head.dataset.tip]).toEqual(["notes", "notes"]);
-    expect(qa(".tree-ops button").map((b) => [b.textContent, b.dataset.tip])).toEqual([
-      ["＋", "Expand all"],
-      ["－", "Collapse all"],
-      ["✕", "Close folder"],
+    // The glyphs' names are their tooltips, not "full-width plus sign".
+    expect(
+      qa(".tree-ops button").map((b) => [
+        b.textContent,
+        b.dataset.tip,
+        b.getAttribute("aria-label"),
+      ]),
+    ).toEqual([
+      ["＋", "Expand all", "Expand all"],
+      ["－", "Collapse all", "Collapse all"],
+      ["✕", "Close folder", "Close folder"],
     ]);
     // Each row's tooltip is its whole path, for names cut short by the pane's width.
     expect(qa(".tree-row").map((r) => r.dataset.tip)).toEqual([

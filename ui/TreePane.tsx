@@ -5,6 +5,7 @@
 import type { JSX } from "preact";
 import { useMemo } from "preact/hooks";
 import type { DocRef, FolderResult, TreeNode } from "./sources/types";
+import { named } from "./tooltip/named";
 import { allDirPaths, type FileNode, isOpenEntry, isShownEntry, toggled } from "./tree";
 
 export interface TreeListProps {
@@ -183,7 +184,7 @@ export function TreePane(props: TreePaneProps) {
           <span class="tree-ops">
             <button
               type="button"
-              data-tip="Expand all"
+              {...named("Expand all")}
               data-glyph="+"
               onClick={() => setCollapsed(NO_DIRS)}
             >
@@ -191,18 +192,13 @@ export function TreePane(props: TreePaneProps) {
             </button>
             <button
               type="button"
-              data-tip="Collapse all"
+              {...named("Collapse all")}
               data-glyph="−"
               onClick={() => setCollapsed(new Set(allDirs))}
             >
               －
             </button>
-            <button
-              type="button"
-              data-tip="Close folder"
-
-              onClick={props.closeFolder}
-            >
+            <button type="button" {...named("Close folder")} onClick={props.closeFolder}>
               ✕
             </button>
           </span>

@@ -195,7 +195,9 @@ TEST(doc_world, links_open_documents_and_back_and_forward_restore_each_place) {
                              std::to_string(readme_top)))
       << app().js("return document.querySelector('main.pane').scrollTop;");
   // The fragment move before the link was an entry of its own.
-  EXPECT_EQ(app().js("return document.querySelector('button[aria-label=Back]').disabled;"), false);
+  EXPECT_EQ(
+      app().js("return document.querySelector('button[aria-label=\"Back (Alt+Left)\"]').disabled;"),
+      false);
 
   // Alt+Right, as the keyboard sends it.
   app().js(R"(window.dispatchEvent(new KeyboardEvent("keydown",
@@ -203,8 +205,10 @@ TEST(doc_world, links_open_documents_and_back_and_forward_restore_each_place) {
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Guide'"));
   EXPECT_TRUE(app().wait_for("document.querySelector('main.pane').scrollTop === " +
                              std::to_string(guide_top)));
-  EXPECT_EQ(app().js("return document.querySelector('button[aria-label=Forward]').disabled;"),
-            true);
+  EXPECT_EQ(
+      app().js(
+          "return document.querySelector('button[aria-label=\"Forward (Alt+Right)\"]').disabled;"),
+      true);
 
   // The mouse's back button, as a real press through the X server.
   ASSERT_TRUE(real_click(".brand", 8));

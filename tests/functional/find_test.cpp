@@ -78,7 +78,7 @@ void key(const std::string& key, bool shift = false, bool ctrl = false,
 // Sets the find bar's toggle titled `title` (its options outlast the bar).
 void set_toggle(const std::string& title, bool on) {
   app().js(R"(
-    const b = document.querySelector(`.find-toggle[title="${args.title}"]`);
+    const b = document.querySelector(`.find-toggle[data-tip="${args.title}"]`);
     if ((b.getAttribute("aria-pressed") === "true") !== args.on) b.click();)",
            {{"title", title}, {"on", on}});
 }
@@ -136,18 +136,18 @@ TEST(find_bar, finds_in_headings_code_tables_across_elements_and_in_closed_detai
             json::array({"STRONG", "P"}));
 
   // Toggles: match case drops the heading; whole words keep "alpha()".
-  app().js("document.querySelector('.find-toggle[title=\"Match case\"]').click();");
+  app().js("document.querySelector('.find-toggle[data-tip=\"Match case\"]').click();");
   // The current match stays where it was: the code block's, now the sixth.
   ASSERT_TRUE(count_is("6 of 6")) << find_state().dump();
-  EXPECT_EQ(app().js("return document.querySelector('.find-toggle[title=\"Match case\"]')"
+  EXPECT_EQ(app().js("return document.querySelector('.find-toggle[data-tip=\"Match case\"]')"
                      ".getAttribute('aria-pressed');"),
             "true");
-  app().js("document.querySelector('.find-toggle[title=\"Whole words\"]').click();");
+  app().js("document.querySelector('.find-toggle[data-tip=\"Whole words\"]').click();");
   type_query("alph");
   ASSERT_TRUE(count_is("No matches")) << find_state().dump();
   EXPECT_EQ(find_state()["marks"], 0);
   // Two table cells side by side are not one word.
-  app().js("document.querySelector('.find-toggle[title=\"Whole words\"]').click();");
+  app().js("document.querySelector('.find-toggle[data-tip=\"Whole words\"]').click();");
   type_query("alphatable");
   ASSERT_TRUE(count_is("No matches")) << find_state().dump();
   type_query("alpha table");  // the cells are apart, as a reader sees them

@@ -14,6 +14,7 @@ import {
   type ThemeTokenField,
   type ThemeTokens,
 } from "./presets";
+import { named } from "../tooltip/named";
 import { themeShareText } from "./themeCss";
 import { DEFAULT_THEME_ID, customThemeId, workingFor } from "./themeStore";
 
@@ -187,13 +188,7 @@ export function ThemePanel(props: ThemePanelProps) {
     <aside class="theme-panel">
       <div class="tp-head">
         <strong>Document theme</strong>
-        <button
-          type="button"
-          class="tp-close"
-          data-tip="Close"
-          aria-label="Close"
-          onClick={onClose}
-        >
+        <button type="button" class="tp-close" {...named("Close")} onClick={onClose}>
           ✕
         </button>
       </div>
@@ -229,8 +224,7 @@ export function ThemePanel(props: ThemePanelProps) {
               <button
                 type="button"
                 class="tp-del"
-                data-tip={`Remove "${theme.name}"`}
-                aria-label={`Remove "${theme.name}"`}
+                {...named(`Remove "${theme.name}"`)}
                 onClick={() => removeTheme(theme.id)}
               >
                 ✕
@@ -294,6 +288,7 @@ export function ThemePanel(props: ThemePanelProps) {
       {shareOpen && (
         <div class="tp-share">
           <textarea
+            aria-label="Theme JSON"
             spellcheck={false}
             value={shareText}
             onInput={(e) => setShareText(e.currentTarget.value)}

@@ -2,6 +2,7 @@
 // among all ("3 of 17"), previous and next, the match-case and whole-word
 // and regular-expression toggles, and closing. Its state is the find session's.
 import { useEffect, useRef } from "preact/hooks";
+import { named } from "../tooltip/named";
 import type { FindSession, FindState } from "./findSession";
 
 export interface FindBarProps {
@@ -71,8 +72,7 @@ export function FindBar({ session, state }: FindBarProps) {
       </span>
       <button
         type="button"
-        title="Previous match (Shift+Enter)"
-        aria-label="Previous match"
+        {...named("Previous match (Shift+Enter)")}
         disabled={state.total === 0}
         onClick={() => session.previous()}
       >
@@ -80,8 +80,7 @@ export function FindBar({ session, state }: FindBarProps) {
       </button>
       <button
         type="button"
-        title="Next match (Enter)"
-        aria-label="Next match"
+        {...named("Next match (Enter)")}
         disabled={state.total === 0}
         onClick={() => session.next()}
       >
@@ -90,8 +89,7 @@ export function FindBar({ session, state }: FindBarProps) {
       <button
         type="button"
         class="find-toggle"
-        title="Match case"
-        aria-label="Match case"
+        {...named("Match case")}
         aria-pressed={matchCase}
         data-on={matchCase ? "true" : undefined}
         onClick={() => session.setOptions({ matchCase: !matchCase, wholeWord, regex })}
@@ -101,8 +99,7 @@ export function FindBar({ session, state }: FindBarProps) {
       <button
         type="button"
         class="find-toggle"
-        title="Whole words"
-        aria-label="Whole words"
+        {...named("Whole words")}
         aria-pressed={wholeWord}
         data-on={wholeWord ? "true" : undefined}
         onClick={() => session.setOptions({ matchCase, wholeWord: !wholeWord, regex })}
@@ -112,15 +109,14 @@ export function FindBar({ session, state }: FindBarProps) {
       <button
         type="button"
         class="find-toggle"
-        title="Regular expression"
-        aria-label="Regular expression"
+        {...named("Regular expression")}
         aria-pressed={regex}
         data-on={regex ? "true" : undefined}
         onClick={() => session.setOptions({ matchCase, wholeWord, regex: !regex })}
       >
         .*
       </button>
-      <button type="button" title="Close (Esc)" aria-label="Close the find bar" onClick={close}>
+      <button type="button" {...named("Close the find bar (Esc)")} onClick={close}>
         ✕
       </button>
     </div>

@@ -5,6 +5,7 @@ import { Fragment, type ComponentChildren } from "preact";
 import { useEffect, useRef } from "preact/hooks";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import type { ShortcutGroup } from "../keys";
+import { named } from "../tooltip/named";
 import type { HelpWindow as Which } from "../readerState";
 
 /** A preference that turns one group of keys on and off, shown with that group. */
@@ -69,7 +70,7 @@ function Modal({
       <div class="help" role="dialog" aria-modal="true" aria-labelledby="help-title" ref={box}>
         <div class="help-head">
           <h2 id="help-title">{title}</h2>
-          <button type="button" class="help-close" aria-label="Close" onClick={onClose}>
+          <button type="button" class="help-close" {...named("Close")} onClick={onClose}>
             ✕
           </button>
         </div>

@@ -13,6 +13,7 @@ import type { ViewMode } from "../readerState";
 import type { UiMode } from "../prefs";
 import type { ReaderFlows } from "./flows";
 import { useRef } from "preact/hooks";
+import { named } from "../tooltip/named";
 import { Icon, type IconName } from "./icons";
 import { useCompactToolbar } from "./useCompactToolbar";
 
@@ -60,14 +61,17 @@ interface ToolButtonProps {
   readonly bare?: boolean;
 }
 
-/** A toolbar button: an icon, then its label, with the label or `tip` as its tooltip. */
+/**
+ * A toolbar button: an icon, then its label, with the label or `tip` as its
+ * tooltip. The label is its name; a bare one's name is its tooltip.
+ */
 export function ToolButton(props: ToolButtonProps) {
+  const tip = props.tip ?? props.label;
   return (
     <button
       type="button"
       class={props.primary ? "primary" : props.bare ? "bare" : undefined}
-      aria-label={props.label}
-      data-tip={props.tip ?? props.label}
+      {...(props.bare ? named(tip) : { "aria-label": props.label, "data-tip": tip })}
       data-on={flag(props.on ?? false)}
       aria-pressed={props.toggle ? (props.on ?? false) : undefined}
       disabled={props.disabled}
@@ -199,8 +203,7 @@ export function Toolbar(props: ToolbarProps) {
       <Group name="window">
         <button
           type="button"
-          data-tip={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
-          aria-label={mode === "dark" ? "Switch to light mode" : "Switch to dark mode"}
+          {...named(mode === "dark" ? "Switch to light mode" : "Switch to dark mode")}
           onClick={flows.flipMode}
         >
           {mode === "dark" ? "☀️" : "🌙"}
