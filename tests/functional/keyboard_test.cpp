@@ -196,7 +196,7 @@ TEST(single_keys, go_to_the_find_bar_outline_tree_and_help_and_come_back) {
   EXPECT_TRUE(app().wait_for("/^2 of /.test(document.querySelector('.find-count').textContent)"));
   ASSERT_TRUE(press({"N"}));
   EXPECT_TRUE(app().wait_for("/^1 of /.test(document.querySelector('.find-count').textContent)"));
-  app().js("document.querySelector('[aria-label=\"Close the find bar\"]').click();");
+  app().js("document.querySelector('[aria-label=\"Close the find bar (Esc)\"]').click();");
 
   // o shows the outline and goes there; keys there are its own, Esc comes back.
   const bool outline_was = app().js("return document.querySelector('nav.outline') !== null;");
