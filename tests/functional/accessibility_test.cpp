@@ -5,8 +5,7 @@
 // control whose face is an icon or a symbol is named as its tooltip reads.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
 
 #include "harness.h"
@@ -19,16 +18,10 @@ using nlohmann::json;
 
 window_app& app() { return window_app::get(); }
 
-std::string library() {
-  std::ifstream in(IVREL_ACCESSIBLE_NAMES);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The controls on show whose name fails, each as "what: why".
 json unnamed_controls() {
-  static const std::string install = library() + "\nwindow.__accessibleNames = accessibleNames;";
+  static const std::string install =
+      test::slurp(IVREL_ACCESSIBLE_NAMES) + "\nwindow.__accessibleNames = accessibleNames;";
   if (!app().js("return Boolean(window.__accessibleNames);").get<bool>()) app().js(install);
   return app().js(R"(
     const { computeAccessibleName, isInaccessible } = window.__accessibleNames;

@@ -12,9 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,13 +72,6 @@ long utf16_length(const std::string& utf8) {
   return units;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct paste_result {
   std::string line;  // what the paster said
   std::string text;  // what it read
@@ -111,7 +102,7 @@ paste_result paste(const std::string& mode, const std::string& target = "UTF8_ST
   app().pump_until([&] { return done.load(); }, 120);
   runner.join();
   while (!line.empty() && line.back() == '\n') line.pop_back();
-  paste_result r{line, read_file(out)};
+  paste_result r{line, test::slurp(out)};
   std::remove(out.c_str());
   return r;
 }
