@@ -133,6 +133,11 @@ TEST(accessibility, every_control_of_every_state_has_a_name_in_words) {
          click("Open folder…");
          ASSERT_TRUE(app().wait_for("document.querySelector('aside.tree [role=treeitem]')"));
        }},
+      {"find in the folder",
+       [] {
+         ASSERT_TRUE(app().press_keys({"ctrl+shift+f"}));
+         ASSERT_TRUE(app().wait_for("document.querySelector('.folder-find') !== null"));
+       }},
   };
   for (const auto& s : states) {
     SCOPED_TRACE(s.name);

@@ -97,7 +97,7 @@ void reset_window() {
     await answer("Discard");
     b("Close file")?.click();
     await answer("Discard");
-    document.querySelector('[aria-label="Close Find in Folder"]')?.click();
+    document.querySelector('.folder-find .tree-ops button')?.click();
     await tick();
     document.querySelector('.tree-ops button[data-tip="Close folder"]')?.click();
     b("Close folder")?.click();)");

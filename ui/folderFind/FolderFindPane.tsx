@@ -16,6 +16,7 @@ import {
 } from "./results";
 import { layoutRows, rowsInView, scrollToLine, type Row } from "./rows";
 import type { FoundLine } from "../sources/types";
+import { named } from "../tooltip/named";
 import "./folderFind.css";
 
 /** What the pane says where the folder cannot be searched. */
@@ -214,8 +215,7 @@ export function FolderFindPane({ session, width, onOpen, onSplitterDown }: Folde
     <button
       type="button"
       class="find-toggle"
-      data-tip={label}
-      aria-label={label}
+      {...named(label)}
       aria-pressed={query[name]}
       data-on={query[name] ? "true" : undefined}
       onClick={() => session.setToggles({ [name]: !query[name] })}
@@ -241,8 +241,7 @@ export function FolderFindPane({ session, width, onOpen, onSplitterDown }: Folde
           <span class="tree-ops">
             <button
               type="button"
-              data-tip="Close (Esc)"
-              aria-label="Close Find in Folder"
+              {...named("Close Find in Folder (Esc)")}
               onClick={() => session.close()}
             >
               ✕
