@@ -246,9 +246,9 @@ TEST(clipboard, large_copies_paste_whole_elsewhere_and_the_window_keeps_answerin
   reset_window();
 }
 
-// The editor's own copy of its whole text, and a document whose rendered
-// form (text/html) is larger than one X request may be (16 MiB) arriving whole.
-TEST(clipboard, the_editors_copy_and_a_rendering_past_the_request_limit_paste_whole) {
+// The editor's own copy of its whole text, and a text whose both forms are
+// larger than one X request may be (16 MiB) arriving whole.
+TEST(clipboard, the_editors_copy_and_a_text_past_the_request_limit_paste_whole) {
   scratch dir;
   const std::string text = text_of_size(std::size_t{10} << 20);
   const std::string path = dir.file("edited.txt", text);
@@ -265,26 +265,19 @@ TEST(clipboard, the_editors_copy_and_a_rendering_past_the_request_limit_paste_wh
   EXPECT_TRUE(whole.text == text) << whole.line;
   reset_window();
 
-  // Headings and paragraphs render to markup several times the text's size.
-  std::string md;
-  int parts = 0;
-  while (md.size() < (std::size_t{4} << 20))
-    md +=
-        "## Part " + std::to_string(++parts) + "\n\nSome *emphasis*, `code` and a [link](#x).\n\n";
-  open_through_dialog(dir.file("long.md", md));
-  ASSERT_TRUE(
-      app().wait_for("[...document.querySelectorAll('article.doc h2')].at(-1)?.textContent "
-                     "=== 'Part " +
-                         std::to_string(parts) + "'",
-                     180));
+  // A text past one X request (16 MiB) in both its forms.
+  const std::string huge = text_of_size(std::size_t{20} << 20);
+  open_whole(dir.file("huge.txt", huge), huge);
   select_all_with_keys();
   ASSERT_TRUE(copied([] { ASSERT_TRUE(app().press_keys({"ctrl+c"})); }));
+  auto text_form = paste("full");
+  EXPECT_TRUE(text_form.text == huge) << text_form.line;
   auto first = paste("full", "text/html");
   auto again = paste("full", "text/html");
   EXPECT_GT(first.text.size(), std::size_t{16} << 20) << first.line;
   EXPECT_TRUE(first.text == again.text) << first.line << " then " << again.line;
-  EXPECT_NE(first.text.find(">Part 1<"), std::string::npos);
-  EXPECT_NE(first.text.rfind(">Part " + std::to_string(parts) + "<"), std::string::npos);
+  EXPECT_NE(first.text.find("Line 1: naïve café"), std::string::npos);
+  EXPECT_NE(first.text.rfind(huge.substr(huge.rfind('\n') + 1)), std::string::npos);
   reset_window();
 }
 
