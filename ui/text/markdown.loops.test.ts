@@ -5,6 +5,7 @@
 import { Lexer } from "marked";
 import { beforeAll, describe, expect, it } from "vitest";
 import { untouchedMarkedWorker } from "../testing/untouchedMarked";
+import { expandCountedGroups } from "./countedGroups";
 import { ADDRESS_STARTS, TextRunRule, unrollLoops } from "./markdown";
 
 type Rules = Record<string, RegExp>;
@@ -143,7 +144,9 @@ describe("the unrolled inline rules", () => {
     expect(untouched["gfm"]!["link"]!.sticky).toBe(false);
     for (const key of ["link", "reflink", "blockSkip"]) {
       expect(patched["gfm"]![key]!.source).not.toBe(untouched["gfm"]![key]!.source);
-      expect(patched["gfm"]![key]!.source).toBe(unrollLoops(untouched["gfm"]![key]!.source));
+      expect(patched["gfm"]![key]!.source).toBe(
+        expandCountedGroups(unrollLoops(untouched["gfm"]![key]!.source)),
+      );
     }
     expect(patched["gfm"]!["text"]).toBeInstanceOf(TextRunRule);
     expect(patched["breaks"]!["text"]).toBeInstanceOf(TextRunRule);

@@ -3,9 +3,11 @@
 // through an untouched renderer in a thread of its own, following the same
 // reference rules, give the same HTML.
 import type { Worker } from "node:worker_threads";
-import { Lexer } from "marked";
+import { Lexer, Tokenizer } from "marked";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { untouchedMarkedWorker } from "../testing/untouchedMarked";
+import { expandCountedGroups } from "./countedGroups";
+import { GuardedSearch } from "./lookbehindSearch";
 import { anchoredAtStart, mayStartSetextHeading, renderMarkdown } from "./markdown";
 
 const REFERENCE = `
@@ -118,6 +120,28 @@ describe("renderMarkdown", () => {
     ]).toEqual([true, true, true]);
     // Rules that search rather than anchor stay as they are.
     expect(inline!["gfm"]!["blockSkip"]!.sticky).toBe(false);
+  });
+
+  it("leaves no rule that JavaScriptCore runs in its interpreter or tries at every position", () => {
+    const tokenizer = new Tokenizer();
+    new Lexer({ tokenizer });
+    const { other, block, inline } = tokenizer.rules as unknown as Record<string, object>;
+    const rules: RegExp[] = [];
+    const collect = (value: unknown): void => {
+      if (value instanceof RegExp) rules.push(value);
+      else if (typeof value === "object" && value) Object.values(value).forEach(collect);
+    };
+    collect([other, block, inline, Lexer.rules]);
+    // The rules made for an indent.
+    for (const make of Object.values(other!)) {
+      if (typeof make === "function") rules.push((make as (indent: number) => RegExp)(3));
+    }
+    const counted = rules.filter((r) => expandCountedGroups(r.source) !== r.source);
+    expect(counted.map((r) => r.source)).toEqual([]);
+    expect(inline).toHaveProperty("blockSkip", expect.any(GuardedSearch));
+    // Searches with a look-behind; the text rule is sticky, tried at one position only.
+    const searches = rules.filter((r) => !r.sticky && !(r instanceof GuardedSearch));
+    expect(searches.filter((r) => /\(\?<[!=]/.test(r.source))).toEqual([]);
   });
 
   it("renders generated documents exactly as the untouched renderer does", async () => {

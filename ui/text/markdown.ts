@@ -1,7 +1,9 @@
 // Markdown to an HTML fragment: GitHub Flavored Markdown, soft line breaks kept
 // soft, raw HTML passed through, headings without generated ids.
-import { Hooks, Lexer, Marked, type MarkedExtension } from "marked";
+import { Hooks, Lexer, Marked, Tokenizer, type MarkedExtension } from "marked";
 import { withoutBom } from "./byteOrderMark";
+import { withCountedGroupsExpanded } from "./countedGroups";
+import { guardedSearch } from "./lookbehindSearch";
 import { applyReferenceRules, protectSpaceLines, referenceRules } from "./referenceRules";
 
 const OPTIONS = { gfm: true, breaks: false } as const;
@@ -170,9 +172,38 @@ function quickTextRun(rule: RegExp): RegExp {
     : rule;
 }
 
+/**
+ * The rules marked's tokenizer uses beside its tables (list items, the lines
+ * that may end a paragraph), some made for an indent on demand, with their
+ * counted groups expanded. They live in a table of marked's that only a
+ * tokenizer given to a lexer can see.
+ */
+function expandOtherRules(): void {
+  const tokenizer = new Tokenizer();
+  new Lexer({ tokenizer });
+  const other = (tokenizer.rules as unknown as { other: Record<string, unknown> }).other;
+  const made = new WeakMap<RegExp, RegExp>();
+  for (const [key, value] of Object.entries(other)) {
+    if (value instanceof RegExp) {
+      other[key] = withCountedGroupsExpanded(value);
+    } else if (typeof value === "function") {
+      const make = value as (indent: number) => RegExp;
+      other[key] = (indent: number) => {
+        const rule = make(indent);
+        let ours = made.get(rule);
+        if (!ours) made.set(rule, (ours = withCountedGroupsExpanded(rule)));
+        return ours;
+      };
+    }
+  }
+}
+
 const RULES = Lexer.rules as unknown as Record<string, Record<string, unknown>>;
 applyReferenceRules(RULES);
 replaceRules(RULES["inline"]!, withLoopsUnrolled);
+replaceRules(RULES, withCountedGroupsExpanded);
+expandOtherRules();
+replaceRules(RULES["inline"]!, guardedSearch);
 replaceRules(RULES, fromStart);
 replaceRules(RULES["inline"]!, quickTextRun);
 
