@@ -4,6 +4,7 @@ import { Hooks, Lexer, Marked, Tokenizer, type MarkedExtension } from "marked";
 import { withoutBom } from "./byteOrderMark";
 import { withCountedGroupsExpanded } from "./countedGroups";
 import { guardedSearch } from "./lookbehindSearch";
+import { definitionsRead, referenceSearch } from "./referenceSearch";
 import { applyReferenceRules, protectSpaceLines, referenceRules } from "./referenceRules";
 
 const OPTIONS = { gfm: true, breaks: false } as const;
@@ -204,6 +205,9 @@ replaceRules(RULES["inline"]!, withLoopsUnrolled);
 replaceRules(RULES, withCountedGroupsExpanded);
 expandOtherRules();
 replaceRules(RULES["inline"]!, guardedSearch);
+for (const table of Object.values(RULES["inline"]!) as Record<string, RegExp>[]) {
+  table["reflinkSearch"] = referenceSearch(table["reflinkSearch"]!);
+}
 replaceRules(RULES, fromStart);
 replaceRules(RULES["inline"]!, quickTextRun);
 
@@ -235,7 +239,13 @@ const FAST_SETEXT: MarkedExtension = {
  */
 export function markedWith(...extensions: MarkedExtension[]): Marked {
   return withoutIdentityMask(
-    new Marked({ ...OPTIONS, silent: false }, FAST_SETEXT, referenceRules, ...extensions),
+    new Marked(
+      { ...OPTIONS, silent: false },
+      FAST_SETEXT,
+      definitionsRead,
+      referenceRules,
+      ...extensions,
+    ),
   );
 }
 
@@ -255,7 +265,7 @@ function withoutIdentityMask(marked: Marked): Marked {
 }
 
 const quiet = withoutIdentityMask(
-  new Marked({ ...OPTIONS, silent: true }, FAST_SETEXT, referenceRules),
+  new Marked({ ...OPTIONS, silent: true }, FAST_SETEXT, definitionsRead, referenceRules),
 );
 // The same renderer, except that a failure (a stack overflow on deeply nested
 // input) throws instead of becoming an error paragraph in the output.
