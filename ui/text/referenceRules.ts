@@ -107,7 +107,24 @@ function isEmailLink(token: Tokens.Link): boolean {
 
 /** Whether `token` is a link of a bare address in the text (not one written with brackets or "<>"). */
 function isAddressLink(token: Token): token is Tokens.Link {
-  return token.type === "link" && !/^[[<!]/.test(token.raw);
+  if (token.type !== "link") return false;
+  const first = token.raw.charCodeAt(0);
+  return first !== 91 /* [ */ && first !== 60 /* < */ && first !== 33; /* ! */
+}
+
+/** Whether an inline run (through its emphasis) holds a web address link. */
+function holdsAddressLink(tokens: Token[]): boolean {
+  for (const token of tokens) {
+    if (isAddressLink(token) && !isEmailLink(token)) return true;
+    if (
+      (token.type === "em" || token.type === "strong" || token.type === "del") &&
+      "tokens" in token &&
+      token.tokens &&
+      holdsAddressLink(token.tokens)
+    )
+      return true;
+  }
+  return false;
 }
 
 /**
@@ -166,9 +183,14 @@ function footnoteParagraphs(footnote: { content?: Token[] }): void {
   }
 }
 
-/** Unlinks the addresses in brackets of an inline run, when its source may hold any. */
+/** Unlinks the addresses in brackets of an inline run, when it holds any. */
 function inlineRun(raw: string, tokens: Token[] | undefined): void {
-  if (tokens && raw.includes("[") && (raw.includes("://") || raw.includes("www."))) {
+  if (
+    tokens &&
+    raw.includes("[") &&
+    (raw.includes("://") || raw.includes("www.")) &&
+    holdsAddressLink(tokens)
+  ) {
     unlinkInBrackets(tokens, { open: 0 });
   }
 }

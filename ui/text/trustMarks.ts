@@ -26,8 +26,15 @@ const OWN_MARKUP: ReadonlySet<string> = new Set([
   "image", "emoji", "alert",
 ]); // prettier-ignore
 
+/**
+ * Addresses that marked writes and the page reads back as they are: only
+ * characters that encodeURI keeps (and "%", which marked keeps), no "&".
+ */
+const AS_WRITTEN = /^[\w\-.!~*'();/?:@=+$,#%]*$/;
+
 /** An address as the page reads the attribute marked writes for it (see marked's cleanUrl). */
-function pageAddress(href: string): string | null {
+export function pageAddress(href: string): string | null {
+  if (AS_WRITTEN.test(href)) return href;
   try {
     return decodeHTMLAttribute(encodeURI(href).replace(/%25/g, "%"));
   } catch {

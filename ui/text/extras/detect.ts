@@ -42,9 +42,13 @@ export const SHORTCODE = /:[+\w-]*[A-Za-z0-9][+\w-]*:/;
 /**
  * The inline formula rule of the math extension without its test of what
  * follows the closing "$", and found anywhere rather than where inline text
- * starts: wherever that rule matches, this does too.
+ * starts: wherever that rule matches, this does too. The rule closes with
+ * the run that opened it, "$" or "$$", as a back reference; here each run has
+ * an alternative of its own, since JavaScriptCore runs a pattern with a back
+ * reference in its interpreter, many times slower through a long text.
  */
-const INLINE_FORMULA = /(\${1,2})(?!\$)((?:\\.|[^\\\n])*?(?:\\.|[^\\\n$]))\1/;
+const FORMULA_BODY = String.raw`(?!\$)(?:\\.|[^\\\n])*?(?:\\.|[^\\\n$])`;
+const INLINE_FORMULA = new RegExp(String.raw`\$\$${FORMULA_BODY}\$\$|\$${FORMULA_BODY}\$`);
 
 /** A line that holds one "$" and nothing else but a quote or list prefix: a block formula may open. */
 const BLOCK_FORMULA = /(?:^|[\r\n])[ \t>*+\-\d.)]*\$[\r\n]/;

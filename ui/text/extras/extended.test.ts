@@ -112,6 +112,14 @@ describe("renderExtended", () => {
       "| :---: | :-: |\n:) :-) :P :tada :-:\n",
       "Yes :+1: :-1: :100:\n",
     ];
+    // And texts made of the pieces a formula's scan reads.
+    const pieces = ["$", "$$", "\\", "\\$", "\n", "x", " ", "*", "`", "|", "> ", ":"];
+    let seed = 31;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    for (let n = 0; n < 600; n++) {
+      const length = 1 + Math.floor(next() * 12);
+      texts.push(Array.from({ length }, () => pieces[Math.floor(next() * pieces.length)]).join(""));
+    }
     const math = markedWith(...mathExtensions);
     const emoji = markedWith(emojiExtension(SHORTCODE));
     for (const text of texts) {
