@@ -5,8 +5,8 @@
 import { Lexer } from "marked";
 import { beforeAll, describe, expect, it } from "vitest";
 import { untouchedMarkedWorker } from "../testing/untouchedMarked";
-import { expandCountedGroups } from "./countedGroups";
-import { ADDRESS_STARTS, TextRunRule, unrollLoops } from "./markdown";
+import { rewritePattern } from "./patternRewrites";
+import { ADDRESS_STARTS, TextRunRule } from "./markdown";
 
 type Rules = Record<string, RegExp>;
 const patched = Lexer.rules.inline as unknown as Record<string, Rules>;
@@ -145,7 +145,7 @@ describe("the unrolled inline rules", () => {
     for (const key of ["link", "reflink", "blockSkip"]) {
       expect(patched["gfm"]![key]!.source).not.toBe(untouched["gfm"]![key]!.source);
       expect(patched["gfm"]![key]!.source).toBe(
-        expandCountedGroups(unrollLoops(untouched["gfm"]![key]!.source)),
+        rewritePattern(untouched["gfm"]![key]!.source, untouched["gfm"]![key]!.flags),
       );
     }
     expect(patched["gfm"]!["text"]).toBeInstanceOf(TextRunRule);

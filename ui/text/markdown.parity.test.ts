@@ -6,7 +6,7 @@ import type { Worker } from "node:worker_threads";
 import { Lexer, Tokenizer } from "marked";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { untouchedMarkedWorker } from "../testing/untouchedMarked";
-import { expandCountedGroups } from "./countedGroups";
+import { rewritePattern } from "./patternRewrites";
 import { GuardedSearch } from "./lookbehindSearch";
 import { anchoredAtStart, mayStartSetextHeading, renderMarkdown } from "./markdown";
 
@@ -136,7 +136,7 @@ describe("renderMarkdown", () => {
     for (const make of Object.values(other!)) {
       if (typeof make === "function") rules.push((make as (indent: number) => RegExp)(3));
     }
-    const counted = rules.filter((r) => expandCountedGroups(r.source) !== r.source);
+    const counted = rules.filter((r) => rewritePattern(r.source, r.flags) !== r.source);
     expect(counted.map((r) => r.source)).toEqual([]);
     expect(inline).toHaveProperty("blockSkip", expect.any(GuardedSearch));
     // Searches with a look-behind; the text rule is sticky, tried at one position only.

@@ -2,7 +2,7 @@
 // soft, raw HTML passed through, headings without generated ids.
 import { Hooks, Lexer, Marked, Tokenizer, type MarkedExtension } from "marked";
 import { withoutBom } from "./byteOrderMark";
-import { withCountedGroupsExpanded } from "./countedGroups";
+import { rewritten } from "./patternRewrites";
 import { guardedSearch } from "./lookbehindSearch";
 import { definitionsRead, referenceSearch } from "./referenceSearch";
 import { applyReferenceRules, protectSpaceLines, referenceRules } from "./referenceRules";
@@ -71,69 +71,6 @@ function fromStart(rule: RegExp): RegExp {
     : rule;
 }
 
-/** The characters an address may hold outside its escapes and parentheses. */
-const HREF_CHAR = String.raw`[^ \t\n\x00-\x1f\\()]`;
-const HREF_ESCAPE = String.raw`\\[^ \t\n\x00-\x1f]|\\(?=[ \t\n])`;
-const HREF_PARENS = (() => {
-  let parens = String.raw`\((?:${HREF_ESCAPE}|${HREF_CHAR})*\)`;
-  for (let depth = 0; depth < 2; depth++) {
-    parens = String.raw`\((?:${HREF_ESCAPE}|${HREF_CHAR}|${parens})*\)`;
-  }
-  return parens;
-})();
-const LINK_LABEL_SPECIAL =
-  String.raw`\[(?:\[(?:\\[\s\S]|[^\[\]\\])*\]|\\[\s\S]|[^\[\]\\])*\]|\\[\s\S]|` +
-  "`+(?!`)[^`]*?`+(?!`)|``+(?=\\])";
-
-/**
- * Loops of the inline rules, unrolled. JavaScriptCore's regular expressions pay
- * about half a microsecond for every pass of a repeated group that a later
- * part of the pattern may have to undo, so a link's label and address, one pass
- * per character, cost more than all the rest of a document. Each loop
- * "(?:S|c)*", where c is one character class and no special form S can start
- * with a character of c, becomes "c*(?:Sc*)*": the same strings, tried in the
- * same order, so every match comes out the same, with one pass per special
- * form instead of one per character. (A group inside a loop may now keep the
- * text of an earlier pass; the renderer reads no such group.)
- */
-export const UNROLLED_LOOPS: readonly (readonly [string, string])[] = [
-  // Link and reference-link labels (lazy).
-  [
-    String.raw`(?:${LINK_LABEL_SPECIAL}|[^\[\]\\` + "`])*?",
-    String.raw`[^\[\]\\` + "`]*?" + String.raw`(?:(?:${LINK_LABEL_SPECIAL})[^\[\]\\` + "`]*?)*?",
-  ],
-  // A link's bare address.
-  [
-    String.raw`(?!<)(?:${HREF_ESCAPE}|${HREF_CHAR}|${HREF_PARENS})+`,
-    String.raw`(?!<)(?:${HREF_CHAR}+(?:(?:${HREF_ESCAPE}|${HREF_PARENS})${HREF_CHAR}*)*` +
-      String.raw`|(?:(?:${HREF_ESCAPE}|${HREF_PARENS})${HREF_CHAR}*)+)`,
-  ],
-  // A link's title in its three quotings.
-  [String.raw`"(?:\\[\s\S]|[^"\\])*"`, String.raw`"[^"\\]*(?:\\[\s\S][^"\\]*)*"`],
-  [String.raw`'(?:\\[\s\S]|[^'\\])*'`, String.raw`'[^'\\]*(?:\\[\s\S][^'\\]*)*'`],
-  [String.raw`\((?:\\[\s\S]|[^()\\])*\)`, String.raw`\([^()\\]*(?:\\[\s\S][^()\\]*)*\)`],
-  // The links and code spans that emphasis skips over: label (lazy), then address.
-  [
-    "\\[(?:[^\\[\\]`]|(?<a>`+)[^`]+\\k<a>(?!`))*?\\]",
-    "\\[[^\\[\\]`]*?(?:(?<a>`+)[^`]+\\k<a>(?!`)[^\\[\\]`]*?)*?\\]",
-  ],
-  [
-    String.raw`\((?:\\[\s\S]|[^\\\(\)]|\((?:\\[\s\S]|[^\\\(\)])*\))*\)`,
-    String.raw`\([^\\\(\)]*(?:(?:\\[\s\S]|\([^\\\(\)]*(?:\\[\s\S][^\\\(\)]*)*\))[^\\\(\)]*)*\)`,
-  ],
-];
-
-/** `source` with every loop of `UNROLLED_LOOPS` in it unrolled. */
-export function unrollLoops(source: string): string {
-  return UNROLLED_LOOPS.reduce((s, [from, to]) => s.split(from).join(to), source);
-}
-
-/** `rule` with its loops unrolled (see `UNROLLED_LOOPS`). */
-function withLoopsUnrolled(rule: RegExp): RegExp {
-  const source = unrollLoops(rule.source);
-  return source === rule.source ? rule : new RegExp(source, rule.flags);
-}
-
 /**
  * The alternatives of the inline text rule that end a run of text before a
  * bare "http://…" or "www." address. Their look-behinds keep JavaScriptCore
@@ -186,13 +123,13 @@ function expandOtherRules(): void {
   const made = new WeakMap<RegExp, RegExp>();
   for (const [key, value] of Object.entries(other)) {
     if (value instanceof RegExp) {
-      other[key] = withCountedGroupsExpanded(value);
+      other[key] = rewritten(value);
     } else if (typeof value === "function") {
       const make = value as (indent: number) => RegExp;
       other[key] = (indent: number) => {
         const rule = make(indent);
         let ours = made.get(rule);
-        if (!ours) made.set(rule, (ours = withCountedGroupsExpanded(rule)));
+        if (!ours) made.set(rule, (ours = rewritten(rule)));
         return ours;
       };
     }
@@ -201,8 +138,7 @@ function expandOtherRules(): void {
 
 const RULES = Lexer.rules as unknown as Record<string, Record<string, unknown>>;
 applyReferenceRules(RULES);
-replaceRules(RULES["inline"]!, withLoopsUnrolled);
-replaceRules(RULES, withCountedGroupsExpanded);
+replaceRules(RULES, rewritten);
 expandOtherRules();
 replaceRules(RULES["inline"]!, guardedSearch);
 for (const table of Object.values(RULES["inline"]!) as Record<string, RegExp>[]) {
