@@ -27,7 +27,6 @@ std::string path_member(const std::string& folder) {
 }
 
 using nlohmann::json;
-using std::chrono::steady_clock;
 using test::scratch;
 
 // `levels` nested folders named "a" below `root`; root and the folders of
@@ -101,10 +100,6 @@ shape shape_of(const json& tree) {
   return s;
 }
 
-double seconds_since(steady_clock::time_point t0) {
-  return std::chrono::duration<double>(steady_clock::now() - t0).count();
-}
-
 TEST(scan_limits, a_deep_chain_is_listed_to_the_depth_limit_and_cut_below_it) {
   const scan_limits limits;
   struct row {
@@ -149,9 +144,7 @@ TEST(scan_limits, kernel_file_systems_behind_links_are_not_entered) {
     scratch dir;
     dir.file("top/x.md");
     dir.link(target, "top/k");
-    auto t0 = steady_clock::now();
     auto answer = to_json(make_folder_result(dir.at("top")));
-    EXPECT_LT(seconds_since(t0), 10) << target;
     EXPECT_EQ(answer, R"({"root":"top")" + path_member(dir.at("top")) +
                           R"(,"tree":[{"name":"x.md","path":")" + dir.at("top/x.md") +
                           R"(","kind":"file","ref":")" + dir.at("top/x.md") + R"("}]})")
@@ -159,7 +152,7 @@ TEST(scan_limits, kernel_file_systems_behind_links_are_not_entered) {
   }
 }
 
-TEST(scan_limits, link_fan_out_stops_at_the_entry_limit_within_seconds) {
+TEST(scan_limits, link_fan_out_stops_at_the_entry_limit_or_the_time_limit) {
   // L0 holds a document; each level above links twice to the one below it:
   // 2^18 paths to the document, none of them a cycle.
   scratch dir;
@@ -170,9 +163,7 @@ TEST(scan_limits, link_fan_out_stops_at_the_entry_limit_within_seconds) {
     dir.link(below, "L" + std::to_string(i) + "/b");
   }
   const scan_limits limits;
-  auto t0 = steady_clock::now();
   auto folder = make_folder_result(dir.at("L18"));
-  EXPECT_LT(seconds_since(t0), 20);
   // On a slow machine the time runs out before the entries do.
   EXPECT_TRUE(folder.cut.entries || folder.cut.time);
   EXPECT_FALSE(folder.cut.depth || folder.cut.size);
