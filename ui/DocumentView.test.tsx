@@ -1,4 +1,4 @@
-import { render } from "@testing-library/preact";
+import { render, waitFor } from "@testing-library/preact";
 import { describe, expect, it } from "vitest";
 import { ArticleHandle } from "./article/articleHandle";
 import { DocumentView, type DocumentViewProps } from "./DocumentView";
@@ -10,6 +10,7 @@ function props(over: Partial<DocumentViewProps>): DocumentViewProps {
   return {
     doc,
     shown: "# A\n",
+    buffer: null,
     editing: false,
     view: "rendered",
     zoom: 100,
@@ -34,9 +35,12 @@ describe("DocumentView's article handle", () => {
     expect(handle.showing()).toBe("raw");
     expect(handle.text().text).toBe("# A\n");
 
-    rerender(<DocumentView {...props({ handle, view: "raw", editing: true })} />);
+    rerender(<DocumentView {...props({ handle, view: "raw", editing: true, buffer: "# A\n" })} />);
     expect(handle.showing()).toBe("editor");
-    expect(handle.editor()?.value).toBe("# A\n");
+    await waitFor(() => expect(handle.editor()).not.toBeNull());
+    const editor = handle.editor()!;
+    expect(editor.content().slice(0, 4)).toBe("# A\n");
+    expect(document.activeElement?.closest(".editor")).not.toBeNull();
 
     rerender(<DocumentView {...props({ handle, doc: null })} />);
     expect(handle.showing()).toBeNull();

@@ -6,7 +6,9 @@ import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
-import { useEditor } from "./editor/useEditor";
+import type { EditorOptions } from "./editor/codeEditor";
+import type { EditBuffer, EditorText } from "./editor/editBuffer";
+import { EditorPane } from "./editor/EditorPane";
 import { fragmentTarget, linkAction, type LinkAction } from "./links";
 import { showProgress, type Progress } from "./paneProgress";
 import { copyExactText } from "./render/copyText";
@@ -23,8 +25,10 @@ import { withoutBom } from "./text/byteOrderMark";
 
 export interface DocumentViewProps {
   readonly doc: DocRef | null;
-  /** The text on show: the edit buffer while editing, else the text. */
+  /** The text on show outside the editor: the edit buffer's while editing, else the text. */
   readonly shown: string;
+  /** The edit buffer, which the editor shows; null unless editing. */
+  readonly buffer: EditBuffer | null;
   readonly editing: boolean;
   readonly view: ViewMode;
   /** Percent. */
@@ -32,8 +36,12 @@ export interface DocumentViewProps {
   readonly working: ThemeTokens | null;
   /** What the rendered view shows of `shown`; null while it is being rendered. */
   readonly article: RenderedDocument | null;
-  /** Every change of the editor's content, with its whole text. */
-  readonly onInput: (text: string) => void;
+  /** Every change of the editor's content. */
+  readonly onInput: (buffer: EditorText) => void;
+  /** How the editor shows the text; both off by default. */
+  readonly editorOptions?: EditorOptions;
+  /** Told when the editor could not be loaded. */
+  readonly onEditorFailed?: (reason: unknown) => void;
   /** The pane's handle for the rest of the page; the view attaches what it shows. */
   readonly handle: ArticleHandle;
   /** Shown in the empty state below its invitation (the recent documents). */
@@ -321,29 +329,7 @@ function RawText({ text, handle, bar }: { text: string; handle: ArticleHandle; b
   return <pre class="raw" ref={ref} />;
 }
 
-function Editor({
-  text,
-  onInput,
-  handle,
-}: {
-  text: string;
-  onInput: (text: string) => void;
-  handle: ArticleHandle;
-}) {
-  const ref = useRef<HTMLTextAreaElement>(null);
-  useShown(handle, "editor", ref);
-  const bindings = useEditor(ref, text, onInput);
-  return (
-    <textarea
-      ref={ref}
-      class="editor"
-      spellcheck={false}
-      aria-label="Document text"
-      onInput={bindings.onInput}
-      onKeyDown={bindings.onKeyDown}
-    />
-  );
-}
+const NO_OPTIONS: EditorOptions = { lineNumbers: false, spelling: false };
 
 /** An empty article while the first render of a document is under way. */
 const NOTHING: RenderedDocument = {
@@ -413,8 +399,16 @@ export function DocumentView(props: DocumentViewProps) {
         links={links}
       />
     );
-  } else if (editing) {
-    content = <Editor text={withoutBom(shown)} onInput={onInput} handle={handle} />;
+  } else if (editing && props.buffer !== null) {
+    content = (
+      <EditorPane
+        buffer={props.buffer}
+        onInput={onInput}
+        handle={handle}
+        options={props.editorOptions ?? NO_OPTIONS}
+        {...(props.onEditorFailed ? { onFailed: props.onEditorFailed } : {})}
+      />
+    );
   } else {
     content = <RawText text={withoutBom(shown)} handle={handle} bar={bar} />;
   }

@@ -12,12 +12,15 @@ import { deferred, FakeSource, syncRenderer } from "./testing/fakeSource";
 import { PACKAGE_VERSION } from "./testing/packageVersion";
 import {
   button,
+  editorText,
+  editorView,
   maybeButton,
   open,
   q,
   settle,
   setup,
   START,
+  typeInEditor,
   status,
 } from "./testing/readerHarness";
 
@@ -240,8 +243,7 @@ describe("editing and saving", () => {
     fireEvent.click(button("Edit"));
     return { ...ctx, doc };
   }
-  const type = (text: string) =>
-    fireEvent.input(q<HTMLTextAreaElement>("textarea.editor")!, { target: { value: text } });
+  const type = (text: string) => typeInEditor(text);
 
   it("keeps the editing buttons in place in both views; Edit goes to Raw and starts clean", async () => {
     const { fs } = setup();
@@ -255,7 +257,8 @@ describe("editing and saving", () => {
     expect(q(".seg button[data-on]")?.textContent).toBe("Raw");
     expect(button("Edit").disabled).toBe(true);
     expect(toolbar()).toEqual(rendered);
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("# a");
+    await editorView();
+    expect(editorText()).toBe("# a");
     expect(button("Save Ctrl+S").disabled).toBe(true);
     expect(button("Save Ctrl+S").className).toBe("primary");
     expect(badges()).toEqual(["editable"]);
@@ -263,7 +266,7 @@ describe("editing and saving", () => {
 
   it("saves the edited text, ends editing and reports the path", async () => {
     const { fs } = await editing();
-    type("two");
+    await type("two");
     expect(badges()).toEqual(["editable — Ctrl+S saves"]);
     expect(button("Save Ctrl+S").disabled).toBe(false);
     fireEvent.click(button("Save Ctrl+S"));
@@ -278,7 +281,7 @@ describe("editing and saving", () => {
     expect(press("s")).toBe(false);
     await waitFor(() => expect(status()).toEqual(["Saved — /d/a.txt", "ok"]));
     expect(fs.calls.at(-1)).toEqual(["saveDoc", "/d/a.txt", "one"]);
-    expect(q("textarea.editor")).toBeNull();
+    expect(q(".editor")).toBeNull();
   });
 
   it("does nothing for Ctrl+S while not editing, but still suppresses the default", async () => {
@@ -295,19 +298,19 @@ describe("editing and saving", () => {
 
   it("reports a failed save and keeps the edit", async () => {
     const { fs } = await editing();
-    type("two");
+    await type("two");
     fs.saves.push(new Error("Permission denied (os error 13)"));
     press("s");
     await waitFor(() =>
       expect(status()).toEqual(["Save failed — Permission denied (os error 13)", "warn"]),
     );
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(editorText()).toBe("two");
     expect(badges()).toEqual(["editable — Ctrl+S saves"]);
   });
 
   it("stays dirty in the editor when the save fell back to a download", async () => {
     const { fs } = await editing();
-    type("two");
+    await type("two");
     fs.saves.push({ mode: "downloaded", name: "a.txt" });
     press("s");
     await waitFor(() =>
@@ -316,20 +319,20 @@ describe("editing and saving", () => {
         "warn",
       ]),
     );
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(editorText()).toBe("two");
     expect(button("Save Ctrl+S").disabled).toBe(false);
   });
 
   it("keeps keystrokes typed while a save was in flight", async () => {
     const { fs } = await editing();
-    type("two");
+    await type("two");
     const pending = deferred<{ mode: "saved"; path: string }>();
     fs.saves.push(pending);
     press("s");
-    type("three");
+    await type("three");
     pending.resolve({ mode: "saved", path: "/d/a.txt" });
     await waitFor(() => expect(status()).toEqual(["Saved — /d/a.txt", "ok"]));
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("three");
+    expect(editorText()).toBe("three");
     expect(badges()).toEqual(["editable — Ctrl+S saves"]);
     fireEvent.click(button("Cancel"));
     await answer("Discard");
@@ -354,13 +357,13 @@ describe("editing and saving", () => {
     fireEvent.click(button("Cancel"));
     expect(status()).toEqual(["Edit cancelled — nothing written.", "info"]);
     fireEvent.click(button("Edit"));
-    type("changed");
+    await type("changed");
     fireEvent.click(button("Cancel"));
     await settle();
     expect(dialog().getAttribute("aria-labelledby")).not.toBeNull();
     expect(screen.getByRole("dialog", { name: "Discard your edits to a.txt?" })).toBeTruthy();
     await answer("Keep Editing");
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("changed");
+    expect(editorText()).toBe("changed");
     fireEvent.click(button("Cancel"));
     await settle();
     await answer("Discard");
@@ -373,18 +376,19 @@ describe("editing and saving", () => {
     await open(fs, fs.add("/d/a.md", "# old"));
     fireEvent.click(button("Raw"));
     fireEvent.click(button("Edit"));
-    type("# new");
+    await type("# new");
     fireEvent.click(button("Rendered"));
     await waitFor(() => expect(q("article.doc h1")?.textContent).toBe("new"));
     expect(maybeButton("Save Ctrl+S")).not.toBeNull();
     fireEvent.click(button("Raw"));
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("# new");
+    await editorView();
+    expect(editorText()).toBe("# new");
   });
 
   it("shows ⌘S where the page runs on macOS", async () => {
     vi.spyOn(navigator, "platform", "get").mockReturnValue("MacIntel");
     const { fs } = await editing();
-    type("two");
+    await type("two");
     expect(maybeButton("Save ⌘S")).not.toBeNull();
     expect(badges()).toEqual(["editable — ⌘S saves"]);
     fs.picks.push(fs.add("/d/b.md", "b"));
@@ -392,7 +396,7 @@ describe("editing and saving", () => {
     await settle();
     expect(dialog().textContent).toContain("Opening b.md loses the edits that are not saved.");
     await answer("Cancel");
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(editorText()).toBe("two");
   });
 });
 
@@ -407,7 +411,7 @@ describe("unsaved changes guard", () => {
       const { fs } = setup();
       await open(fs, fs.add("/d/a.txt", "one"));
       fireEvent.click(button("Edit"));
-      fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
+      await typeInEditor("two");
       fs.picks.push(fs.add("/d/b.txt", "b"));
       fireEvent.click(button("Open file…"));
       await settle();
@@ -415,9 +419,7 @@ describe("unsaved changes guard", () => {
       await answer(label);
       await waitFor(() => expect(status()[0]).toBe(shown));
       expect(fs.calls.filter((c) => c[0] === "saveDoc").map((c) => c[2])).toEqual(saved);
-      expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe(
-        label === "Cancel" ? "two" : undefined,
-      );
+      expect(editorText()).toBe(label === "Cancel" ? "two" : undefined);
     },
   );
 
@@ -429,13 +431,13 @@ describe("unsaved changes guard", () => {
     fireEvent.click(button("Open file…"));
     await waitFor(() => expect(fs.calls).toContainEqual(["readDoc", "/d/b.txt"]));
     fireEvent.click(button("Edit"));
-    fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
+    await typeInEditor("two");
     slow.resolve("bee");
     await waitFor(() => expect(status()[1]).toBe("warn"));
     expect(status()[0]).toBe(
       "Unsaved changes — Save (Ctrl+S) or Cancel the edit before opening another document.",
     );
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(editorText()).toBe("two");
   });
 
   it("opens another document over a clean edit", async () => {
@@ -444,7 +446,7 @@ describe("unsaved changes guard", () => {
     fireEvent.click(button("Edit"));
     await open(fs, fs.add("/d/b.md", "# bee"));
     expect(button("Save Ctrl+S").disabled).toBe(true);
-    expect(q("textarea.editor")).toBeNull();
+    expect(q(".editor")).toBeNull();
     expect(q(".seg button[data-on]")?.textContent).toBe("Rendered");
   });
 
@@ -469,7 +471,7 @@ describe("unsaved changes guard", () => {
       await open(fs, fs.add("/d/a.txt", "one"));
       fireEvent.click(button("Edit"));
       expect(request!()).toBe("close");
-      fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
+      await typeInEditor("two");
       expect(request!()).toBe("asking");
       await settle();
       const dialog = screen.getByRole("dialog", { name: "Save changes to a.txt?" });
@@ -495,14 +497,14 @@ describe("closing", () => {
     const { fs } = setup();
     await open(fs, fs.add("/d/a.txt", "one"));
     fireEvent.click(button("Edit"));
-    fireEvent.input(q("textarea.editor")!, { target: { value: "two" } });
+    await typeInEditor("two");
     fireEvent.click(button("Close file"));
     await settle();
     expect(dialog().textContent).toContain(
       "Closing the document loses the edits that are not saved.",
     );
     await answer("Cancel");
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(editorText()).toBe("two");
     fireEvent.click(button("Close file"));
     await settle();
     await answer("Discard");
@@ -583,7 +585,7 @@ describe("export", () => {
     await open(fs, fs.add("/d/plan.md", "# Old"));
     fireEvent.click(button("Raw"));
     fireEvent.click(button("Edit"));
-    fireEvent.input(q("textarea.editor")!, { target: { value: "# New\n\n<b>x</b>" } });
+    await typeInEditor("# New\n\n<b>x</b>");
     fireEvent.click(button("Generate HTML"));
     await waitFor(() => expect(fs.calls.at(-1)?.[0]).toBe("exportHtml"));
     const html = fs.calls.at(-1)![2] as string;
@@ -811,12 +813,11 @@ describe("line endings", () => {
     setup(fs);
     await open(fs, fs.add("/d/win.txt", "one\r\ntwo\r\n"));
     fireEvent.click(button("Edit"));
-    const area = q<HTMLTextAreaElement>("textarea.editor")!;
-    fireEvent.input(area, { target: { value: "one\ntwo\nthree\n" } });
+    await typeInEditor("one\ntwo\nthree\n");
     expect(badges()).toEqual(["editable — Ctrl+S saves"]);
-    fireEvent.input(area, { target: { value: "one\ntwo\n" } });
+    await typeInEditor("one\ntwo\n");
     expect(badges()).toEqual(["editable"]);
-    fireEvent.input(area, { target: { value: "one\n2\n" } });
+    await typeInEditor("one\n2\n");
     press("s");
     await waitFor(() => expect(status()[1]).toBe("ok"));
     expect(fs.calls.at(-1)).toEqual(["saveDoc", "/d/win.txt", "one\r\n2\r\n"]);
@@ -828,11 +829,11 @@ describe("line endings", () => {
     await open(fs, fs.add("/d/marked.txt", "\uFEFFone\r\ntwo\r\n"));
     expect(q("pre.raw")!.textContent).toBe("one\r\ntwo\r\n");
     fireEvent.click(button("Edit"));
-    const area = q<HTMLTextAreaElement>("textarea.editor")!;
-    expect(area.value.startsWith("one")).toBe(true);
-    fireEvent.input(area, { target: { value: "one\ntwo\n" } });
+    await editorView();
+    expect(editorText()).toBe("one\ntwo\n");
+    await typeInEditor("one\ntwo\n");
     expect(badges()).toEqual(["editable"]);
-    fireEvent.input(area, { target: { value: "one\n2\n" } });
+    await typeInEditor("one\n2\n");
     press("s");
     await waitFor(() => expect(status()[1]).toBe("ok"));
     expect(fs.calls.at(-1)).toEqual(["saveDoc", "/d/marked.txt", "\uFEFFone\r\n2\r\n"]);

@@ -12,6 +12,8 @@ import { QuestionDialog } from "./dialog/QuestionDialog";
 import { QuestionQueue } from "./dialog/questions";
 import { PRODUCT_NAME } from "./brand";
 import { DocumentView } from "./DocumentView";
+import { bufferText } from "./editor/editBuffer";
+import { usePausedText } from "./editor/usePausedText";
 import { FindBar } from "./find/FindBar";
 import { FindSession } from "./find/findSession";
 import { useFind } from "./find/useFind";
@@ -106,7 +108,11 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const { working } = themes;
   const editing = isEditing(state);
   const dirty = isDirty(state);
-  const shown = shownText(state);
+  // The editor shows the buffer itself: its whole text is made only where
+  // something else shows it, or once the typing pauses (for the counts).
+  const inEditor = editing && view === "raw";
+  const shown = inEditor ? state.text : shownText(state);
+  const paused = usePausedText(inEditor ? state.buffer : null);
   const markdown = doc !== null && isMarkdownName(doc.name);
 
   // Seeded with the first document's render, so that its first paint shows it.
@@ -178,8 +184,8 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
 
   const find = useMemo(() => new FindSession(handle), [handle]);
   // Changes whenever the pane shows something else that no insertion announces.
-  const shownKey = useMemo(() => ({}), [doc, view, editing, editing ? shown : null]);
-  const found = useFind(find, handle, shownKey);
+  const shownKey = useMemo(() => ({}), [doc, view, editing, editing && !inEditor ? shown : null]);
+  const found = useFind(find, handle, shownKey, inEditor ? state.buffer : null);
   useEffect(() => {
     if (!doc) find.close();
   }, [doc, find]);
@@ -193,7 +199,9 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         storage: pageStorage(),
         unsaved: () => {
           const s = current();
-          return s.doc && s.buffer !== null && isDirty(s) ? [{ doc: s.doc, text: s.buffer }] : [];
+          return s.doc && s.buffer !== null && isDirty(s)
+            ? [{ doc: s.doc, text: bufferText(s.buffer) }]
+            : [];
         },
       }),
     [fs, current],
@@ -260,9 +268,9 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const outlineShown = state.outline && doc !== null;
   const atTop = useHeadingAtTop(handle, outlineShown && view === "rendered");
   const counts = useMemo(() => {
-    const words = doc ? wordsOf(rendered, shown, markdown) : null;
+    const words = doc ? wordsOf(rendered, paused ?? shown, markdown) : null;
     return words === null ? null : countsText(words);
-  }, [doc, rendered, shown, markdown]);
+  }, [doc, rendered, shown, paused, markdown]);
 
   useEffect(() => {
     showDocumentTitle(window.__IVREL__, PRODUCT_NAME, doc?.name ?? null, dirty);
@@ -335,6 +343,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         <DocumentView
           doc={doc}
           shown={shown}
+          buffer={state.buffer}
           editing={editing}
           view={view}
           zoom={zoom}

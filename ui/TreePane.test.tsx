@@ -2,7 +2,18 @@ import { fireEvent, render, screen, waitFor, within } from "@testing-library/pre
 import { describe, expect, it, vi } from "vitest";
 import { MAX_TREE_DEPTH, type FolderResult, type TreeNode } from "./sources/types";
 import { FakeSource } from "./testing/fakeSource";
-import { button, editTo, open, q, qa, setup, settle, START, status } from "./testing/readerHarness";
+import {
+  button,
+  editorText,
+  editTo,
+  open,
+  q,
+  qa,
+  setup,
+  settle,
+  START,
+  status,
+} from "./testing/readerHarness";
 import { TreeList } from "./TreePane";
 
 const file = (path: string): TreeNode => ({
@@ -219,7 +230,7 @@ describe("tree pane", () => {
     const fs = new FakeSource();
     await withFolder(notes, fs);
     await open(fs, fs.add("/d/draft.txt", "one"));
-    editTo("two");
+    await editTo("two");
     fs.add("/n/a.md", "# A");
     fireEvent.click(row("a.md"));
     await settle();
@@ -227,7 +238,7 @@ describe("tree pane", () => {
     fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
     await settle();
     expect(fs.calls.filter((c) => c[0] === "readDoc")).toEqual([["readDoc", "/d/draft.txt"]]);
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(editorText()).toBe("two");
   });
 
   it("closes from its header; the document opened from it stays", async () => {

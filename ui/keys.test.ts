@@ -79,7 +79,14 @@ describe("historyKeyOf and historyButtonOf", () => {
     ctrlKey: mods.includes("ctrl"),
     metaKey: mods.includes("meta"),
     shiftKey: mods.includes("shift"),
-    target: target === null ? null : ({ localName: target } as unknown as EventTarget),
+    target:
+      target === null
+        ? null
+        : // "div+editable" stands for the editor's editing surface.
+          ({
+            localName: target.split("+")[0],
+            isContentEditable: target.endsWith("+editable"),
+          } as unknown as EventTarget),
   });
 
   it.each([
@@ -92,6 +99,7 @@ describe("historyKeyOf and historyButtonOf", () => {
     ["ArrowLeft", "alt meta", "body", null],
     ["ArrowLeft", "alt", "textarea", null],
     ["ArrowRight", "alt", "input", null],
+    ["ArrowLeft", "alt", "div+editable", null],
     ["ArrowUp", "alt", "body", null],
   ])("%s with %j in %s is %s", (key, mods, target, step) => {
     expect(historyKeyOf(press(key, mods, target))).toBe(step);

@@ -88,14 +88,15 @@ export type HistoryStep = "back" | "forward";
 
 /**
  * Alt+Left goes back and Alt+Right forward, with no other modifier; not in a
- * text field, where they belong to the caret.
+ * text field or the editor, where they belong to the caret.
  */
 export function historyKeyOf(
   event: Pick<KeyboardEvent, "key" | "altKey" | "ctrlKey" | "metaKey" | "shiftKey" | "target">,
 ): HistoryStep | null {
   if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return null;
-  const target = event.target as { localName?: string } | null;
+  const target = event.target as { localName?: string; isContentEditable?: boolean } | null;
   if (target?.localName === "textarea" || target?.localName === "input") return null;
+  if (target?.isContentEditable) return null;
   if (event.key === "ArrowLeft") return "back";
   if (event.key === "ArrowRight") return "forward";
   return null;

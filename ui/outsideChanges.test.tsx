@@ -5,7 +5,16 @@ import { BrowserDocSource } from "./sources/browser";
 import { MemFile } from "./sources/browserFakes";
 import type { DocRef, SaveOutcome } from "./sources/types";
 import { deferred, FakeSource, syncRenderer, VersionedFakeSource } from "./testing/fakeSource";
-import { button, editTo, open, q, setup, settle, status } from "./testing/readerHarness";
+import {
+  button,
+  editorText,
+  editTo,
+  open,
+  q,
+  setup,
+  settle,
+  status,
+} from "./testing/readerHarness";
 
 const SAVE = "Save Ctrl+S";
 const kept = (name: string) =>
@@ -261,7 +270,7 @@ async function watching(path = "/d/a.md", text = "# One\n") {
 }
 
 const raw = () => q("pre.raw")?.textContent;
-const editor = () => q<HTMLTextAreaElement>("textarea.editor")?.value;
+const editor = () => editorText();
 
 describe("watching the open document", () => {
   it("watches the document that opens and stops with Close file", async () => {
@@ -330,14 +339,14 @@ describe("watching the open document", () => {
     fireEvent.click(button("Edit"));
     act(() => void fs.writeOutside(doc, "two"));
     await waitFor(() => expect(status()[0]).toBe("Reloaded — /d/a.txt changed on disk."));
-    expect(editor()).toBe("two");
+    await waitFor(() => expect(editor()).toBe("two"));
     expect(button(SAVE).disabled).toBe(true);
   });
 
   it("keeps unsaved edits with a warning, and reads the file again after Cancel", async () => {
     const asked = answering(true);
     const { fs, doc } = await watching("/d/a.txt", "one");
-    editTo("mine");
+    await editTo("mine");
     act(() => void fs.writeOutside(doc, "theirs"));
     await waitFor(() => expect(status()).toEqual([kept("a.txt"), "warn"]));
     expect(editor()).toBe("mine");
@@ -352,7 +361,7 @@ describe("watching the open document", () => {
   it("keeps everything when the file is removed, and Save writes it again without asking", async () => {
     const asked = answering(false);
     const { fs, doc } = await watching("/d/a.txt", "one");
-    editTo("mine");
+    await editTo("mine");
     act(() => fs.removeOutside(doc));
     await waitFor(() => expect(status()).toEqual([removed("a.txt"), "warn"]));
     expect(editor()).toBe("mine");
@@ -380,7 +389,7 @@ describe("watching the open document", () => {
       const asked = answering(false);
       const { fs, doc } = await watching("/d/a.txt", "one");
       fs.echo = echo;
-      editTo("two");
+      await editTo("two");
       fireEvent.click(button(SAVE));
       await waitFor(() => expect(status()).toEqual(["Saved — /d/a.txt", "ok"]));
       await settle();
@@ -391,7 +400,7 @@ describe("watching the open document", () => {
       expect(fs.disk(doc)).toBe("two");
       // The next save starts from the version this one wrote.
       fireEvent.click(button("Edit"));
-      editTo("three");
+      await editTo("three");
       fireEvent.click(button(SAVE));
       await waitFor(() => expect(fs.disk(doc)).toBe("three"));
       expect(asked).not.toHaveBeenCalled();
@@ -401,7 +410,7 @@ describe("watching the open document", () => {
   it("holds a change made during a save, then reads the file again", async () => {
     const { fs, doc } = await watching("/d/a.txt", "one");
     fs.echo = "none";
-    editTo("two");
+    await editTo("two");
     const pending = deferred<SaveOutcome>();
     fs.saves.push(pending);
     fireEvent.click(button(SAVE));
@@ -510,7 +519,7 @@ describe("saving over an outside change", () => {
   ])("asks first; answered %s the disk holds %j", async (answer, disk, message, stillEditing) => {
     const asked = answering(answer);
     const { fs, doc } = await watching("/d/a.txt", "one");
-    editTo("mine");
+    await editTo("mine");
     act(() => void fs.writeOutside(doc, "theirs"));
     await waitFor(() => expect(status()[0]).toBe(kept("a.txt")));
     fireEvent.click(button(SAVE));
@@ -531,7 +540,7 @@ describe("saving over an outside change", () => {
     setup(fs);
     const doc = fs.add("/d/a.txt", "one");
     await open(fs, doc);
-    editTo("mine");
+    await editTo("mine");
     fs.writeOutside(doc, "theirs", true);
     fireEvent.click(button(SAVE));
     await waitFor(() => expect(asked).toHaveBeenCalledWith(OVERWRITE_QUESTION));
@@ -549,7 +558,7 @@ describe("saving a read-only document", () => {
     const asked = answering(answer);
     const { fs, doc } = await watching("/d/a.txt", "one");
     fs.readOnly.add(doc.ref as string);
-    editTo("mine");
+    await editTo("mine");
     fireEvent.click(button(SAVE));
     await waitFor(() => expect(asked).toHaveBeenCalledWith(READ_ONLY_QUESTION));
     await settle();
@@ -569,7 +578,7 @@ describe("the browser source", () => {
     setup(fs);
     fireEvent.click(button("Open file…"));
     await waitFor(() => expect(status()).toEqual(["a.txt", "info"]));
-    editTo("ours, edited");
+    await editTo("ours, edited");
     return { handle, fs };
   }
 
@@ -579,7 +588,7 @@ describe("the browser source", () => {
     fireEvent.click(button(SAVE));
     await waitFor(() => expect(status()).toEqual(["Saved — a.txt", "ok"]));
     fireEvent.click(button("Edit"));
-    editTo("ours, again");
+    await editTo("ours, again");
     fireEvent.click(button(SAVE));
     await waitFor(() => expect(handle.writes).toEqual(["ours, edited", "ours, again"]));
     expect(asked).not.toHaveBeenCalled();

@@ -3,7 +3,18 @@ import { describe, expect, it, vi } from "vitest";
 import { planDrop } from "./pageDrops";
 import type { DocRef, DropResult, FolderResult } from "./sources/types";
 import { docRef, FakeSource } from "./testing/fakeSource";
-import { button, editTo, open, q, qa, setup, settle, START, status } from "./testing/readerHarness";
+import {
+  button,
+  editorText,
+  editTo,
+  open,
+  q,
+  qa,
+  setup,
+  settle,
+  START,
+  status,
+} from "./testing/readerHarness";
 
 const folder: FolderResult = {
   root: "drop",
@@ -157,14 +168,14 @@ describe("page drops", () => {
     const fs = new FakeSource();
     setup(fs);
     await open(fs, fs.add("/d/draft.txt", "one"));
-    editTo("two");
+    await editTo("two");
     const [other] = docs(fs, "other.md");
     drop(fs, { docs: [other!], folder }, 2);
     await waitFor(() => expect(q(".tree-head span")?.textContent).toBe("drop"));
     const question = screen.getByRole("dialog", { name: "Save changes to draft.txt?" });
     fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
     await settle();
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(editorText()).toBe("two");
     expect(fs.calls.filter((c) => c[0] === "readDoc")).toEqual([["readDoc", "/d/draft.txt"]]);
   });
 
@@ -225,13 +236,13 @@ describe("host drops", () => {
     const fs = new FakeSource();
     setup(fs);
     await open(fs, fs.add("/d/draft.txt", "one"));
-    editTo("two");
+    await editTo("two");
     const [a] = docs(fs, "/abs/a.md");
     fs.nativeDrops[0]!({ docs: [a!] }, null);
     await settle();
     const question = screen.getByRole("dialog", { name: "Save changes to draft.txt?" });
     fireEvent.click(within(question).getByRole("button", { name: "Cancel" }));
     await settle();
-    expect(q<HTMLTextAreaElement>("textarea.editor")?.value).toBe("two");
+    expect(editorText()).toBe("two");
   });
 });

@@ -3,6 +3,7 @@
 import type { Prefs, UiMode } from "./prefs";
 import { docKey, moveTo, NO_HISTORY, stepTarget, visit, type History } from "./reader/history";
 import type { DiskChange, DocRef, FolderChanges, FolderResult, SaveOutcome } from "./sources/types";
+import { bufferHolds, bufferText, type EditBuffer } from "./editor/editBuffer";
 import { fileAt, renamedCollapsed, renamedPath, withTreeChanges } from "./treeChanges";
 import { isSavedMessage, messages, type StatusMessage } from "./status";
 import { withBomOf } from "./text/byteOrderMark";
@@ -19,8 +20,8 @@ export interface ReaderState {
   readonly doc: DocRef | null;
   /** The open document's content as last read or saved. */
   readonly text: string;
-  /** Present while editing: the edited text. */
-  readonly buffer: string | null;
+  /** Present while editing: the edited text (see editor/editBuffer). */
+  readonly buffer: EditBuffer | null;
   readonly view: ViewMode;
   readonly zoom: number;
   readonly treeW: number;
@@ -80,12 +81,12 @@ export function isEditing(s: ReaderState): boolean {
 }
 
 export function isDirty(s: ReaderState): boolean {
-  return s.buffer !== null && s.buffer !== s.text;
+  return s.buffer !== null && !bufferHolds(s.buffer, s.text);
 }
 
-/** The text on show: the edit buffer while editing, else the text. */
+/** The text on show: the edit buffer's whole text while editing, else the text. */
 export function shownText(s: ReaderState): string {
-  return s.buffer ?? s.text;
+  return s.buffer === null ? s.text : bufferText(s.buffer);
 }
 
 export function initialReaderState(prefs: Prefs): ReaderState {
@@ -129,7 +130,7 @@ export type ReaderAction =
       readonly doc: DocRef;
       readonly text: string;
       readonly version: string | null;
-      readonly discarding?: string | undefined;
+      readonly discarding?: EditBuffer | undefined;
       /** Where the reader was in what was on show, for its history entry. */
       readonly left?: number;
       /** A history move: the index of the entry now on show; otherwise a new entry. */
@@ -148,14 +149,15 @@ export type ReaderAction =
   /** A dropped folder replaces the tree without a message, unless it is shown in part. */
   | { readonly type: "folderDropped"; readonly folder: FolderResult }
   /** Closes the document, unless that would drop unsaved edits other than `discarding`. */
-  | { readonly type: "closeFile"; readonly discarding?: string | undefined }
+  | { readonly type: "closeFile"; readonly discarding?: EditBuffer | undefined }
   | { readonly type: "closeFolder" }
   /** The folder watched as `path` changed on disk. */
   | { readonly type: "folderChanged"; readonly path: string; readonly changes: FolderChanges }
   /** The open document `doc` was renamed on disk to `to`; its text and edits stay. */
   | { readonly type: "docRenamed"; readonly doc: DocRef; readonly to: DocRef }
   | { readonly type: "edit" }
-  | { readonly type: "input"; readonly text: string }
+  /** The editor's content changed: its text, or the editor's document. */
+  | { readonly type: "input"; readonly text: EditBuffer }
   | { readonly type: "cancel" }
   | { readonly type: "saveStarted" }
   | {
@@ -309,8 +311,13 @@ export function readerReducer(saveKey: string) {
         return { ...s, buffer: s.text, view: "raw" };
       case "input": {
         if (s.buffer === null || !s.doc) return s;
-        // The editor shows the text without its byte-order mark; a save writes it back.
-        const next = { ...s, buffer: withBomOf(s.text, withLineEndingsOf(s.text, a.text)) };
+        // A bare string comes with line feeds alone (as a text field has it) and
+        // without the text's byte-order mark, which a save writes back.
+        const buffer =
+          typeof a.text === "string"
+            ? withBomOf(s.text, withLineEndingsOf(s.text, a.text))
+            : a.text;
+        const next = { ...s, buffer };
         // A save's "Saved" never stands over edits made after it.
         return isSavedMessage(s.status) && isDirty(next)
           ? { ...next, status: messages.edited(s.doc.path) }
@@ -424,7 +431,7 @@ function applySave(
   switch (outcome.mode) {
     case "saved": {
       if (s.doc !== doc) return s;
-      const buffer = s.buffer === text ? null : s.buffer;
+      const buffer = s.buffer !== null && bufferHolds(s.buffer, text) ? null : s.buffer;
       return { ...s, text, buffer, version, disk: null, status: messages.saved(outcome.path) };
     }
     case "downloaded":

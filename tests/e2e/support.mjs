@@ -249,3 +249,17 @@ export async function expectStatus(page, text, tone) {
     assert.deepEqual(await statusOf(page), { text, tone });
   }
 }
+
+/** The editor's editing surface: what a user clicks and types into. */
+export const EDITOR = ".editor .cm-content";
+
+/** Replaces the editor's whole text by typing over all of it, once the editor shows. */
+export async function fillEditor(page, text) {
+  await page.locator(EDITOR).fill(text);
+}
+
+/** What the editor holds, line feeds only. */
+export async function editorText(page) {
+  await page.locator(EDITOR).waitFor();
+  return page.evaluate(() => document.querySelector(".editor").editorView.state.doc.toString());
+}

@@ -3,8 +3,6 @@
 // question on closing with unsaved edits (last: it closes the window).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "harness.h"
@@ -17,29 +15,19 @@ using nlohmann::json;
 
 window_app& app() { return window_app::get(); }
 
-json editor_text() { return app().js("return document.querySelector('textarea.editor')?.value;"); }
-
 // A real click into the editor, as a user gives it the keyboard, then the
 // caret at the start.
 void focus_editor() {
-  ASSERT_TRUE(real_click("textarea.editor"));
-  app().js(R"(document.querySelector("textarea.editor").setSelectionRange(0, 0);)");
+  ASSERT_TRUE(wait_editor());
+  ASSERT_TRUE(real_click(".editor .cm-content"));
+  app().js(std::string(k_editor_view) + "editorView().dispatch({ selection: { anchor: 0 } });");
 }
 
 // Opens `path` and starts editing it with the caret at the start.
 void edit(const std::string& path) {
   open_through_dialog(path);
   click("Edit");
-  ASSERT_TRUE(app().wait_for("document.querySelector('textarea.editor') !== null"));
   focus_editor();
-}
-
-// Waits until the editor holds `text`; answers what it holds otherwise.
-::testing::AssertionResult editor_becomes(const std::string& text) {
-  if (app().wait_for("document.querySelector('textarea.editor')?.value === " + json(text).dump(),
-                     5))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the editor holds " << editor_text().dump();
 }
 
 TEST(editor, undoes_and_redoes_typing_and_indents_with_real_keys) {
@@ -70,7 +58,7 @@ TEST(editor, undoes_and_redoes_typing_and_indents_with_real_keys) {
   }
   // Esc, then Tab: the focus leaves the editor and the text stays.
   ASSERT_TRUE(app().press_keys({"Escape", "Tab"}));
-  EXPECT_TRUE(app().wait_for("!document.activeElement?.matches('textarea.editor')", 5));
+  EXPECT_TRUE(app().wait_for("!document.activeElement?.closest('.editor')", 5));
   EXPECT_TRUE(editor_becomes("new one\ntwo\n"));
   reset_window();
 }
@@ -101,50 +89,8 @@ TEST(questions, cancel_asks_only_over_edits_and_each_answer_does_what_it_says) {
   EXPECT_TRUE(editor_becomes("more # Draft\n"));
   click("Cancel");
   EXPECT_EQ(answer_question("Discard"), asked);
-  EXPECT_TRUE(app().wait_for("document.querySelector('textarea.editor') === null"));
+  EXPECT_TRUE(app().wait_for("document.querySelector('.editor') === null"));
   EXPECT_EQ(test::slurp(path), "# Draft\n");
-  reset_window();
-}
-
-// Benchmark, not a check: with IVREL_BENCH_EDITOR set, 39 characters typed
-// with real keys at the start of a 1 MB text; prints the longest time the
-// page's thread was held meanwhile, the time from the last key to the editor
-// holding the text, and the engine's cost of one change (set, laid out).
-TEST(editor, bench_typing_into_a_megabyte) {
-  if (!std::getenv("IVREL_BENCH_EDITOR")) GTEST_SKIP() << "IVREL_BENCH_EDITOR not set";
-  reset_window();
-  scratch dir;
-  std::string text;
-  while (text.size() < (1u << 20)) text += "A line of plain text, long enough to be a line.\n";
-  edit(dir.file("big.txt", text));
-  // The engine's own cost of one change to the text: set, then laid out.
-  auto change = app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    const a = performance.now();
-    t.setRangeText("x", 0, 0);
-    const b = performance.now();
-    void t.scrollHeight;
-    const c = performance.now();
-    t.setRangeText("", 0, 1);
-    return [b - a, c - b];)");
-  const std::string typed = "typing stays instant over a megabyte ok";
-  start_gap_ticker();
-  ASSERT_TRUE(app().type_text(typed));
-  auto t = app().js(R"(
-    const t0 = performance.now();
-    const t = document.querySelector("textarea.editor");
-    while (!t.value.startsWith(args.typed) && performance.now() - t0 < 10000)
-      await new Promise((r) => setTimeout(r, 5));
-    return [window.__gaps.max, performance.now() - t0, t.value.slice(0, 60),
-            document.activeElement.tagName];)",
-                    {{"typed", typed}});
-  app().js("clearInterval(window.__ticker);");
-  ASSERT_TRUE(app().press_keys({"ctrl+z"}));
-  std::printf(
-      "typing into 1 MB: longest hold %.0f ms, %.0f ms from the last key to the text (10 s at "
-      "most), text then %s; one change set in %.0f ms, laid out in %.0f ms\n",
-      t[0].get<double>(), t[1].get<double>(), t[2].dump().c_str(), change[0].get<double>(),
-      change[1].get<double>());
   reset_window();
 }
 

@@ -178,13 +178,14 @@ TEST(find_bar, finds_in_the_raw_view_and_selects_in_the_editor) {
   click("Edit");
   ASSERT_TRUE(count_is("1 of 6")) << find_state().dump();
   // Edit gives the editor the focus; the reader goes back to the bar.
-  EXPECT_EQ(app().js("return document.activeElement.className;"), "editor");
+  ASSERT_TRUE(wait_editor());
+  EXPECT_EQ(app().js("return document.activeElement.closest('.editor') !== null;"), true);
   app().js("document.querySelector('.find-field').focus();");
   key("Enter", false, false, "document.querySelector('.find-field')");
-  auto sel = app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    return [t.value.slice(t.selectionStart, t.selectionEnd), t.selectionStart,
-            document.activeElement.className];)");
+  auto sel = app().js(std::string(k_editor_view) + R"(
+    const { state } = editorView();
+    const { from, to } = state.selection.main;
+    return [state.sliceDoc(from, to), from, document.activeElement.className];)");
   EXPECT_EQ(sel[0], "alpha");
   EXPECT_EQ(sel[1], std::string(k_manual).find("alpha"));
   EXPECT_EQ(sel[2], "find-field");  // the typing stays in the bar

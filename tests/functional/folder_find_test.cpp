@@ -245,11 +245,7 @@ TEST(folder_find, follows_the_folder_refuses_a_bad_pattern_and_searches_unsaved_
   ASSERT_TRUE(app().wait_for("document.querySelector('.tree-list') !== null"));
   open_through_dialog(lib.path("guide/notes.txt"));
   click("Edit");
-  ASSERT_TRUE(app().wait_for("document.querySelector('textarea.editor') !== null"));
-  app().js(R"(
-    const e = document.querySelector("textarea.editor");
-    e.value = "plain\nzebra only in the edits\n";
-    e.dispatchEvent(new Event("input", { bubbles: true }));)");
+  set_editor_text("plain\nzebra only in the edits\n");
   g_action_group_activate_action(G_ACTION_GROUP(a), "find-in-folder", nullptr);
   ASSERT_TRUE(app().wait_for("document.activeElement?.classList.contains('ff-field')"));
   set_toggle("Regular expression", false);

@@ -68,11 +68,11 @@ TEST(hostile_documents, change_nothing_but_the_article_and_keep_the_edit) {
     // An edit in progress, with the hostile HTML in what the rendered view shows.
     click("Raw");
     click("Edit");
-    app().js(R"(
+    ASSERT_TRUE(wait_editor());
+    app().js(std::string(k_editor_view) + R"(
       window.__marker = "kept";
-      const area = document.querySelector("textarea.editor");
-      area.value = area.value + "\nMy unsaved line.\n";
-      area.dispatchEvent(new Event("input", { bubbles: true }));)");
+      const view = editorView();
+      view.dispatch({ changes: { from: view.state.doc.length, insert: "\nMy unsaved line.\n" } });)");
     click("Rendered");
     ASSERT_TRUE(app().wait_for(
         "document.querySelector('article.doc')?.lastElementChild?.textContent === 'My unsaved "
@@ -91,7 +91,7 @@ TEST(hostile_documents, change_nothing_but_the_article_and_keep_the_edit) {
     EXPECT_EQ(state["after"], "none");
     EXPECT_EQ(state["frames"], 0);
     EXPECT_EQ(state["forbidden"], 0);
-    EXPECT_EQ(app().js("return document.querySelector('textarea.editor') === null && "
+    EXPECT_EQ(app().js("return document.querySelector('.editor') === null && "
                        "document.querySelector('.badge')?.textContent;"),
               "editable — Ctrl+S saves");
     // The chrome still works: the theme toggle flips, and flips back.

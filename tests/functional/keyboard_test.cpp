@@ -251,14 +251,15 @@ TEST(single_keys, do_nothing_while_the_editor_has_the_focus) {
   open_guide();
   click("Raw");
   click("Edit");
-  ASSERT_TRUE(app().wait_for("document.querySelector('textarea.editor') !== null"));
-  app().js(R"js(
-    const t = document.querySelector("textarea.editor");
-    t.focus();
-    t.setSelectionRange(0, 0);)js");
+  ASSERT_TRUE(wait_editor());
+  app().js(std::string(k_editor_view) + R"js(
+    const view = editorView();
+    view.focus();
+    view.dispatch({ selection: { anchor: 0 } });)js");
   ASSERT_TRUE(press({"j", "G", "f", "slash", "space"}));
-  EXPECT_TRUE(
-      app().wait_for("document.querySelector('textarea.editor').value.startsWith('jGf/ # Guide')"));
+  EXPECT_TRUE(app().wait_for(
+      "document.querySelector('.editor').editorView.state.doc.toString().startsWith('jGf/ # "
+      "Guide')"));
   EXPECT_EQ(app().js("return document.querySelectorAll('.hint-label').length;"), 0);
   EXPECT_EQ(app().js("return document.querySelector('.find-bar') === null;"), true);
   reset_window();

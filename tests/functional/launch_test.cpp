@@ -112,11 +112,10 @@ TEST(second_launch, opens_a_name_that_is_not_utf8_and_saves_it_under_the_same_by
   EXPECT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Cafe'"));
   click("Raw");
   click("Edit");
+  set_editor_text("# Saved\n");
   app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = "# Saved\n";
-    t.dispatchEvent(new Event("input", { bubbles: true }));
-    t.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)");
+    document.querySelector(".editor .cm-content")
+        .dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)");
   ASSERT_TRUE(wait_status("Saved — " + shown)) << status().dump();
   EXPECT_EQ(dir.read("caf\xE9.md"), "# Saved\n");
   EXPECT_FALSE(fs::exists(shown));

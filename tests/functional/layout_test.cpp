@@ -132,10 +132,7 @@ TEST(layout, the_question_dialog_in_dark_and_light) {
   scratch dir;
   open_through_dialog(dir.file("notes.txt", "notes\n"));
   click("Edit");
-  app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = "edited";
-    t.dispatchEvent(new Event("input", { bubbles: true }));)");
+  set_editor_text("edited");
   click("Cancel");
   ASSERT_TRUE(app().wait_for("document.querySelector('.dialog[role=dialog]') !== null"));
   EXPECT_EQ(app().js(R"(

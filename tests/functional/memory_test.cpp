@@ -138,10 +138,10 @@ TEST(window_memory, title_names_the_document_and_marks_unsaved_edits) {
   EXPECT_EQ(app().js("return document.title;"), "guide_v2.md — Ivrel");
   click("Raw");
   click("Edit");
-  app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value += "more\n";
-    t.dispatchEvent(new Event("input", { bubbles: true }));)");
+  ASSERT_TRUE(wait_editor());
+  app().js(std::string(k_editor_view) + R"(
+    const view = editorView();
+    view.dispatch({ changes: { from: view.state.doc.length, insert: "more\n" } });)");
   EXPECT_TRUE(wait_title("• guide_v2.md — Ivrel")) << title();
   click("Cancel");
   // Cancel over edits asks first; discarding them makes the title clean.

@@ -52,11 +52,7 @@ void edit_a_document(const scratch& dir) {
   open_through_dialog(dir.file("notes.md", "# Notes\n"));
   click("Raw");
   click("Edit");
-  app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = args.draft;
-    t.dispatchEvent(new Event("input", { bubbles: true }));)",
-           {{"draft", k_draft}});
+  set_editor_text(k_draft);
   click("Rendered");
   ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Draft'"));
 }
@@ -139,7 +135,8 @@ TEST(navigation, nothing_in_a_document_or_a_late_script_moves_the_page) {
               std::vector<std::string>{});
   }
   click("Raw");
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), k_draft);
+  ASSERT_TRUE(wait_editor());
+  EXPECT_EQ(editor_text(), k_draft);
   reset_window();
 }
 

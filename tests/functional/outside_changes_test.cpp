@@ -65,13 +65,7 @@ double seconds_until_heading(const std::string& title) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void type_into_editor(const std::string& text) {
-  app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = args.text;
-    t.dispatchEvent(new Event("input", { bubbles: true }));)",
-           {{"text", text}});
-}
+void type_into_editor(const std::string& text) { set_editor_text(text); }
 
 const json k_overwrite = json::array(
     {"Overwrite the changes on disk?",
@@ -135,16 +129,18 @@ TEST(outside_changes, a_clean_document_follows_rewrites_and_replacements_keeping
   // A clean edit takes the new text, keeps its place and goes on.
   click("Edit");
   // The reader's place, once the editor holds the text and can scroll that far.
-  ASSERT_TRUE(app().wait_for(
-      "(() => { const t = document.querySelector('textarea.editor'); return t?.value.startsWith("
-      "'# Fourth') && t.scrollHeight - t.clientHeight >= 600; })()",
-      5));
-  app().js("document.querySelector('textarea.editor').scrollTop = 600;");
-  rewrite_in_place(path, long_doc("Fifth"));
+  ASSERT_TRUE(wait_editor());
   ASSERT_TRUE(
-      app().wait_for("document.querySelector('textarea.editor')?.value.startsWith('# Fifth')", 5));
+      app().wait_for("(() => { const s = document.querySelector('.editor .cm-scroller'); return "
+                     "s.scrollHeight - s.clientHeight >= 600; })()",
+                     5));
+  app().js("document.querySelector('.editor .cm-scroller').scrollTop = 600;");
+  rewrite_in_place(path, long_doc("Fifth"));
+  ASSERT_TRUE(app().wait_for(
+      "document.querySelector('.editor').editorView.state.doc.toString().startsWith('# Fifth')",
+      5));
   EXPECT_EQ(status(), status_is(reloaded(path), "info"));
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').scrollTop;"), 600);
+  EXPECT_EQ(app().js("return document.querySelector('.editor .cm-scroller').scrollTop;"), 600);
   EXPECT_EQ(app().js("return document.querySelector('.primary').disabled;"), true);
   reset_window();
 }
@@ -161,7 +157,7 @@ TEST(outside_changes, unsaved_edits_are_kept_and_save_asks_before_overwriting) {
       "plan.txt changed on disk — your edits are kept; Save will ask before overwriting.", 5))
       << status().dump();
   EXPECT_EQ(status()[1], "warn");
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "ours, edited\n");
+  EXPECT_EQ(editor_text(), "ours, edited\n");
 
   // Declined: the disk keeps the other program's text, the edits stay.
   app().js(
@@ -169,7 +165,7 @@ TEST(outside_changes, unsaved_edits_are_kept_and_save_asks_before_overwriting) {
   EXPECT_EQ(answer_question("Cancel"), k_overwrite);
   app().pump_for(0.5);
   EXPECT_EQ(dir.read("plan.txt"), "theirs\n");
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "ours, edited\n");
+  EXPECT_EQ(editor_text(), "ours, edited\n");
   EXPECT_EQ(status()[1], "warn");
 
   // Confirmed: the edits are written.
@@ -257,7 +253,7 @@ TEST(outside_changes, a_read_only_document_is_written_only_after_asking) {
   EXPECT_EQ(answer_question("Cancel"), k_read_only);
   app().pump_for(0.5);
   EXPECT_EQ(dir.read("locked.txt"), "original\n");
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited\n");
+  EXPECT_EQ(editor_text(), "edited\n");
 
   // Confirmed: written, and still read-only.
   click("Save Ctrl+S");

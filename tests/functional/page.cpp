@@ -82,6 +82,35 @@ json answer_question(const std::string& label) {
   return asked;
 }
 
+const char* const k_editor_view =
+    "const editorView = () => document.querySelector('.editor')?.editorView ?? null;\n";
+
+bool wait_editor(double timeout_s) {
+  return app().wait_for("document.querySelector('.editor')?.editorView !== undefined", timeout_s);
+}
+
+json editor_text() {
+  return app().js(std::string(k_editor_view) +
+                  "return editorView()?.state.doc.toString() ?? null;");
+}
+
+void set_editor_text(const std::string& text) {
+  ASSERT_TRUE(wait_editor()) << "no editor";
+  app().js(std::string(k_editor_view) + R"(
+    const view = editorView();
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: args.text },
+                    userEvent: "input.type" });)",
+           {{"text", text}});
+}
+
+::testing::AssertionResult editor_becomes(const std::string& text, double timeout_s) {
+  if (app().wait_for("document.querySelector('.editor')?.editorView?.state.doc.toString() === " +
+                         json(text).dump(),
+                     timeout_s))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the editor holds " << editor_text().dump();
+}
+
 void reset_window() {
   // Any question is dismissed; edits are discarded when asked.
   app().js(R"(

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "harness.h"
@@ -41,6 +42,22 @@ nlohmann::json question();
 // Waits for the in-app question and answers it with the button `label`;
 // answers the question as [title, text].
 nlohmann::json answer_question(const std::string& label);
+
+// The editor, driven through its view (the `editorView` of its element) as a
+// user's typing would drive it. In page scripts, `editorView()` answers the view.
+extern const char* const k_editor_view;
+
+// Waits until the editor shows, its chunk loaded.
+bool wait_editor(double timeout_s = 10);
+
+// The editor's whole text (line feeds only), or null while no editor shows.
+nlohmann::json editor_text();
+
+// Replaces the editor's whole text, as typing over a selection of all of it would.
+void set_editor_text(const std::string& text);
+
+// Waits until the editor holds `text`; answers what it holds otherwise.
+::testing::AssertionResult editor_becomes(const std::string& text, double timeout_s = 5);
 
 // Leaves the window as it starts: edits cancelled, document and folder closed.
 void reset_window();

@@ -202,21 +202,20 @@ TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
   open_through_dialog(path);
   EXPECT_EQ(app().js("return document.querySelector('.seg button[data-on]').textContent;"), "Raw");
   click("Edit");
-  auto editor = app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.focus();
-    return { value: t.value, spellcheck: t.spellcheck, badge: document.querySelector(".badge").textContent,
+  ASSERT_TRUE(wait_editor());
+  auto editor = app().js(std::string(k_editor_view) + R"(
+    const view = editorView();
+    return { value: view.state.doc.toString(), spellcheck: view.contentDOM.spellcheck,
+             focused: view.hasFocus, badge: document.querySelector(".badge").textContent,
              disabled: [...document.querySelectorAll("button")].find((b) => b.textContent === "Save Ctrl+S").disabled };)");
-  // A text area reports bare line feeds; the document's CRLFs come back on save.
+  // The editor holds bare line feeds; the document's CRLFs come back on save.
   EXPECT_EQ(editor["value"], "first line\nsecond line\n");
   EXPECT_EQ(editor["spellcheck"], false);
+  EXPECT_EQ(editor["focused"], true);
   EXPECT_EQ(editor["badge"], "editable");
   EXPECT_EQ(editor["disabled"], true);
 
-  app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = "first line\nedited ✓\n";
-    t.dispatchEvent(new Event("input", { bubbles: true }));)");
+  set_editor_text("first line\nedited ✓\n");
   EXPECT_EQ(app().js("return document.querySelector('.badge').textContent;"),
             "editable — Ctrl+S saves");
   // Unsaved: a close request is answered by asking.
@@ -228,7 +227,7 @@ TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
 
   auto kept_default = app().js(R"(
     const e = new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true, cancelable: true });
-    return document.querySelector("textarea.editor").dispatchEvent(e);)");
+    return document.querySelector(".editor .cm-content").dispatchEvent(e);)");
   EXPECT_EQ(kept_default, false);
   ASSERT_TRUE(wait_status("Saved — " + path)) << status().dump();
   EXPECT_EQ(status(), status_is("Saved — " + path, "ok"));
@@ -244,10 +243,7 @@ TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
   auto path = dir->file("gone/notes.txt", "text");
   open_through_dialog(path);
   click("Edit");
-  app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = "changed";
-    t.dispatchEvent(new Event("input", { bubbles: true }));)");
+  set_editor_text("changed");
   fs::remove_all(fs::path(path).parent_path());
   // The watch reports the removal first; the save then fails for want of a folder.
   ASSERT_TRUE(wait_status("notes.txt was removed from disk — Save will write it again."))
@@ -256,7 +252,7 @@ TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
   ASSERT_TRUE(wait_status("Save failed — No such file or directory (os error 2)"))
       << status().dump();
   EXPECT_EQ(status()[1], "warn");
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "changed");
+  EXPECT_EQ(editor_text(), "changed");
 
   // Closing now asks first, and so does opening another document; Cancel keeps the edit.
   click("Close file");
@@ -265,7 +261,7 @@ TEST(reader_window, reports_a_failed_save_and_keeps_the_edit) {
   app().dialogs().answer(path);
   click("Open file…");
   EXPECT_EQ(answer_question("Cancel")[1], "Opening notes.txt loses the edits that are not saved.");
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "changed");
+  EXPECT_EQ(editor_text(), "changed");
   click("Cancel");
   EXPECT_EQ(answer_question("Discard")[0], "Discard your edits to notes.txt?");
   EXPECT_EQ(status(), status_is("Edit cancelled — nothing written.", "info"));

@@ -246,11 +246,11 @@ TEST_F(site_docs, every_diagram_draws_in_dark_and_light_and_after_an_edit) {
   // An edit previewed in the Rendered view draws every diagram again, the changed one too.
   json before = diagram_sources();
   click("Edit");
-  ASSERT_TRUE(app().wait_for("document.querySelector('textarea.editor') !== null"));
-  app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = t.value.replace("A[Start]", "A[Begin]");
-    t.dispatchEvent(new Event("input", { bubbles: true }));)");
+  ASSERT_TRUE(wait_editor());
+  app().js(std::string(k_editor_view) + R"(
+    const view = editorView();
+    const at = view.state.doc.toString().indexOf("A[Start]");
+    view.dispatch({ changes: { from: at, to: at + 8, insert: "A[Begin]" }, userEvent: "input.type" });)");
   click("Rendered");
   ASSERT_TRUE(app().wait_for(k_all_drawn +
                                  " && decodeURIComponent(document.querySelector('article.doc "

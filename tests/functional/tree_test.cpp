@@ -162,11 +162,10 @@ TEST(tree_pane, follows_documents_and_folders_created_renamed_and_removed_on_dis
   // The renamed document is still the open one: an edit saves under its new name.
   click("Raw");
   click("Edit");
+  set_editor_text("# Preface\n");
   app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = "# Preface\n";
-    t.dispatchEvent(new Event("input", { bubbles: true }));
-    t.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)");
+    document.querySelector(".editor .cm-content")
+        .dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)");
   ASSERT_TRUE(wait_status("Saved — " + lib.path("handbook/preface.md"))) << status().dump();
   EXPECT_EQ(test::slurp(lib.path("handbook/preface.md")), "# Preface\n");
   EXPECT_FALSE(fs::exists(lib.path("guide/intro.md")));
@@ -268,22 +267,19 @@ TEST(drops, the_shells_drop_handler_covers_the_fine_cases) {
   // Unsaved edits: the dropped folder still replaces the tree; the document
   // waits for the question, and Cancel keeps the edits.
   click("Edit");
-  app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = "edited";
-    t.dispatchEvent(new Event("input", { bubbles: true }));)");
+  set_editor_text("edited");
   app().shell().deliver_drop({lib.root, b}, 300, 300);
   ASSERT_TRUE(wait_tree("library"));
   EXPECT_EQ(answer_question("Cancel"), opening_question("b.md"));
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited");
+  EXPECT_EQ(editor_text(), "edited");
   // ...and so does a click in the tree, where Discard opens the other document.
   click_row("README.md");
   EXPECT_EQ(answer_question("Cancel"), opening_question("README.md"));
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor').value;"), "edited");
+  EXPECT_EQ(editor_text(), "edited");
   click_row("README.md");
   EXPECT_EQ(answer_question("Discard"), opening_question("README.md"));
   ASSERT_TRUE(wait_status(lib.path("README.md"))) << status().dump();
-  EXPECT_EQ(app().js("return document.querySelector('textarea.editor');"), nullptr);
+  EXPECT_EQ(app().js("return document.querySelector('.editor');"), nullptr);
   EXPECT_EQ(test::slurp(txt), "just text\n");
   reset_window();
 }
@@ -318,12 +314,10 @@ TEST(drops, paths_from_the_command_line_open_like_a_drop) {
 void edit_and_save(const std::string& text) {
   click("Raw");
   click("Edit");
+  set_editor_text(text);
   app().js(R"(
-    const t = document.querySelector("textarea.editor");
-    t.value = args.text;
-    t.dispatchEvent(new Event("input", { bubbles: true }));
-    t.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)",
-           {{"text", text}});
+    document.querySelector(".editor .cm-content")
+        .dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true }));)");
 }
 
 // Names that are not UTF-8 show with U+FFFD, and still open, save and are

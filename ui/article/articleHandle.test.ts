@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { EditorSurface } from "../editor/surface";
 import { ArticleHandle } from "./articleHandle";
 
 function shownArticle(html: string) {
@@ -122,15 +123,30 @@ describe("ArticleHandle", () => {
     expect(heard).toBe(1);
   });
 
-  it("keeps the editor's text out of the node text and hands out the editor", () => {
+  it("keeps the editor's text out of the node text, hands out the editor and scrolls its lines", () => {
     const pane = document.createElement("main");
-    const area = document.createElement("textarea");
-    area.value = "typed";
-    pane.append(area);
+    const root = document.createElement("div");
+    root.textContent = "typed";
+    const lines = document.createElement("div");
+    root.append(lines);
+    pane.append(root);
+    const selected: string[] = [];
+    const surface = {
+      scroller: lines,
+      selectAll: () => selected.push("all"),
+    } as unknown as EditorSurface;
     const handle = new ArticleHandle();
-    handle.attach(pane, area, "editor");
-    expect(handle.editor()).toBe(area);
+    handle.attach(pane, root, "editor", surface);
+    expect(handle.editor()).toBe(surface);
     expect(handle.text().text).toBe("");
+    lines.scrollTop = 40;
+    expect(handle.scrollTop()).toBe(40);
+    expect(handle.selectAll()).toBe(true);
+    expect(selected).toEqual(["all"]);
+    // The editor still loading: nothing to hand out, and Select All selects nothing.
+    handle.attach(pane, root, "editor");
+    expect(handle.editor()).toBeNull();
+    expect(handle.selectAll()).toBe(false);
     handle.attach(pane, null, "raw");
     expect(handle.showing()).toBeNull();
     expect(handle.editor()).toBeNull();

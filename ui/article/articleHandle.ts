@@ -2,6 +2,7 @@
 // its DOM: scrolling to a place, where the reader is, the text shown (to
 // search) and marks over ranges of it, and when a large document is all in.
 // The document view attaches what it shows; everything else asks the handle.
+import type { EditorSurface } from "../editor/surface";
 import { fragmentTarget } from "../links";
 
 /** What the pane shows: the rendered article, the raw text, or the editor. */
@@ -64,6 +65,7 @@ export class ArticleHandle {
   private pane: HTMLElement | null = null;
   private shown: HTMLElement | null = null;
   private kind: ShownKind | null = null;
+  private editorSurface: EditorSurface | null = null;
   private busy = false;
   private waiting: (() => void)[] = [];
   private marked = new Map<string, Highlight>();
@@ -80,8 +82,16 @@ export class ArticleHandle {
 
   // --- For the document view -------------------------------------------------
 
-  /** `shown` (inside the scrolling `pane`) is what the pane now shows; null for nothing. */
-  attach(pane: HTMLElement | null, shown: HTMLElement | null, kind: ShownKind | null): void {
+  /**
+   * `shown` (inside the scrolling `pane`) is what the pane now shows; null for
+   * nothing. For the editor, `editor` once it is there.
+   */
+  attach(
+    pane: HTMLElement | null,
+    shown: HTMLElement | null,
+    kind: ShownKind | null,
+    editor: EditorSurface | null = null,
+  ): void {
     if (this.pane !== pane) {
       this.pane?.removeEventListener("scroll", this.onPaneScroll);
       pane?.addEventListener("scroll", this.onPaneScroll, { passive: true });
@@ -101,6 +111,7 @@ export class ArticleHandle {
     this.pane = pane;
     this.shown = shown;
     this.kind = shown ? kind : null;
+    this.editorSurface = this.kind === "editor" ? editor : null;
     this.clearMarks();
   }
 
@@ -175,7 +186,8 @@ export class ArticleHandle {
 
   /** What scrolls: the raw text and the editor scroll themselves, the article the pane. */
   private scroller(): HTMLElement | null {
-    return this.kind === "raw" || this.kind === "editor" ? this.shown : this.pane;
+    if (this.kind === "editor") return this.editorSurface?.scroller ?? null;
+    return this.kind === "raw" ? this.shown : this.pane;
   }
 
   /** The scroll offset of what is shown. */
@@ -322,10 +334,9 @@ export class ArticleHandle {
   selectAll(): boolean {
     const shown = this.shown;
     if (!shown) return false;
-    if (shown instanceof HTMLTextAreaElement) {
-      shown.focus();
-      shown.select();
-      return true;
+    if (this.kind === "editor") {
+      this.editorSurface?.selectAll();
+      return this.editorSurface !== null;
     }
     const selection = shown.ownerDocument.getSelection();
     if (!selection) return false;
@@ -336,9 +347,9 @@ export class ArticleHandle {
     return true;
   }
 
-  /** The editor, while it is what the pane shows (its text is its value, not nodes). */
-  editor(): HTMLTextAreaElement | null {
-    return this.kind === "editor" && this.shown instanceof HTMLTextAreaElement ? this.shown : null;
+  /** The editor, while it is what the pane shows and is there (its text is no nodes). */
+  editor(): EditorSurface | null {
+    return this.editorSurface;
   }
 
   /**

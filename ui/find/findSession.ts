@@ -3,6 +3,7 @@
 // over the matches and which match is current. One per window; it owns this
 // state and tells its listeners of each change.
 import { ArticleHandle, type ShownText } from "../article/articleHandle";
+import type { EditorSurface } from "../editor/surface";
 import type { Scheduler } from "../render/insertHtml";
 import {
   DEFAULT_FIND_OPTIONS,
@@ -12,6 +13,7 @@ import {
   WINDOW,
   type FindOptions,
   type Matches,
+  type Searchable,
 } from "./search";
 
 /** The highlight names of every match and of the current one (styled in app.css). */
@@ -81,12 +83,10 @@ export interface FindState {
   readonly focus: number;
 }
 
-/** What is searched: the article's or raw view's text, or the editor's value. */
-interface Source {
-  readonly text: string;
-  readonly shown: ShownText | null;
-  readonly editor: HTMLTextAreaElement | null;
-}
+/** What is searched: the article's or raw view's text, or the editor's. */
+type Source =
+  | { readonly text: string; readonly shown: ShownText; readonly editor: null }
+  | { readonly text: Searchable; readonly shown: null; readonly editor: EditorSurface };
 
 const tasks: Scheduler = {
   next: (fn) => setTimeout(fn, 0),
@@ -177,8 +177,7 @@ export class FindSession {
   close(): void {
     if (!this.state.open) return;
     this.stop();
-    this.handle.clearMarks(FIND_MARK);
-    this.handle.clearMarks(CURRENT_MARK);
+    this.clearMarks();
     this.source = null;
     this.update({ open: false, total: 0, current: -1, done: true });
   }
@@ -263,7 +262,7 @@ export class FindSession {
   private read(): Source {
     if (this.source) return this.source;
     const editor = this.handle.editor();
-    if (editor) return (this.source = { text: editor.value, shown: null, editor });
+    if (editor) return (this.source = { text: editor.content(), shown: null, editor });
     const shown = this.handle.text(true);
     return (this.source = { text: shown.text, shown, editor: null });
   }
@@ -271,8 +270,7 @@ export class FindSession {
   /** Starts the search again; the current match is the first at or after `anchor` (else where the reader is). */
   private restart(reveal: boolean, anchor: number | null): void {
     this.stop();
-    this.handle.clearMarks(FIND_MARK);
-    this.handle.clearMarks(CURRENT_MARK);
+    this.clearMarks();
     this.matches = { starts: [], ends: [] };
     this.at = 0;
     this.marked = { from: 0, to: 0 };
@@ -286,9 +284,12 @@ export class FindSession {
     const target = this.target;
     this.target = null;
     if (target && "line" in target)
-      this.anchor = offsetOfLine(source.text, target.line) + target.column;
+      this.anchor =
+        (source.editor
+          ? source.editor.lineStart(target.line)
+          : offsetOfLine(source.text, target.line)) + target.column;
     else if (anchor !== null) this.anchor = anchor;
-    else if (source.editor) this.anchor = source.editor.selectionStart;
+    else if (source.editor) this.anchor = source.editor.selection().from;
     else this.anchor = source.shown ? this.handle.offsetAtTop(source.shown) : 0;
     this.seeking = target && "ordinal" in target ? { reveal, nearest: target } : { reveal };
     this.update({ total: 0, current: -1, done: false });
@@ -345,6 +346,11 @@ export class FindSession {
    * details are left unmarked.
    */
   private markInSight(): void {
+    const editor = this.source?.editor;
+    if (editor) {
+      if (this.state.open) editor.markMatches(this.matches, this.state.current);
+      return;
+    }
     const shown = this.source?.shown;
     if (!shown || !this.handle.canMark() || !this.state.open) return;
     const { starts, ends } = this.matches;
@@ -373,7 +379,8 @@ export class FindSession {
     const from = this.matches.starts[i]!;
     const to = this.matches.ends[i]!;
     if (source.editor) {
-      if (reveal) selectInEditor(source.editor, from, to);
+      if (reveal) source.editor.select({ from, to });
+      source.editor.markMatches(this.matches, i);
       return;
     }
     if (!source.shown) return;
@@ -383,22 +390,15 @@ export class FindSession {
     else this.handle.mark(CURRENT_MARK, [range], 1);
   }
 
+  /** Takes the marks away, in the article or the editor. */
+  private clearMarks(): void {
+    this.handle.clearMarks(FIND_MARK);
+    this.handle.clearMarks(CURRENT_MARK);
+    (this.source?.editor ?? this.handle.editor())?.markMatches(null, -1);
+  }
+
   private update(change: Partial<FindState>): void {
     this.state = { ...this.state, ...change };
     for (const listener of this.listeners) listener();
   }
-}
-
-/**
- * Selects [from, to) of the editor and scrolls it into the editor's view,
- * leaving the focus where it is: the editor shows its selection as it takes
- * the focus for a moment.
- */
-function selectInEditor(editor: HTMLTextAreaElement, from: number, to: number): void {
-  const focused = document.activeElement;
-  editor.focus({ preventScroll: true });
-  editor.setSelectionRange(from, to);
-  editor.blur();
-  editor.focus();
-  if (focused instanceof HTMLElement && focused !== editor) focused.focus({ preventScroll: true });
 }

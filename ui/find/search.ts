@@ -70,14 +70,39 @@ export interface Matches {
 export const WINDOW = 64 * 1024;
 
 /**
+ * What is searched: a string, or a document that hands out parts of itself
+ * as strings (the editor's, which is never one string while it is edited).
+ */
+export interface Searchable {
+  readonly length: number;
+  slice(from: number, to: number): string;
+}
+
+/**
+ * Where the match of the sticky `re` at `start` ends in `text`, or -1 when
+ * none starts there: measured on ever longer parts of the text from `start`
+ * until the match ends short of the part's end (or the part is the rest).
+ */
+function matchEnd(text: Searchable, re: RegExp, start: number, from: number): number {
+  const lo = Math.max(0, start - 2); // a surrogate pair before `start`, for the boundary test
+  for (let size = from; ; size *= 2) {
+    const to = Math.min(text.length, start + size);
+    re.lastIndex = start - lo;
+    const m = re.exec(text.slice(lo, to));
+    if (!m) return -1;
+    if (m[0].length < to - start || to === text.length) return start + m[0].length;
+  }
+}
+
+/**
  * Finds the matches of `re` that start in [from, until) of `text`, appending
  * them to `into`; answers where the search goes on (the start of the next
  * window, or past the last match found). Works on a window of the text:
  * characters before `from` are looked at only for word boundaries, and a
- * match that reaches the window's end is measured again on the whole text.
+ * match that reaches the window's end is measured again on the text after it.
  */
 export function searchWindow(
-  text: string,
+  text: Searchable,
   re: RegExp,
   from: number,
   until: number,
@@ -93,15 +118,13 @@ export function searchWindow(
     if (start >= until) break;
     let end = start + m[0].length;
     if (lo + re.lastIndex >= hi && hi < text.length) {
-      // Cut short by the window: the whole text says where it really ends, or that it does not match.
+      // Cut short by the window: the text after it says where it really ends, or that it does not match.
       const sticky = new RegExp(re.source, re.flags.replace("g", "") + "y");
-      sticky.lastIndex = start;
-      const whole = sticky.exec(text);
-      if (!whole) {
+      end = matchEnd(text, sticky, start, 2 * (hi - start));
+      if (end < 0) {
         re.lastIndex = m.index + 1;
         continue;
       }
-      end = start + whole[0].length;
     }
     if (end === start) {
       re.lastIndex++;

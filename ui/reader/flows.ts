@@ -2,6 +2,7 @@
 // view's switches — as a plain factory over the document source, the store
 // and the render cache, so they run and are tested without a page.
 import type { ThemeState } from "../appearance/themeStore";
+import { bufferText, type EditBuffer } from "../editor/editBuffer";
 import type { Ask } from "../dialog/questions";
 import { activeThemeName } from "../appearance/themeStore";
 import { buildExportHtml } from "../export/buildExportHtml";
@@ -120,7 +121,7 @@ export function createReaderFlows({
    * Save, with `discarding` (the edits the user let go) on Discard, never on
    * Cancel or when the save did not make the document clean.
    */
-  const afterEdits = (leaving: Leaving, go: (discarding?: string) => void): Promise<void> => {
+  const afterEdits = (leaving: Leaving, go: (discarding?: EditBuffer) => void): Promise<void> => {
     const s = current();
     if (!isDirty(s) || !s.doc || s.buffer === null) {
       go();
@@ -142,7 +143,7 @@ export function createReaderFlows({
    * Reads `ref` and shows it, as a new history entry or the entry `move`;
    * `discarding` holds the edits the user let go for it.
    */
-  const load = (ref: DocRef, move?: number, discarding?: string): Promise<void> =>
+  const load = (ref: DocRef, move?: number, discarding?: EditBuffer): Promise<void> =>
     loadDoc(fs, ref).then(
       ({ text, version }) => {
         // What is on show is still the document being left.
@@ -294,7 +295,7 @@ export function createReaderFlows({
   const save = (): Promise<void> => {
     const s = current();
     if (!s.doc || s.buffer === null) return saves;
-    const saving = { doc: s.doc, text: s.buffer };
+    const saving = { doc: s.doc, text: bufferText(s.buffer) };
     dispatch({ type: "saveStarted" });
     saves = saves.then(async () => {
       const now = current();
@@ -399,7 +400,7 @@ export function createReaderFlows({
     }
     const doc = entryDoc(entry);
     let going = false;
-    let discarded: string | undefined;
+    let discarded: EditBuffer | undefined;
     await afterEdits({ kind: "open", other: doc.name }, (discarding) => {
       going = true;
       discarded = discarding;
@@ -516,7 +517,7 @@ export function createReaderFlows({
       dispatch({ type: "treeW", treeW });
     },
     setView: (view: ViewMode) => dispatch({ type: "view", view }),
-    input: (text: string) => dispatch({ type: "input", text }),
+    input: (text: EditBuffer) => dispatch({ type: "input", text }),
     /** Part of the rendered document was too large to lay out and is shown as plain text. */
     shownAsText: () => dispatch({ type: "say", status: messages.shownAsText() }),
     flipMode: () => dispatch({ type: "flipMode" }),

@@ -5,6 +5,8 @@ import { ReaderApp } from "../ReaderApp";
 import type { MarkdownRenderService } from "../render/renderCache";
 import type { DocRef, DocSource } from "../sources/types";
 import { FakeSource, syncRenderer } from "./fakeSource";
+import type { EditorView } from "@codemirror/view";
+import type {} from "../editor/codeEditor";
 
 export const START = "Open a file, a folder, or drop one anywhere.";
 
@@ -46,13 +48,37 @@ export async function open(fs: FakeSource, doc: DocRef) {
   await waitFor(() => expect(q(".status-text")?.textContent).toBe(doc.path));
 }
 
+/** The editor's view, once its chunk is in and it shows. */
+export async function editorView(): Promise<EditorView> {
+  let view: EditorView | undefined;
+  await waitFor(() => {
+    view = q(".editor")?.editorView;
+    expect(view).toBeDefined();
+  });
+  return view!;
+}
+
+/** What the editor holds; undefined while none shows. */
+export const editorText = () => q(".editor")?.editorView?.state.doc.toString();
+
+/** Replaces the editor's whole text as typing over a selection of all of it would. */
+export async function typeInEditor(text: string) {
+  const view = await editorView();
+  act(() => {
+    view.dispatch({
+      changes: { from: 0, to: view.state.doc.length, insert: text },
+      userEvent: "input.type",
+    });
+  });
+}
+
 /** Starts editing the open document and types `text` into the editor. */
-export function editTo(text: string) {
-  if (!q("textarea.editor")) {
+export async function editTo(text: string) {
+  if (!q(".editor")) {
     fireEvent.click(button("Raw"));
     fireEvent.click(button("Edit"));
   }
-  fireEvent.input(q<HTMLTextAreaElement>("textarea.editor")!, { target: { value: text } });
+  await typeInEditor(text);
 }
 
 /** Lets pending promises and the renders they cause complete. */

@@ -2,7 +2,15 @@
 // text documents, and a file opened from it saves back in place.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { expectStatus, openPage, opfsRead, opfsWrite, pickNext, useBrowser } from "../support.mjs";
+import {
+  expectStatus,
+  fillEditor,
+  openPage,
+  opfsRead,
+  opfsWrite,
+  pickNext,
+  useBrowser,
+} from "../support.mjs";
 
 const session = useBrowser();
 
@@ -34,7 +42,7 @@ test("Open folder… scans the chosen directory and opens files by relative path
 
   await page.getByRole("button", { name: "Raw" }).click();
   await page.getByRole("button", { name: "Edit" }).click();
-  await page.locator("textarea.editor").fill("# Guide\n\nMore.\n");
+  await fillEditor(page, "# Guide\n\nMore.\n");
   await page.getByRole("button", { name: "Save Ctrl+S" }).click();
   await expectStatus(page, "Saved — docs/guide.md", "ok");
   assert.equal(await opfsRead(page, "notes/docs/guide.md"), "# Guide\n\nMore.\n");

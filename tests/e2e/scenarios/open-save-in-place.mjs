@@ -3,6 +3,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   expectStatus,
+  fillEditor,
   openPage,
   opfsRead,
   opfsWrite,
@@ -48,13 +49,13 @@ test("a file from the picker opens, is edited and saved back through its handle"
 
   await page.getByRole("button", { name: "Raw" }).click();
   await page.getByRole("button", { name: "Edit" }).click();
-  await page.locator("textarea.editor").fill("# Notes\n\nEdited in place ✓\n");
+  await fillEditor(page, "# Notes\n\nEdited in place ✓\n");
   await page.locator(".status .badge", { hasText: "editable — Ctrl+S saves" }).waitFor();
   await screenshot(page, "web-with-pickers");
   await page.getByRole("button", { name: "Save Ctrl+S" }).click();
   await expectStatus(page, "Saved — notes.md", "ok");
   assert.equal(await opfsRead(page, "notes.md"), "# Notes\n\nEdited in place ✓\n");
-  assert.equal(await page.locator("textarea.editor").count(), 0);
+  assert.equal(await page.locator(".editor").count(), 0);
   assert.equal(await page.locator("pre.raw").textContent(), "# Notes\n\nEdited in place ✓\n");
 
   // The handle is read afresh: a change on disk shows when the file is opened again.

@@ -4,6 +4,9 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   download,
+  EDITOR,
+  editorText,
+  fillEditor,
   expectStatus,
   openPage,
   opfsRead,
@@ -23,7 +26,7 @@ test("a refused write downloads the edited copy under the document's name", asyn
   await page.getByRole("button", { name: "Open file…" }).click();
   await expectStatus(page, "plan.txt", "info");
   await page.getByRole("button", { name: "Edit" }).click();
-  await page.locator("textarea.editor").fill("step one\nstep two\n");
+  await fillEditor(page, "step one\nstep two\n");
 
   // Another writer holds the file's exclusive lock, so the browser refuses ours.
   await page.evaluate(async () => {
@@ -46,11 +49,11 @@ test("a refused write downloads the edited copy under the document's name", asyn
     await page.locator(".status .badge").first().textContent(),
     "editable — Ctrl+S saves",
   );
-  assert.equal(await page.locator("textarea.editor").inputValue(), "step one\nstep two\n");
+  assert.equal(await editorText(page), "step one\nstep two\n");
 
   // Once the lock is gone the shortcut writes in place.
   await page.evaluate(() => window.__lock.abort());
-  await page.locator("textarea.editor").press("Control+s");
+  await page.locator(EDITOR).press("Control+s");
   await expectStatus(page, "Saved — plan.txt", "ok");
   assert.equal(await opfsRead(page, "plan.txt"), "step one\nstep two\n");
   assert.deepEqual(errors, []);

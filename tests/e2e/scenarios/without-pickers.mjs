@@ -3,7 +3,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { Buffer } from "node:buffer";
-import { download, expectStatus, openPage, screenshot, useBrowser } from "../support.mjs";
+import {
+  download,
+  expectStatus,
+  fillEditor,
+  openPage,
+  screenshot,
+  useBrowser,
+} from "../support.mjs";
 
 const session = useBrowser();
 
@@ -31,7 +38,7 @@ test("the input element opens a file and a save downloads while the document sta
   assert.equal(await page.locator("pre.raw").textContent(), "buy milk\n");
 
   await page.getByRole("button", { name: "Edit" }).click();
-  await page.locator("textarea.editor").fill("buy milk\nbuy bread\n");
+  await fillEditor(page, "buy milk\nbuy bread\n");
   const saved = await download(page, () =>
     page.getByRole("button", { name: "Save Ctrl+S" }).click(),
   );
