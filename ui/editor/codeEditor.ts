@@ -6,7 +6,6 @@
 // EditorSurface.
 import { history, defaultKeymap, historyKeymap, isolateHistory } from "@codemirror/commands";
 import { markdown, markdownLanguage } from "@codemirror/lang-markdown";
-import { yamlFrontmatter } from "@codemirror/lang-yaml";
 import { indentUnit, syntaxHighlighting } from "@codemirror/language";
 import { languages } from "@codemirror/language-data";
 import { Compartment, EditorSelection, EditorState, type Extension } from "@codemirror/state";
@@ -20,6 +19,7 @@ import { editingKeys } from "./editingKeys";
 import { markdownClasses } from "./highlightClasses";
 import { mirrorRefusedStyles } from "./policyStyles";
 import { findMarks, setMatches } from "./findMarks";
+import { frontMatter } from "./frontMatter";
 import type { EditorSurface, PositionRange } from "./surface";
 import "./editor.css";
 
@@ -66,9 +66,7 @@ function optionExtensions(options: EditorOptions) {
 
 /** The Markdown language with GitHub's extensions, front matter and the fences' languages. */
 function markdownSupport(): Extension {
-  return yamlFrontmatter({
-    content: markdown({ base: markdownLanguage, codeLanguages: languages }),
-  });
+  return markdown({ base: markdownLanguage, codeLanguages: languages, extensions: frontMatter });
 }
 
 export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): CodeEditor {
@@ -105,7 +103,9 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
           if (!update.docChanged || taking) return;
           shown = shown.next(update.state.doc);
           last = shown;
+          const t0 = performance.now();
           setup.onChange(shown);
+          (window as unknown as { __oc: number }).__oc = performance.now() - t0;
         }),
       ],
     }),
