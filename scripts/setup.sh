@@ -16,6 +16,19 @@ case "$want" in
     ;;
 esac
 
+# The spell checker's dictionary for the system's language, where Debian has
+# one (hunspell-de-ch, else hunspell-de); English for the C locale.
+lang=${LC_ALL:-${LC_MESSAGES:-${LANG:-C}}}
+lang=${lang%%[.@]*}
+case "$lang" in C | POSIX | "") lang=en_US ;; esac
+lang=$(echo "$lang" | tr '[:upper:]_' '[:lower:]-')
+for dict in "hunspell-$lang" "hunspell-${lang%%-*}"; do
+  if apt-cache show "$dict" >/dev/null 2>&1; then
+    pkgs+=("$dict")
+    break
+  fi
+done
+
 missing=()
 for p in "${pkgs[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -14,6 +14,7 @@ import { PRODUCT_NAME } from "./brand";
 import { DocumentView } from "./DocumentView";
 import { bufferText } from "./editor/editBuffer";
 import { usePausedText } from "./editor/usePausedText";
+import { useEditorPrefs } from "./editor/useEditorPrefs";
 import { FindBar } from "./find/FindBar";
 import { FindSession } from "./find/findSession";
 import { useFind } from "./find/useFind";
@@ -113,6 +114,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const inEditor = editing && view === "raw";
   const shown = inEditor ? state.text : shownText(state);
   const paused = usePausedText(inEditor ? state.buffer : null);
+  const editorPrefs = useEditorPrefs();
   const markdown = doc !== null && isMarkdownName(doc.name);
 
   // Seeded with the first document's render, so that its first paint shows it.
@@ -231,6 +233,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
       current,
       recent: () => memoryStore?.list() ?? [],
       clearRecent: () => memoryStore?.clear(),
+      selectAll: () => void handle.selectAll(),
     });
   const selectAll = useCallback(() => void handle.selectAll(), [handle]);
   const hints = useSingleKeys(state.singleKeys, {
@@ -242,7 +245,9 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
     docBase: () => images.policy?.base ?? null,
   });
   const onSplitterDown = useWindowInput(fs, flows, dispatch, selectAll, (shortcut) =>
-    run({ item: SHORTCUT_ITEMS[shortcut] }),
+    shortcut === "previewBeside"
+      ? editorPrefs.toggle("previewBeside")
+      : run({ item: SHORTCUT_ITEMS[shortcut] }),
   );
   useMenu(
     window.__IVREL__,
@@ -351,7 +356,10 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
-          overlay={found.open && doc && <FindBar session={find} state={found} />}
+          editorOptions={editorPrefs.prefs}
+          overlay={
+            found.open && doc && <FindBar session={find} state={found} canReplace={inEditor} />
+          }
           emptyExtra={
             memory && (
               <RecentList

@@ -36,6 +36,8 @@ export type Shortcut =
   | "findInFolder"
   | "findNext"
   | "findPrevious"
+  | "replace"
+  | "previewBeside"
   | "outline"
   | "shortcuts"
   | "selectAll";
@@ -74,6 +76,10 @@ export function shortcutOf(
       return "findNext";
     case "G":
       return "findPrevious";
+    case "h":
+      return "replace";
+    case "P":
+      return "previewBeside";
     case "O":
       return "outline";
     case "a":
@@ -154,10 +160,20 @@ export function shortcutList(mac: boolean, native: boolean, folder = false): Sho
         ...(folder ? [{ keys: shift("F"), does: "Find in the folder" }] : []),
         { keys: `Enter / F3 / ${mod("G")}`, does: "Next match" },
         { keys: `Shift+Enter / Shift+F3 / ${shift("G")}`, does: "Previous match" },
+        { keys: mod("H"), does: "Replace in the edited text" },
         { keys: "Esc", does: "Close the find bar" },
       ],
     },
     { title: "View", lines: view },
+    {
+      title: "Editor",
+      lines: [
+        { keys: shift("P"), does: "Show or hide the preview beside the editor" },
+        { keys: "Tab / Shift+Tab", does: "Indent or outdent the lines" },
+        { keys: "Esc, then Tab", does: "Leave the editor" },
+        { keys: `${mod("Z")} / ${shift("Z")}`, does: "Undo or redo" },
+      ],
+    },
     {
       title: "Folder tree",
       lines: [

@@ -1,4 +1,5 @@
-// The view's context menu without the engine's downloads and navigations.
+// The view's context menu without the engine's downloads and navigations, and
+// with the editor's own Select All in the editor.
 #include "context_menu.h"
 
 #include <vector>
@@ -23,8 +24,30 @@ void drop_stray_separators(WebKitContextMenu* menu) {
   for (auto* item : stray) webkit_context_menu_remove(menu, item);
 }
 
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {
+// In an editable field, Select All goes through the window's own action,
+// which leaves it to the editor while the editor has the focus: the engine's
+// would select only the lines the editor has drawn.
+void route_select_all(shell_state& s, WebKitContextMenu* menu) {
+  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(s.app), "select-all");
+  if (!action) return;
+  guint at = 0;
+  for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next, ++at) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
+    if (webkit_context_menu_item_get_stock_action(item) != WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL)
+      continue;
+    webkit_context_menu_remove(menu, item);
+    webkit_context_menu_insert(
+        menu, webkit_context_menu_item_new_from_gaction(action, "Select _All", nullptr),
+        static_cast<gint>(at));
+    return;
+  }
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult* hit,
+                         gpointer data) {
   strip_context_menu(menu);
+  if (webkit_hit_test_result_context_is_editable(hit))
+    route_select_all(*static_cast<shell_state*>(data), menu);
   return webkit_context_menu_get_n_items(menu) == 0;  // nothing left: no menu at all
 }
 
@@ -73,7 +96,7 @@ void strip_context_menu(WebKitContextMenu* menu) {
 }
 
 void install_context_menu_filter(shell_state& s) {
-  g_signal_connect(s.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  g_signal_connect(s.view, "context-menu", G_CALLBACK(on_context_menu), &s);
 }
 
 }  // namespace ivrel::shell

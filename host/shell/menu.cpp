@@ -1,9 +1,9 @@
 // The application menu. Items that act on the window itself (Quit, Close
-// Window, Full Screen, Minimize, Zoom, the editing commands) act here; every
-// other item is the page's: choosing it sends the page a "menu" event naming
-// it, and the page says which of its items can act, which are checked and
-// what Open Recent lists (update_menu). Until it does, the page's items are
-// disabled.
+// Window, Full Screen, Minimize, Zoom, the editing commands but Select All in
+// the editor) act here; every other item is the page's: choosing it sends the
+// page a "menu" event naming it, and the page says which of its items can
+// act, which are checked and what Open Recent lists (update_menu). Until it
+// does, the page's items are disabled.
 //
 // Only Quit, Close Window and Full Screen get application accelerators:
 // those are matched before the page sees a key, and the page owns the keys of
@@ -45,16 +45,42 @@ void on_zoom(GSimpleAction*, GVariant*, gpointer data) {
     gtk_window_maximize(s.window);
 }
 
+// Select All while the editor has the focus is the editor's own: the engine's
+// command would select only the lines the editor has drawn. Whether it has
+// the focus is asked of the page, which hears the choice as a "menu" event.
+void select_all(shell_state& s) {
+  static constexpr const char k_in_editor[] =
+      "document.activeElement !== null && document.activeElement.closest('.editor') !== null";
+  webkit_web_view_evaluate_javascript(
+      s.view, k_in_editor, -1, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* res, gpointer data) {
+        auto& st = state(data);
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
+        const bool in_editor = value && jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+        if (st.view != WEBKIT_WEB_VIEW(view)) return;
+        if (in_editor)
+          emit_event(st, "menu", R"({"item":"select-all"})");
+        else
+          webkit_web_view_execute_editing_command(st.view, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+      },
+      &s);
+}
+
 void on_edit(GSimpleAction* action, GVariant*, gpointer data) {
   auto& s = state(data);
   const char* name = g_action_get_name(G_ACTION(action));
+  if (g_str_equal(name, "select-all")) {
+    if (s.view) select_all(s);
+    return;
+  }
   const char* command = nullptr;
   if (g_str_equal(name, "undo")) command = WEBKIT_EDITING_COMMAND_UNDO;
   if (g_str_equal(name, "redo")) command = WEBKIT_EDITING_COMMAND_REDO;
   if (g_str_equal(name, "cut")) command = WEBKIT_EDITING_COMMAND_CUT;
   if (g_str_equal(name, "copy")) command = WEBKIT_EDITING_COMMAND_COPY;
   if (g_str_equal(name, "paste")) command = WEBKIT_EDITING_COMMAND_PASTE;
-  if (g_str_equal(name, "select-all")) command = WEBKIT_EDITING_COMMAND_SELECT_ALL;
   if (command && s.view) webkit_web_view_execute_editing_command(s.view, command);
 }
 
@@ -73,18 +99,18 @@ struct page_action {
 
 // Every action of the page's items. Their names are the page's names for them.
 constexpr page_action k_page_actions[] = {
-    {"open", item_kind::plain},           {"open-folder", item_kind::plain},
-    {"open-recent", item_kind::index},    {"clear-recent", item_kind::plain},
-    {"save", item_kind::plain},           {"export", item_kind::plain},
-    {"print", item_kind::plain},          {"close-document", item_kind::plain},
-    {"find", item_kind::plain},           {"find-next", item_kind::plain},
-    {"find-previous", item_kind::plain},  {"view", item_kind::choice},
-    {"outline", item_kind::check},        {"folder-tree", item_kind::check},
-    {"zoom-in", item_kind::plain},        {"zoom-out", item_kind::plain},
-    {"zoom-reset", item_kind::plain},     {"mode", item_kind::choice},
-    {"back", item_kind::plain},           {"forward", item_kind::plain},
-    {"shortcuts", item_kind::plain},      {"about", item_kind::plain},
-    {"find-in-folder", item_kind::plain},
+    {"open", item_kind::plain},          {"open-folder", item_kind::plain},
+    {"open-recent", item_kind::index},   {"clear-recent", item_kind::plain},
+    {"save", item_kind::plain},          {"export", item_kind::plain},
+    {"print", item_kind::plain},         {"close-document", item_kind::plain},
+    {"find", item_kind::plain},          {"find-next", item_kind::plain},
+    {"find-previous", item_kind::plain}, {"replace", item_kind::plain},
+    {"view", item_kind::choice},         {"outline", item_kind::check},
+    {"folder-tree", item_kind::check},   {"zoom-in", item_kind::plain},
+    {"zoom-out", item_kind::plain},      {"zoom-reset", item_kind::plain},
+    {"mode", item_kind::choice},         {"back", item_kind::plain},
+    {"forward", item_kind::plain},       {"shortcuts", item_kind::plain},
+    {"about", item_kind::plain},         {"find-in-folder", item_kind::plain},
 };
 
 void on_page_item(GSimpleAction* action, GVariant* target, gpointer data) {
@@ -132,7 +158,8 @@ void on_page_command(GSimpleAction* action, GVariant*, gpointer data) {
 // The View menu's toggles whose state the page keeps as preferences: the
 // page sets them at start and hears each change the user makes here as the
 // "menu-toggle" event.
-constexpr const char* k_page_toggles[] = {"remote-images", "http-images", "single-keys"};
+constexpr const char* k_page_toggles[] = {"remote-images", "http-images", "single-keys",
+                                          "line-numbers",  "spelling",    "preview-beside"};
 
 bool is_page_toggle(std::string_view item) {
   for (const char* t : k_page_toggles)
@@ -218,6 +245,7 @@ GMenu* edit_menu() {
   add_item(find, "Find in Folder…", "app.find-in-folder", "<Control><Shift>f");
   add_item(find, "Find Next", "app.find-next", "<Control>g");
   add_item(find, "Find Previous", "app.find-previous", "<Control><Shift>g");
+  add_item(find, "Replace…", "app.replace", "<Control>h");
   add_section(edit, find);
   return edit;
 }
@@ -245,6 +273,11 @@ GMenu* view_menu() {
   GMenu* options = g_menu_new();
   add_item(options, "Extended Markdown", "app.extended-markdown");
   add_section(view, options);
+  GMenu* editor = g_menu_new();
+  add_item(editor, "Preview Beside the Editor", "app.preview-beside", "<Control><Shift>p");
+  add_item(editor, "Line Numbers", "app.line-numbers");
+  add_item(editor, "Check Spelling", "app.spelling");
+  add_section(view, editor);
   GMenu* images = g_menu_new();
   add_item(images, "Always load remote images", "app.remote-images");
   add_item(images, "Allow plain-HTTP images", "app.http-images");
@@ -313,6 +346,9 @@ void install_menu(shell_state& s) {
       {"remote-images", nullptr, nullptr, "false", on_page_toggle, {}},
       {"http-images", nullptr, nullptr, "false", on_page_toggle, {}},
       {"single-keys", nullptr, nullptr, "true", on_page_toggle, {}},
+      {"line-numbers", nullptr, nullptr, "false", on_page_toggle, {}},
+      {"spelling", nullptr, nullptr, "false", on_page_toggle, {}},
+      {"preview-beside", nullptr, nullptr, "false", on_page_toggle, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(s.app), k_actions, G_N_ELEMENTS(k_actions), &s);
   for (const auto& a : k_page_actions) {
@@ -354,6 +390,7 @@ bool set_menu_toggle(shell_state& s, const std::string& item, bool on) {
   if (!action) return false;
   g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(on));
   if (item == "http-images") s.http_images = on;
+  if (item == "spelling") set_spelling(s, on);
   return true;
 }
 

@@ -212,13 +212,17 @@ void install_history_buttons(shell_state& s);
 // menu.cpp: the application menu and its actions.
 void install_menu(shell_state& s);
 // Sets one of the View menu's toggles kept by the page ("remote-images",
-// "http-images", "single-keys") without telling the page; false for an unknown item.
+// "http-images", "single-keys", "line-numbers", "spelling", "preview-beside")
+// without telling the page; false for an unknown item.
 bool set_menu_toggle(shell_state& s, const std::string& item, bool on);
 // What the page says of its items: which can act, their states, the recent
 // list. Throws std::runtime_error, changing nothing, when `update` is malformed.
 void update_menu(shell_state& s, const nlohmann::json& update);
 // Disables the page's items again (a new page has loaded).
 void reset_menu(shell_state& s);
+
+// spelling.cpp: turns the engine's spell checker on in the user's languages, or off.
+void set_spelling(shell_state& s, bool on);
 
 // print.cpp: the page's window.print() through WebKit's print operation.
 void install_printing(shell_state& s);

@@ -234,32 +234,6 @@ TEST(navigation, a_local_file_is_handed_to_the_desktop_only_as_it_was_checked) {
   reset_window();
 }
 
-// The items of the context menus the view would show, in order; none when it
-// shows none.
-struct menu_spy {
-  std::vector<std::vector<WebKitContextMenuAction>> shown;
-
-  menu_spy() {
-    // After the shell's own handler, which may already have stopped the menu.
-    id_ = g_signal_connect(app().shell().view(), "context-menu",
-                           G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu,
-                                          WebKitHitTestResult*, gpointer data) -> gboolean {
-                             auto& items = static_cast<menu_spy*>(data)->shown.emplace_back();
-                             for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next)
-                               items.push_back(webkit_context_menu_item_get_stock_action(
-                                   WEBKIT_CONTEXT_MENU_ITEM(l->data)));
-                             return TRUE;  // never on screen, where it would hold the pointer
-                           }),
-                           this);
-  }
-  ~menu_spy() { g_signal_handler_disconnect(app().shell().view(), id_); }
-  menu_spy(const menu_spy&) = delete;
-  menu_spy& operator=(const menu_spy&) = delete;
-
- private:
-  gulong id_;
-};
-
 TEST(context_menu, offers_copying_but_no_downloads_or_other_windows) {
   scratch dir;
   edit_a_document(dir);
@@ -303,7 +277,7 @@ TEST(context_menu, offers_copying_but_no_downloads_or_other_windows) {
       s.removeAllRanges();
       if (args.selected) s.selectAllChildren(document.querySelector(args.selector));)",
              {{"selected", r.selected}, {"selector", r.selector}});
-    menu_spy spy;
+    context_menu_spy spy;
     ASSERT_TRUE(real_click(r.selector, 3));
     ++clicks;
     ASSERT_TRUE(app().wait_for("window.__rightClicks === " + std::to_string(clicks), 5));

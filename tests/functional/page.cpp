@@ -111,6 +111,22 @@ void set_editor_text(const std::string& text) {
   return ::testing::AssertionFailure() << "the editor holds " << editor_text().dump();
 }
 
+context_menu_spy::context_menu_spy() {
+  // After the shell's own handler, which may already have stopped the menu.
+  id_ = g_signal_connect(app().shell().view(), "context-menu",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu,
+                                        WebKitHitTestResult*, gpointer data) -> gboolean {
+                           auto& items = static_cast<context_menu_spy*>(data)->shown.emplace_back();
+                           for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next)
+                             items.push_back(webkit_context_menu_item_get_stock_action(
+                                 WEBKIT_CONTEXT_MENU_ITEM(l->data)));
+                           return TRUE;
+                         }),
+                         this);
+}
+
+context_menu_spy::~context_menu_spy() { g_signal_handler_disconnect(app().shell().view(), id_); }
+
 void reset_window() {
   // Any question is dismissed; edits are discarded when asked.
   app().js(R"(

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <webkit/webkit.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -58,6 +61,21 @@ void set_editor_text(const std::string& text);
 
 // Waits until the editor holds `text`; answers what it holds otherwise.
 ::testing::AssertionResult editor_becomes(const std::string& text, double timeout_s = 5);
+
+// The items of the context menus the view would show while it lives, in
+// order, by their stock actions; none when it shows none. The menus never
+// reach the screen, where they would hold the pointer.
+struct context_menu_spy {
+  std::vector<std::vector<WebKitContextMenuAction>> shown;
+
+  context_menu_spy();
+  ~context_menu_spy();
+  context_menu_spy(const context_menu_spy&) = delete;
+  context_menu_spy& operator=(const context_menu_spy&) = delete;
+
+ private:
+  unsigned long id_;
+};
 
 // Leaves the window as it starts: edits cancelled, document and folder closed.
 void reset_window();

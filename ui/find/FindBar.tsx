@@ -1,13 +1,17 @@
 // The find bar over the document pane: the query, where the current match is
 // among all ("3 of 17"), previous and next, the match-case and whole-word
-// and regular-expression toggles, and closing. Its state is the find session's.
-import { useEffect, useRef } from "preact/hooks";
+// and regular-expression toggles, and closing; while the editor shows, a
+// replacement with Replace and Replace All. Its state is the find session's,
+// except the replacement's text, which is the bar's own.
+import { useEffect, useRef, useState } from "preact/hooks";
 import { named } from "../tooltip/named";
 import type { FindSession, FindState } from "./findSession";
 
 export interface FindBarProps {
   readonly session: FindSession;
   readonly state: FindState;
+  /** The editor shows: matches can be replaced. */
+  readonly canReplace?: boolean;
 }
 
 /** What the bar says beside the field. */
@@ -17,17 +21,20 @@ export function countText(state: FindState): string {
   return state.done ? "No matches" : "Searching…";
 }
 
-export function FindBar({ session, state }: FindBarProps) {
+export function FindBar({ session, state, canReplace = false }: FindBarProps) {
+  const bar = useRef<HTMLDivElement>(null);
   const field = useRef<HTMLInputElement>(null);
+  const replacement = useRef<HTMLInputElement>(null);
+  const [replaceWith, setReplaceWith] = useState("");
   // Where the focus was before the bar took it: it goes back there on Esc.
   const back = useRef<Element | null>(null);
 
   useEffect(() => {
-    const input = field.current;
+    const wanted = state.field === "replace" && state.query !== "" ? replacement : field;
+    const input = wanted.current ?? field.current;
     // A bar opened without asking for the focus (n from the document) leaves it there.
     if (!input || !session.claimFocus()) return;
-    if (!input.parentElement?.contains(document.activeElement))
-      back.current = document.activeElement;
+    if (!bar.current?.contains(document.activeElement)) back.current = document.activeElement;
     input.focus();
     input.select();
   }, [session, state.focus]);
@@ -50,11 +57,21 @@ export function FindBar({ session, state }: FindBarProps) {
     }
   };
 
+  const onReplaceKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      session.replace(replaceWith);
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      close();
+    }
+  };
+
   const { matchCase, wholeWord } = state.options;
   const regex = state.options.regex === true;
   const count = countText(state);
   return (
-    <div class="find-bar" role="search" aria-label="Find in the document">
+    <div class="find-bar" role="search" aria-label="Find in the document" ref={bar}>
       <input
         ref={field}
         class="find-field"
@@ -119,6 +136,37 @@ export function FindBar({ session, state }: FindBarProps) {
       <button type="button" {...named("Close the find bar (Esc)")} onClick={close}>
         ✕
       </button>
+      {canReplace && (
+        <div class="find-replace">
+          <input
+            ref={replacement}
+            class="find-field"
+            type="text"
+            aria-label="Replace with"
+            placeholder="Replace with"
+            spellcheck={false}
+            value={replaceWith}
+            onInput={(e) => setReplaceWith(e.currentTarget.value)}
+            onKeyDown={onReplaceKeyDown}
+          />
+          <button
+            type="button"
+            title="Replace this match (Enter)"
+            disabled={state.current < 0}
+            onClick={() => session.replace(replaceWith)}
+          >
+            Replace
+          </button>
+          <button
+            type="button"
+            title="Replace every match"
+            disabled={state.total === 0}
+            onClick={() => session.replaceAll(replaceWith)}
+          >
+            Replace All
+          </button>
+        </div>
+      )}
     </div>
   );
 }

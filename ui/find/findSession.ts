@@ -79,8 +79,10 @@ export interface FindState {
   readonly current: number;
   /** The search has been through the whole text. */
   readonly done: boolean;
-  /** Counts the requests to put the focus in the field (each Ctrl+F). */
+  /** Counts the requests to put the focus in a field (each Ctrl+F or Ctrl+H). */
   readonly focus: number;
+  /** The field the last request was for: the query's, or (Ctrl+H) the replacement's. */
+  readonly field: "find" | "replace";
 }
 
 /** What is searched: the article's or raw view's text, or the editor's. */
@@ -102,6 +104,7 @@ export class FindSession {
     current: -1,
     done: true,
     focus: 0,
+    field: "find",
   };
   private readonly listeners = new Set<() => void>();
   private source: Source | null = null;
@@ -158,11 +161,12 @@ export class FindSession {
 
   /**
    * Opens the bar and searches from where the reader is; asks for the focus
-   * in its field (again, when it is open) unless `takeFocus` is false.
+   * (again, when it is open) in its field, `field` (the query's or, Ctrl+H, the
+   * replacement's), unless `takeFocus` is false.
    */
-  open(takeFocus = true): void {
+  open(takeFocus = true, field: "find" | "replace" = "find"): void {
     const wasOpen = this.state.open;
-    this.update({ open: true, focus: this.state.focus + (takeFocus ? 1 : 0) });
+    this.update({ open: true, focus: this.state.focus + (takeFocus ? 1 : 0), field });
     if (!wasOpen) this.restart(true, null);
   }
 
@@ -221,6 +225,47 @@ export class FindSession {
 
   previous(takeFocus = true): void {
     this.step(-1, takeFocus);
+  }
+
+  /**
+   * In the editor: replaces the current match by `text`, then makes the next
+   * match after it current. One step of undo.
+   */
+  replace(text: string): void {
+    const editor = this.read().editor;
+    const i = this.state.current;
+    if (!editor || i < 0) return;
+    const from = this.matches.starts[i]!;
+    editor.replace([{ from, to: this.matches.ends[i]! }], text);
+    this.source = null;
+    this.restart(true, from + text.length);
+  }
+
+  /**
+   * In the editor: replaces every match by `text` (searched to the end of the
+   * text first), as one step of undo. Answers how many were replaced.
+   */
+  replaceAll(text: string): number {
+    const source = this.read();
+    const re = this.re;
+    if (!source.editor || !re || !this.state.open) return 0;
+    this.stop();
+    const length = source.text.length;
+    while (this.at < length) {
+      this.at = searchWindow(
+        source.text,
+        re,
+        this.at,
+        Math.min(length, this.at + WINDOW),
+        this.matches,
+      );
+    }
+    const { starts, ends } = this.matches;
+    const ranges = starts.map((from, i) => ({ from, to: ends[i]! }));
+    source.editor.replace(ranges, text);
+    this.source = null;
+    this.restart(false, null);
+    return ranges.length;
   }
 
   // --- The search -------------------------------------------------------------

@@ -3,7 +3,7 @@
 import type { FindSession } from "../find/findSession";
 import type { Shortcut } from "../keys";
 import type { ReaderState } from "../readerState";
-import type { MenuItem, MenuPayload } from "../shell/menu";
+import { EDITOR_SELECT_ALL, type MenuItem, type MenuPayload } from "../shell/menu";
 import type { ReaderFlows } from "./flows";
 import type { RecentEntry } from "./recent";
 
@@ -17,10 +17,17 @@ export interface CommandDeps {
   /** The recent entries as Open Recent lists them now. */
   readonly recent: () => readonly RecentEntry[];
   readonly clearRecent: () => void;
+  /** Selects the whole of what is shown (the editor's text while it has the focus). */
+  readonly selectAll?: () => void;
 }
 
-/** The menu item each shortcut stands for (Select All stays with the window's keys). */
-export const SHORTCUT_ITEMS: Readonly<Record<Exclude<Shortcut, "selectAll">, MenuItem>> = {
+/**
+ * The menu item each shortcut stands for (Select All stays with the window's
+ * keys, the preview's toggle with the editor's preferences).
+ */
+export const SHORTCUT_ITEMS: Readonly<
+  Record<Exclude<Shortcut, "selectAll" | "previewBeside">, MenuItem>
+> = {
   save: "save",
   zoomIn: "zoom-in",
   zoomOut: "zoom-out",
@@ -31,6 +38,7 @@ export const SHORTCUT_ITEMS: Readonly<Record<Exclude<Shortcut, "selectAll">, Men
   findInFolder: "find-in-folder",
   findNext: "find-next",
   findPrevious: "find-previous",
+  replace: "replace",
   outline: "outline",
   shortcuts: "shortcuts",
 };
@@ -39,6 +47,10 @@ export const SHORTCUT_ITEMS: Readonly<Record<Exclude<Shortcut, "selectAll">, Men
 export function runMenuItem({ item, value }: MenuPayload, deps: CommandDeps): void {
   const { flows, find, current } = deps;
   const hasDoc = current().doc !== null;
+  if (item === EDITOR_SELECT_ALL) {
+    deps.selectAll?.();
+    return;
+  }
   switch (item as MenuItem) {
     case "open":
       flows.openFile();
@@ -77,6 +89,9 @@ export function runMenuItem({ item, value }: MenuPayload, deps: CommandDeps): vo
       break;
     case "find-previous":
       if (hasDoc) find.previous();
+      break;
+    case "replace":
+      if (hasDoc && current().buffer !== null) find.open(true, "replace");
       break;
     case "view":
       if (value === "rendered" || value === "raw") flows.setView(value);

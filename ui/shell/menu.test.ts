@@ -80,6 +80,7 @@ describe("menu enablement", () => {
         "find-in-folder",
         "find-next",
         "find-previous",
+        "replace",
         "view",
         "outline",
         "folder-tree",

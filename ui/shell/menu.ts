@@ -19,6 +19,7 @@ export const MENU_ITEMS = [
   "find-in-folder",
   "find-next",
   "find-previous",
+  "replace",
   "view",
   "outline",
   "folder-tree",
@@ -33,6 +34,12 @@ export const MENU_ITEMS = [
 ] as const;
 
 export type MenuItem = (typeof MENU_ITEMS)[number];
+
+/**
+ * Edit ▸ Select All while the editor has the focus: the host leaves it to the
+ * editor, which selects its whole text (see host/shell/menu.cpp).
+ */
+export const EDITOR_SELECT_ALL = "select-all";
 
 /** A "menu" event's payload: the item chosen, with the choice made or its place in a list. */
 export interface MenuPayload {
@@ -90,6 +97,7 @@ export function menuUpdate(f: MenuFacts): MenuUpdate {
       "find-in-folder": f.hasFolder,
       "find-next": f.hasDoc && f.hasQuery,
       "find-previous": f.hasDoc && f.hasQuery,
+      replace: f.editing,
       view: f.hasDoc,
       outline: f.hasDoc,
       "folder-tree": f.hasFolder,

@@ -2,8 +2,13 @@
 // their check marks from what it stored, and hears each change made there.
 import type { HostBridge } from "../sources/types";
 
-/** View ▸ "Always load remote images", "Allow plain-HTTP images" and "Single-Key Navigation". */
-export type MenuToggle = "remote-images" | "http-images" | "single-keys";
+/**
+ * View ▸ "Always load remote images", "Allow plain-HTTP images", "Single-Key
+ * Navigation", and the editor's "Line Numbers", "Check Spelling" and "Preview
+ * Beside the Editor".
+ */
+export type MenuToggle =
+  "remote-images" | "http-images" | "single-keys" | "line-numbers" | "spelling" | "preview-beside";
 
 /** The payload of the host's "menu-toggle" event. */
 export interface MenuTogglePayload {
