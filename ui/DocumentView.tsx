@@ -6,14 +6,20 @@ import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import { BRAND_GLYPH } from "./brand";
-import type { EditorOptions } from "./editor/codeEditor";
 import type { EditBuffer, EditorText } from "./editor/editBuffer";
 import { EditorPane } from "./editor/EditorPane";
-import { fragmentTarget, linkAction, type LinkAction } from "./links";
+import type { EditorPrefs } from "./editor/editorPrefs";
+import {
+  onDocumentClick,
+  onDocumentError,
+  onDocumentSubmit,
+  type LinkContext,
+} from "./article/documentEvents";
+import type { LinkAction } from "./links";
 import { showProgress, type Progress } from "./paneProgress";
 import { copyExactText } from "./render/copyText";
 import { applyHighlights, isHighlighted } from "./render/highlighted";
-import { loadHeldImages, markFailedImage, type ImagePolicy } from "./render/images";
+import { loadHeldImages, type ImagePolicy } from "./render/images";
 import { DIAGRAM_CLASS, drawDiagrams } from "./render/mermaid";
 import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
 import { wrapsBlocks } from "./render/layoutBudget";
@@ -22,6 +28,7 @@ import type { ViewMode } from "./readerState";
 import type { RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
 import { withoutBom } from "./text/byteOrderMark";
+import { isMarkdownName } from "./text/names";
 
 export interface DocumentViewProps {
   readonly doc: DocRef | null;
@@ -38,8 +45,12 @@ export interface DocumentViewProps {
   readonly article: RenderedDocument | null;
   /** Every change of the editor's content. */
   readonly onInput: (buffer: EditorText) => void;
-  /** How the editor shows the text; both off by default. */
-  readonly editorOptions?: EditorOptions;
+  /** How the editor shows the text, and whether the preview shows beside it (all off by default). */
+  readonly editorPrefs?: EditorPrefs;
+  /** Moves the divider between the editor and the preview. */
+  readonly onSplit?: (split: number) => void;
+  /** Whether the extended renderer renders (for the preview beside the editor). */
+  readonly extended?: boolean;
   /** Told when the editor could not be loaded. */
   readonly onEditorFailed?: (reason: unknown) => void;
   /** The pane's handle for the rest of the page; the view attaches what it shows. */
@@ -58,41 +69,8 @@ export interface DocumentViewProps {
   readonly layer?: ComponentChildren;
 }
 
-/** What the rendered view's links lead to: the document's place and who follows them. */
-interface LinkContext {
-  readonly base: string | null;
-  readonly onLink: ((action: LinkAction) => void) | null;
-}
-
 /** The pane's progress bar (see paneProgress). */
 type Bar = MutableRef<HTMLDivElement | null>;
-
-/** Keeps link clicks inside the page: outside links open elsewhere, the rest go to `links`. */
-function onDocumentClick(event: JSX.TargetedMouseEvent<HTMLElement>, links: LinkContext): void {
-  const target = event.target;
-  if (!(target instanceof Element)) return;
-  const link = target.closest("a[href], area[href]");
-  if (!link || !event.currentTarget.contains(link)) return;
-  event.preventDefault();
-  const action = linkAction(link.getAttribute("href") ?? "", window.location.href, links.base);
-  if (action.type === "external") {
-    window.open(action.href, "_blank", "noopener");
-  } else if (links.onLink) {
-    links.onLink(action);
-  } else if (action.type === "fragment") {
-    fragmentTarget(event.currentTarget, action.id)?.scrollIntoView();
-  }
-}
-
-/** An image of the document that could not be shown becomes its placeholder. */
-function onDocumentError(event: Event): void {
-  if (event.target instanceof HTMLImageElement) markFailedImage(event.target);
-}
-
-/** Forms in a document's raw HTML must not submit the page away. */
-function onDocumentSubmit(event: Event): void {
-  event.preventDefault();
-}
 
 function EmptyState({ children }: { children?: ComponentChildren }) {
   return (
@@ -329,7 +307,12 @@ function RawText({ text, handle, bar }: { text: string; handle: ArticleHandle; b
   return <pre class="raw" ref={ref} />;
 }
 
-const NO_OPTIONS: EditorOptions = { lineNumbers: false, spelling: false };
+const NO_OPTIONS: EditorPrefs = {
+  lineNumbers: false,
+  spelling: false,
+  previewBeside: false,
+  split: 0.5,
+};
 
 /** An empty article while the first render of a document is under way. */
 const NOTHING: RenderedDocument = {
@@ -400,12 +383,25 @@ export function DocumentView(props: DocumentViewProps) {
       />
     );
   } else if (editing && props.buffer !== null) {
+    const prefs = props.editorPrefs ?? NO_OPTIONS;
     content = (
       <EditorPane
         buffer={props.buffer}
         onInput={onInput}
         handle={handle}
-        options={props.editorOptions ?? NO_OPTIONS}
+        options={prefs}
+        preview={
+          prefs.previewBeside && doc && isMarkdownName(doc.name)
+            ? {
+                split: prefs.split,
+                onSplit: props.onSplit ?? (() => {}),
+                extended: props.extended ?? false,
+                working,
+                images,
+                links,
+              }
+            : null
+        }
         {...(props.onEditorFailed ? { onFailed: props.onEditorFailed } : {})}
       />
     );

@@ -320,6 +320,14 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
             : undefined
         }
         outline={state.outline}
+        preview={
+          markdown
+            ? {
+                on: editorPrefs.prefs.previewBeside,
+                toggle: () => editorPrefs.toggle("previewBeside"),
+              }
+            : undefined
+        }
       />
       {webImagesBlocked && (
         <RemoteImagesBar onLoad={images.canFetch ? flows.loadRemoteImages : null} />
@@ -356,7 +364,9 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
-          editorOptions={editorPrefs.prefs}
+          editorPrefs={editorPrefs.prefs}
+          onSplit={editorPrefs.setSplit}
+          extended={cache.extended}
           overlay={
             found.open && doc && <FindBar session={find} state={found} canReplace={inEditor} />
           }

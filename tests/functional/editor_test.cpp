@@ -44,6 +44,11 @@ void edit(const std::string& path) {
   app().js(std::string(k_editor_view) + "editorView().dispatch({ selection: { anchor: 0 } });");
 }
 
+// Turns a toggle of the View menu on or off, whatever it was.
+void set_toggle(const char* action, bool on) {
+  if (checked(action) != on) choose(action);
+}
+
 json find_count() { return app().js("return document.querySelector('.find-count')?.textContent;"); }
 
 TEST(editor_find, replaces_one_match_then_all_and_undo_takes_back_replace_all_in_one_step) {
@@ -203,6 +208,170 @@ TEST(editor_view_menu, line_numbers_and_spelling_are_off_until_chosen_and_rememb
   EXPECT_TRUE(app().wait_for("document.querySelector('.editor .cm-lineNumbers') === null", 5));
   EXPECT_TRUE(app().wait_for("!document.querySelector('.editor .cm-content').spellcheck", 5));
   EXPECT_FALSE(webkit_web_context_get_spell_checking_enabled(context));
+  reset_window();
+}
+
+// Sections of a few paragraphs each, long enough for the panes to scroll.
+std::string sections(int count) {
+  std::string text = "# Notebook\n\n";
+  for (int i = 1; i <= count; ++i) {
+    text += "## Section " + std::to_string(i) + "\n\n";
+    for (int p = 0; p < 3; ++p)
+      text += "Paragraph " + std::to_string(p) + " of section " + std::to_string(i) +
+              ", with enough words in it to wrap once or twice in a narrow pane.\n\n";
+  }
+  return text;
+}
+
+// The preview's blocks as [tag, data-line, still the element first shown].
+json preview_blocks() {
+  return app().js(R"(
+    return [...document.querySelectorAll("article.preview > [data-line]")].map(
+      (e) => [e.tagName, Number(e.dataset.line), e.__first === true]);)");
+}
+
+TEST(editor_preview, shows_beside_the_editor_and_renders_again_only_the_block_typed_into) {
+  reset_window();
+  scratch dir;
+  const std::string text = sections(30);
+  set_toggle("preview-beside", false);
+  edit(dir.file("notebook.md", text));
+  ASSERT_TRUE(app().press_keys({"ctrl+shift+p"}));
+  ASSERT_TRUE(app().wait_for(
+      "document.querySelectorAll('article.preview > [data-line]').length === 1 + 30 * 4", 10))
+      << preview_blocks().dump();
+  EXPECT_TRUE(checked("preview-beside"));
+  EXPECT_EQ(app().js("return document.querySelector('button[aria-label=Preview]').ariaPressed;"),
+            "true");
+  // Each block carries the line it starts on.
+  auto blocks = preview_blocks();
+  EXPECT_EQ(blocks[0], json::array({"H1", 1, false}));
+  EXPECT_EQ(blocks[1], json::array({"H2", 3, false}));
+  EXPECT_EQ(blocks[2], json::array({"P", 5, false}));
+  app().js("document.querySelectorAll('article.preview > *').forEach((e) => (e.__first = true));");
+
+  // Real keys at the start of section 2's first paragraph (line 13), and a new line in it.
+  app().js(
+      std::string(k_editor_view) +
+      "const v = editorView(); v.dispatch({ selection: { anchor: v.state.doc.line(13).from } });");
+  ASSERT_TRUE(app().type_text("New words. "));
+  ASSERT_TRUE(app().press_keys({"Return"}));
+  // Only the paragraph typed into was rendered again; the blocks after it moved a line down.
+  ASSERT_TRUE(app().wait_for(
+      "document.querySelector('article.preview > [data-line=\"13\"]')?.textContent"
+      ".startsWith('New words.') && "
+      "document.querySelector('article.preview > [data-line=\"16\"]')?.__first === true",
+      10))
+      << preview_blocks().dump();
+  blocks = preview_blocks();
+  int fresh = 0;
+  for (const auto& b : blocks) fresh += b[2].get<bool>() ? 0 : 1;
+  EXPECT_EQ(fresh, 1) << blocks.dump();
+  EXPECT_EQ(blocks[5], json::array({"H2", 11, true}));
+  EXPECT_EQ(blocks[6], json::array({"P", 13, false}));
+  EXPECT_EQ(blocks[7], json::array({"P", 16, true}));
+  EXPECT_EQ(blocks[9], json::array({"H2", 20, true}));
+  app().screenshot("editor-preview-dark");
+  click_titled("Switch to light mode");
+  ASSERT_TRUE(app().wait_for("document.documentElement.dataset.theme === 'light'"));
+  app().screenshot("editor-preview-light");
+  click_titled("Switch to dark mode");
+
+  // Remembered, and off again with the toolbar's toggle.
+  click_titled("Preview beside the editor (Ctrl+Shift+P)");
+  EXPECT_TRUE(app().wait_for("document.querySelector('article.preview') === null", 5));
+  EXPECT_FALSE(checked("preview-beside"));
+  EXPECT_TRUE(editor_becomes(text.substr(0, text.find("Paragraph 0 of section 2")) +
+                             "New words. \n" + text.substr(text.find("Paragraph 0 of section 2"))));
+  reset_window();
+}
+
+// Where the panes are: the editor's line at its top, the line of the
+// preview's block at its top, and the lines of the block the editor's line is
+// in (the last that starts at or before it) and of the one after (which may
+// show on top when the editor's top is past what the first shows).
+json panes_at() {
+  return app().js(std::string(k_editor_view) + R"(
+    const view = editorView();
+    const top = view.scrollDOM.getBoundingClientRect().top - view.documentTop;
+    const line = view.state.doc.lineAt(view.lineBlockAtHeight(Math.max(0, top)).from).number;
+    const side = document.querySelector(".preview-side");
+    const edge = side.getBoundingClientRect().top;
+    const blocks = [...side.querySelectorAll("article.preview > [data-line]")];
+    const shown = blocks.find((e) => e.getBoundingClientRect().bottom > edge + 1);
+    const holding = blocks.filter((e) => Number(e.dataset.line) <= line).at(-1);
+    const next = blocks.find((e) => Number(e.dataset.line) > line);
+    return [line, Number(shown.dataset.line), Number(holding?.dataset.line ?? 1),
+            Number(next?.dataset.line ?? 0)];)");
+}
+
+// Whether the preview's block on top is the editor's line's block, or the next.
+bool in_step(const json& at) { return at[1] == at[2] || at[1] == at[3]; }
+
+// The middle of the first element the selector finds, in the page's pixels.
+json middle_of(const std::string& selector) {
+  return app().js(R"(
+    const r = document.querySelector(args.selector).getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];)",
+                  {{"selector", selector}});
+}
+
+// Turns the mouse wheel `notches` times down over the element the selector finds.
+void wheel_down(const std::string& selector, int notches) {
+  json at = middle_of(selector);
+  ASSERT_TRUE(app().click_page(at[0].get<double>(), at[1].get<double>(), 5, notches));
+}
+
+TEST(editor_preview, scroll_sync_follows_the_pane_scrolled_either_way_and_a_double_click) {
+  reset_window();
+  scratch dir;
+  edit(dir.file("long.md", sections(60)));
+  set_toggle("preview-beside", true);
+  ASSERT_TRUE(app().wait_for(
+      "document.querySelectorAll('article.preview > [data-line]').length === 1 + 60 * 4", 10));
+
+  // The editor scrolled with the wheel: the preview shows the block of its top line.
+  wheel_down(".editor .cm-content", 40);
+  json at;
+  ASSERT_TRUE(app().pump_until(
+      [&] {
+        at = panes_at();
+        return at[0].get<int>() > 40 && in_step(at);
+      },
+      5))
+      << at.dump();
+  // Nothing answers back: both stay where the wheel left them.
+  app().pump_for(0.5);
+  EXPECT_EQ(panes_at(), at);
+
+  // The preview scrolled with the wheel: the editor's top line is in the block on top there.
+  wheel_down(".preview-side", 60);
+  json back;
+  ASSERT_TRUE(app().pump_until(
+      [&] {
+        back = panes_at();
+        return back[1].get<int>() > at[1].get<int>() && in_step(back);
+      },
+      5))
+      << back.dump();
+  app().pump_for(0.5);
+  EXPECT_EQ(panes_at(), back);
+
+  // A double click on a paragraph puts the caret on its line.
+  json where = app().js(R"(
+    const side = document.querySelector(".preview-side");
+    const edge = side.getBoundingClientRect().top;
+    const el = [...side.querySelectorAll("article.preview > p[data-line]")]
+        .find((e) => e.getBoundingClientRect().top > edge + 10);
+    const r = el.getBoundingClientRect();
+    return [r.left + 20, r.top + r.height / 2, Number(el.dataset.line)];)");
+  ASSERT_TRUE(app().click_page(where[0].get<double>(), where[1].get<double>(), 1, 2));
+  EXPECT_TRUE(app().wait_for(std::string("(() => { ") + k_editor_view +
+                                 "const v = editorView(); return v.hasFocus && "
+                                 "v.state.doc.lineAt(v.state.selection.main.head).number === " +
+                                 where[2].dump() + "; })()",
+                             5));
+  set_toggle("preview-beside", false);
   reset_window();
 }
 

@@ -190,7 +190,7 @@ bool window_app::drag_files(const std::vector<std::string>& paths, int x, int y)
   return ok;
 }
 
-bool window_app::click_page(double x, double y, int button) {
+bool window_app::click_page(double x, double y, int button, int clicks) {
   GtkWidget* view = GTK_WIDGET(shell_->view());
   GtkNative* native = gtk_widget_get_native(view);
   graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
@@ -209,8 +209,8 @@ bool window_app::click_page(double x, double y, int button) {
       std::to_string(static_cast<int>(out.y + dy)) +
       "\n"
       "sleep 0.2\n"
-      "xdotool click " +
-      std::to_string(button) + "\n";
+      "xdotool click --repeat " +
+      std::to_string(clicks) + " --delay 80 " + std::to_string(button) + "\n";
   bool ok = run_script(script, 30);
   pump_for(0.3);
   return ok;

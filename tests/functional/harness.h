@@ -69,11 +69,12 @@ class window_app {
   // meanwhile. False when the drag could not be performed.
   bool drag_files(const std::vector<std::string>& paths, int x, int y);
 
-  // Clicks mouse `button` (1 left, 3 right) at the point (x, y) of the page,
-  // in CSS pixels from the view's top-left corner, as a real pointer event
-  // sent through the X server with xdotool, pumping the main context
-  // meanwhile. False when the click could not be performed.
-  bool click_page(double x, double y, int button = 1);
+  // Clicks mouse `button` (1 left, 3 right) `clicks` times (2: a double
+  // click) at the point (x, y) of the page, in CSS pixels from the view's
+  // top-left corner, as real pointer events sent through the X server with
+  // xdotool, pumping the main context meanwhile. False when the click could
+  // not be performed.
+  bool click_page(double x, double y, int button = 1, int clicks = 1);
 
   // Sends real key presses to the window through the X server with xdotool:
   // `keys` in xdotool's names ("ctrl+z", "Tab", "shift+Tab"), or `text` typed

@@ -8,10 +8,18 @@ import { history, defaultKeymap, historyKeymap, isolateHistory } from "@codemirr
 import { markdown, markdownLanguage } from "@codemirror/lang-markdown";
 import { indentUnit, syntaxHighlighting } from "@codemirror/language";
 import { languages } from "@codemirror/language-data";
-import { Compartment, EditorSelection, EditorState, type Extension } from "@codemirror/state";
+import {
+  type ChangeSet,
+  Compartment,
+  EditorSelection,
+  EditorState,
+  type Extension,
+  type Text,
+} from "@codemirror/state";
 import { drawSelection, EditorView, keymap, lineNumbers } from "@codemirror/view";
 import { classHighlighter } from "@lezer/highlight";
 import type { Matches } from "../find/search";
+import type { EditorLines } from "../preview/scrollSync";
 import type { EditBuffer, EditorText } from "./editBuffer";
 import { withoutBom } from "../text/byteOrderMark";
 import { DocText } from "./docText";
@@ -37,9 +45,21 @@ export interface CodeEditorSetup extends EditorOptions {
   readonly label: string;
 }
 
-export interface CodeEditor extends EditorSurface {
+/** One change of the editor's text: from the text before it to `doc`. */
+export interface EditorChange {
+  readonly changes: ChangeSet;
+  readonly doc: Text;
+}
+
+export interface CodeEditor extends EditorSurface, EditorLines {
   /** The editor's outermost element (class "editor"). */
   readonly dom: HTMLElement;
+  /** The text as it is now. */
+  text(): string;
+  /** Calls `listener` after each change of the text; answers the unsubscribe. */
+  onChange(listener: (change: EditorChange) => void): () => void;
+  /** Puts the caret at the start of `line` (from 1), in sight, and gives the editor the keys. */
+  goToLine(line: number): void;
   /**
    * Shows `buffer`: nothing happens for the buffer the editor last handed
    * out; any other (the document read again) replaces the text as one step
@@ -76,6 +96,7 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
   let last: EditBuffer = setup.buffer;
   // While a buffer from outside goes in: its change is reported as that buffer.
   let taking = false;
+  const changeListeners = new Set<(change: EditorChange) => void>();
   const gutter = new Compartment();
   const spelling = new Compartment();
   const initial = optionExtensions(setup);
@@ -100,7 +121,10 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
         EditorView.editorAttributes.of({ class: "editor" }),
         EditorView.contentAttributes.of({ "aria-label": setup.label }),
         EditorView.updateListener.of((update) => {
-          if (!update.docChanged || taking) return;
+          if (!update.docChanged) return;
+          const change = { changes: update.changes, doc: update.state.doc };
+          for (const listener of changeListeners) listener(change);
+          if (taking) return;
           shown = shown.next(update.state.doc);
           last = shown;
           const t0 = performance.now();
@@ -113,9 +137,44 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
   view.dom.editorView = view;
 
   const doc = () => view.state.doc;
+  /** The height, from the document's top, of the scroller's top edge. */
+  const topHeight = () => view.scrollDOM.getBoundingClientRect().top - view.documentTop;
   return {
     dom: view.dom,
     scroller: view.scrollDOM,
+    text: () => doc().toString(),
+    onChange: (listener) => {
+      changeListeners.add(listener);
+      return () => changeListeners.delete(listener);
+    },
+    lines: () => doc().lines,
+    // Above the first line, in the text's top padding, the lines count from 0 to 1.
+    topLine: () => {
+      const height = topHeight();
+      const padding = view.documentPadding.top;
+      if (height < 0) return padding > 0 ? Math.max(0, 1 + height / padding) : 1;
+      const block = view.lineBlockAtHeight(height);
+      const into = block.height > 0 ? (height - block.top) / block.height : 0;
+      return doc().lineAt(block.from).number + Math.min(1, Math.max(0, into));
+    },
+    scrollToLine: (line) => {
+      if (line < 1) {
+        view.scrollDOM.scrollTop = Math.max(0, line) * view.documentPadding.top;
+        return;
+      }
+      const whole = Math.min(doc().lines, Math.floor(line));
+      const block = view.lineBlockAt(doc().line(whole).from);
+      const target = block.top + (line - whole) * block.height;
+      view.scrollDOM.scrollTop += target - topHeight();
+    },
+    goToLine: (line) => {
+      const at = doc().line(Math.min(doc().lines, Math.max(1, line))).from;
+      view.dispatch({
+        selection: EditorSelection.cursor(at),
+        effects: EditorView.scrollIntoView(at, { y: "center" }),
+      });
+      view.focus();
+    },
     content: () => {
       const text = doc();
       return { length: text.length, slice: (from, to) => text.sliceString(from, to) };

@@ -1,14 +1,23 @@
-// The editor's chunk, loaded once: when editing starts, or ahead of it where
-// the reader is about to (see Toolbar's Edit button).
-type EditorModule = typeof import("./codeEditor");
+// The editing area's chunk (the editor, the preview beside it), loaded once:
+// when editing starts, or ahead of it where the reader is about to.
+type AreaModule = typeof import("./EditorArea");
 
-let loading: Promise<EditorModule> | null = null;
+let loading: Promise<AreaModule> | null = null;
+let loaded: AreaModule | null = null;
 
-/** The editor's module; a failed load is tried again by the next call. */
-export function loadEditor(): Promise<EditorModule> {
-  loading ??= import("./codeEditor").catch((err: unknown) => {
-    loading = null;
-    throw err;
-  });
+/** The editing area's module; a failed load is tried again by the next call. */
+export function loadEditor(): Promise<AreaModule> {
+  loading ??= import("./EditorArea").then(
+    (module) => (loaded = module),
+    (err: unknown) => {
+      loading = null;
+      throw err;
+    },
+  );
   return loading;
+}
+
+/** The module, when it is in already. */
+export function loadedEditor(): AreaModule | null {
+  return loaded;
 }

@@ -38,6 +38,8 @@ export interface ToolbarProps {
   readonly history?: { readonly back: boolean; readonly forward: boolean } | undefined;
   /** Whether the outline shows. */
   readonly outline: boolean;
+  /** The preview beside the editor: whether it is on, and its toggle; absent where there is none. */
+  readonly preview?: { readonly on: boolean; readonly toggle: () => void } | undefined;
 }
 
 /** A boolean view flag: the attribute is present only while true. */
@@ -181,6 +183,16 @@ export function Toolbar(props: ToolbarProps) {
             disabled={!editing}
             onClick={() => void flows.cancel()}
           />
+          {props.preview && (
+            <ToolButton
+              icon="preview"
+              label="Preview"
+              tip="Preview beside the editor (Ctrl+Shift+P)"
+              on={props.preview.on}
+              toggle
+              onClick={props.preview.toggle}
+            />
+          )}
         </Group>
       )}
       {hasDoc && (

@@ -29,8 +29,8 @@ const diagramFences: MarkedExtension = {
   },
 };
 
-/** The extensions of one use, in the order they must be registered. */
-async function extensionsFor(use: ExtrasUse): Promise<MarkedExtension[]> {
+/** The extensions of one use, in the order they must be registered (the preview's too). */
+export async function extensionsFor(use: ExtrasUse): Promise<MarkedExtension[]> {
   const extensions: MarkedExtension[] = [];
   if (use.footnotes) extensions.push(markedFootnote());
   if (use.alerts) extensions.push(alertExtension);
