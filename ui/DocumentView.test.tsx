@@ -2,6 +2,7 @@ import { render, waitFor } from "@testing-library/preact";
 import { describe, expect, it } from "vitest";
 import { ArticleHandle } from "./article/articleHandle";
 import { DocumentView, type DocumentViewProps } from "./DocumentView";
+import { loadEditor } from "./editor/loadEditor";
 import { describeHtml } from "./render/document";
 
 const doc = { name: "a.md", path: "/d/a.md", ref: "/d/a.md" };
@@ -37,6 +38,7 @@ describe("DocumentView's article handle", () => {
 
     rerender(<DocumentView {...props({ handle, view: "raw", editing: true, buffer: "# A\n" })} />);
     expect(handle.showing()).toBe("editor");
+    await loadEditor();
     await waitFor(() => expect(handle.editor()).not.toBeNull());
     const editor = handle.editor()!;
     expect(editor.content().slice(0, 4)).toBe("# A\n");

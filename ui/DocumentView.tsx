@@ -47,8 +47,6 @@ export interface DocumentViewProps {
   readonly onInput: (buffer: EditorText) => void;
   /** How the editor shows the text, and whether the preview shows beside it (all off by default). */
   readonly editorPrefs?: EditorPrefs;
-  /** Moves the divider between the editor and the preview. */
-  readonly onSplit?: (split: number) => void;
   /** Whether the extended renderer renders (for the preview beside the editor). */
   readonly extended?: boolean;
   /** Told when the editor could not be loaded. */
@@ -307,12 +305,7 @@ function RawText({ text, handle, bar }: { text: string; handle: ArticleHandle; b
   return <pre class="raw" ref={ref} />;
 }
 
-const NO_OPTIONS: EditorPrefs = {
-  lineNumbers: false,
-  spelling: false,
-  previewBeside: false,
-  split: 0.5,
-};
+const NO_OPTIONS: EditorPrefs = { "line-numbers": false, spelling: false, "preview-beside": false };
 
 /** An empty article while the first render of a document is under way. */
 const NOTHING: RenderedDocument = {
@@ -389,17 +382,10 @@ export function DocumentView(props: DocumentViewProps) {
         buffer={props.buffer}
         onInput={onInput}
         handle={handle}
-        options={prefs}
+        options={{ lineNumbers: prefs["line-numbers"], spelling: prefs.spelling }}
         preview={
-          prefs.previewBeside && doc && isMarkdownName(doc.name)
-            ? {
-                split: prefs.split,
-                onSplit: props.onSplit ?? (() => {}),
-                extended: props.extended ?? false,
-                working,
-                images,
-                links,
-              }
+          prefs["preview-beside"] && doc && isMarkdownName(doc.name)
+            ? { extended: props.extended ?? false, working, images, links }
             : null
         }
         {...(props.onEditorFailed ? { onFailed: props.onEditorFailed } : {})}

@@ -114,7 +114,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const inEditor = editing && view === "raw";
   const shown = inEditor ? state.text : shownText(state);
   const paused = usePausedText(inEditor ? state.buffer : null);
-  const editorPrefs = useEditorPrefs();
+  const [editorPrefs, toggleEditorPref] = useEditorPrefs();
   const markdown = doc !== null && isMarkdownName(doc.name);
 
   // Seeded with the first document's render, so that its first paint shows it.
@@ -246,7 +246,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   });
   const onSplitterDown = useWindowInput(fs, flows, dispatch, selectAll, (shortcut) =>
     shortcut === "previewBeside"
-      ? editorPrefs.toggle("previewBeside")
+      ? toggleEditorPref("preview-beside")
       : run({ item: SHORTCUT_ITEMS[shortcut] }),
   );
   useMenu(
@@ -323,8 +323,8 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         preview={
           markdown
             ? {
-                on: editorPrefs.prefs.previewBeside,
-                toggle: () => editorPrefs.toggle("previewBeside"),
+                on: editorPrefs["preview-beside"],
+                toggle: () => toggleEditorPref("preview-beside"),
               }
             : undefined
         }
@@ -364,8 +364,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
           article={article}
           handle={handle}
           onInput={flows.input}
-          editorPrefs={editorPrefs.prefs}
-          onSplit={editorPrefs.setSplit}
+          editorPrefs={editorPrefs}
           extended={cache.extended}
           overlay={
             found.open && doc && <FindBar session={find} state={found} canReplace={inEditor} />

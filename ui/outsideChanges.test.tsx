@@ -8,6 +8,7 @@ import { deferred, FakeSource, syncRenderer, VersionedFakeSource } from "./testi
 import {
   button,
   editorText,
+  editorView,
   editTo,
   open,
   q,
@@ -339,6 +340,7 @@ describe("watching the open document", () => {
     fireEvent.click(button("Edit"));
     act(() => void fs.writeOutside(doc, "two"));
     await waitFor(() => expect(status()[0]).toBe("Reloaded — /d/a.txt changed on disk."));
+    await editorView();
     await waitFor(() => expect(editor()).toBe("two"));
     expect(button(SAVE).disabled).toBe(true);
   });

@@ -98,20 +98,26 @@ TEST(layout, the_theme_panels_selects_show_whole_font_names) {
     EXPECT_EQ(app().js(R"(
       const bar = document.querySelector(".toolbar");
       return [bar.scrollWidth <= bar.clientWidth, bar.querySelectorAll("button").length];)"),
-              json::array({true, 14}))
+              json::array({true, 15}))
         << width;
     EXPECT_EQ(toolbar_places()["rows"], 1) << width;
   }
   EXPECT_EQ(app().js("return document.querySelector('.toolbar').hasAttribute('data-compact');"),
             true);
+  // As wide as the screen goes, the theme's name still keeps the labels out;
+  // once it goes, they are back.
   resize_to(1600);
-  EXPECT_EQ(app().js("return document.querySelector('.toolbar').hasAttribute('data-compact');"),
-            false)
-      << app().js("return document.querySelector('.toolbar').scrollWidth;").dump();
   app().screenshot("layout-1600-theme-named");
   app().js(R"(document.querySelector(".toolbar button[aria-label^='Theme']").click();)");
   click("Default");
   click_titled("Close");
+  EXPECT_TRUE(
+      app().wait_for("!document.querySelector('.toolbar').hasAttribute('data-compact') && "
+                     "document.querySelector('.toolbar').scrollWidth <= "
+                     "document.querySelector('.toolbar').clientWidth",
+                     5))
+      << app().js("return document.querySelector('.toolbar').scrollWidth;").dump();
+  app().screenshot("layout-1600-default-theme");
   reset_window();
   resize_to(1200);
 }

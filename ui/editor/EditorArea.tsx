@@ -11,12 +11,14 @@ import { PreviewPane } from "../preview/PreviewPane";
 import type { ImagePolicy } from "../render/images";
 import { createCodeEditor, type CodeEditor, type EditorOptions } from "./codeEditor";
 import type { EditBuffer, EditorText } from "./editBuffer";
+import { readSplit, writeSplit } from "./split";
+import { pageStorage } from "../storage";
+
+// The find bar's replacement row comes with the editor.
+export { ReplaceRow } from "../find/ReplaceRow";
 
 /** The preview beside the editor, as the reader window has it. */
 export interface PreviewSetup {
-  /** The share of the width the editor takes. */
-  readonly split: number;
-  readonly onSplit: (split: number) => void;
   readonly extended: boolean;
   readonly working: ThemeTokens | null;
   readonly images: ImagePolicy | null;
@@ -71,6 +73,8 @@ export function EditorArea({
   latest.current = { buffer, onInput, options, onReady };
   const wide = useWideEnough(area, BESIDE_MIN_PX, preview !== null);
   const beside = preview !== null && wide;
+  const [split, setSplit] = useState(() => readSplit(pageStorage()));
+  const onSplit = (share: number) => setSplit(writeSplit(pageStorage(), share));
 
   useLayoutEffect(() => {
     const el = host.current;
@@ -103,7 +107,7 @@ export function EditorArea({
 
   const splitAt = (clientX: number) => {
     const box = area.current?.getBoundingClientRect();
-    if (box && box.width > 0) preview?.onSplit((clientX - box.left) / box.width);
+    if (box && box.width > 0) onSplit((clientX - box.left) / box.width);
   };
   const onDividerDown = (event: PointerEvent) => {
     const divider = event.currentTarget as HTMLElement;
@@ -120,12 +124,11 @@ export function EditorArea({
     divider.addEventListener("pointercancel", up);
   };
   const onDividerKey = (event: KeyboardEvent) => {
-    if (!preview || (event.key !== "ArrowLeft" && event.key !== "ArrowRight")) return;
+    if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
     event.preventDefault();
-    preview.onSplit(preview.split + (event.key === "ArrowLeft" ? -SPLIT_STEP : SPLIT_STEP));
+    onSplit(split + (event.key === "ArrowLeft" ? -SPLIT_STEP : SPLIT_STEP));
   };
 
-  const split = preview?.split ?? 1;
   return (
     <div
       class="editor-area"

@@ -1,31 +1,20 @@
 import { describe, expect, it } from "vitest";
-import {
-  EDITOR_TOGGLES,
-  readEditorPrefs,
-  SPLIT,
-  toggleOfItem,
-  withSplit,
-  withToggle,
-} from "./editorPrefs";
+import { isEditorToggle, prefKey, readEditorPrefs, withToggle } from "./editorPrefs";
+import { readSplit, SPLIT, writeSplit } from "./split";
 
 function storage(entries: Record<string, string> = {}) {
   const map = new Map(Object.entries(entries));
   return {
-    map,
     getItem: (k: string) => map.get(k) ?? null,
     setItem: (k: string, v: string) => void map.set(k, v),
   };
 }
 
-describe("editor preferences", () => {
-  it("are all off, the divider in the middle, until stored otherwise", () => {
-    expect(readEditorPrefs(storage())).toEqual({
-      lineNumbers: false,
-      spelling: false,
-      previewBeside: false,
-      split: 0.5,
-    });
-    expect(readEditorPrefs(null).split).toBe(SPLIT.fallback);
+describe("the editor's preferences", () => {
+  it("are all off until stored otherwise", () => {
+    const off = { "line-numbers": false, spelling: false, "preview-beside": false };
+    expect(readEditorPrefs(storage())).toEqual(off);
+    expect(readEditorPrefs(null)).toEqual(off);
   });
 
   it.each([
@@ -34,10 +23,23 @@ describe("editor preferences", () => {
     ["TRUE", false],
     ["1", false],
   ])("a toggle stored as %j reads %s", (stored, on) => {
-    const s = storage({ [EDITOR_TOGGLES.spelling.key]: stored });
-    expect(readEditorPrefs(s).spelling).toBe(on);
+    expect(readEditorPrefs(storage({ [prefKey("spelling")]: stored })).spelling).toBe(on);
   });
 
+  it("stores each change, and reads it back", () => {
+    const s = storage();
+    const prefs = withToggle(s, readEditorPrefs(s), "line-numbers", true);
+    expect(prefs["line-numbers"]).toBe(true);
+    expect(readEditorPrefs(s)).toEqual(prefs);
+  });
+
+  it("knows its menu items from the others", () => {
+    expect(isEditorToggle("preview-beside")).toBe(true);
+    expect(isEditorToggle("remote-images")).toBe(false);
+  });
+});
+
+describe("the divider's place", () => {
   it.each([
     ["0.3", 0.3],
     ["0.05", SPLIT.min],
@@ -45,21 +47,14 @@ describe("editor preferences", () => {
     ["", SPLIT.fallback],
     ["half", SPLIT.fallback],
     ["-1", SPLIT.fallback],
-  ])("a divider stored as %j stands at %s", (stored, split) => {
-    expect(readEditorPrefs(storage({ [SPLIT.key]: stored })).split).toBe(split);
+  ])("stored as %j stands at %s", (stored, split) => {
+    expect(readSplit(storage({ [SPLIT.key]: stored }))).toBe(split);
   });
 
-  it("stores each change, and reads it back", () => {
+  it("is stored clamped, and read back", () => {
     const s = storage();
-    let prefs = withToggle(s, readEditorPrefs(s), "lineNumbers", true);
-    prefs = withSplit(s, prefs, 0.95);
-    expect(prefs).toEqual({ ...readEditorPrefs(s), lineNumbers: true, split: SPLIT.max });
-    expect(readEditorPrefs(s)).toEqual(prefs);
-  });
-
-  it("knows the menu's items by their toggles", () => {
-    expect(toggleOfItem("line-numbers")).toBe("lineNumbers");
-    expect(toggleOfItem("preview-beside")).toBe("previewBeside");
-    expect(toggleOfItem("remote-images")).toBeNull();
+    expect(writeSplit(s, 0.95)).toBe(SPLIT.max);
+    expect(readSplit(s)).toBe(SPLIT.max);
+    expect(readSplit(null)).toBe(SPLIT.fallback);
   });
 });

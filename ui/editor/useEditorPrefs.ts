@@ -1,62 +1,42 @@
 // The editor's preferences as the reader window uses them: read once, stored
 // on each change, and mirrored in the host's View menu, whose toggles change
 // them too.
-import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { listenToMenuToggles, setMenuToggle } from "../shell/menuToggles";
 import { pageStorage } from "../storage";
 import {
   EDITOR_TOGGLES,
+  isEditorToggle,
   readEditorPrefs,
-  toggleOfItem,
-  withSplit,
   withToggle,
   type EditorPrefs,
   type EditorToggle,
 } from "./editorPrefs";
 
-export interface EditorPrefsHandle {
-  readonly prefs: EditorPrefs;
-  /** Turns `toggle` the other way (or to `on`). */
-  readonly toggle: (toggle: EditorToggle, on?: boolean) => void;
-  readonly setSplit: (split: number) => void;
-}
-
-export function useEditorPrefs(): EditorPrefsHandle {
+/** The preferences, and a toggle's change (to `on`, else the other way). */
+export function useEditorPrefs(): [EditorPrefs, (toggle: EditorToggle, on?: boolean) => void] {
   const [prefs, setPrefs] = useState(() => readEditorPrefs(pageStorage()));
   const latest = useRef(prefs);
-  latest.current = prefs;
-
   const toggle = useCallback((which: EditorToggle, on?: boolean) => {
-    const next = withToggle(pageStorage(), latest.current, which, on ?? !latest.current[which]);
-    latest.current = next;
-    setPrefs(next);
-  }, []);
-  const setSplit = useCallback((split: number) => {
-    const next = withSplit(pageStorage(), latest.current, split);
-    latest.current = next;
-    setPrefs(next);
+    latest.current = withToggle(pageStorage(), latest.current, which, on ?? !latest.current[which]);
+    setPrefs(latest.current);
   }, []);
 
   useEffect(() => {
     const bridge = window.__IVREL__;
-    if (!bridge) return;
-    listenToMenuToggles(bridge, (item, on) => {
-      const which = toggleOfItem(item);
-      if (which) toggle(which, on);
-    });
-  }, [toggle]);
+    if (bridge) listenToMenuToggles(bridge, (item, on) => isEditorToggle(item) && toggle(item, on));
+  }, []);
 
-  // The menu's check marks, and with Check Spelling the engine's checker, follow the preferences.
-  const sent = useRef<Partial<Record<EditorToggle, boolean>>>({});
+  // The menu's check marks (and with Check Spelling, the engine's checker) follow.
+  const sent = useRef<Partial<EditorPrefs>>({});
   useEffect(() => {
     const bridge = window.__IVREL__;
-    if (!bridge) return;
-    for (const which of Object.keys(EDITOR_TOGGLES) as EditorToggle[]) {
-      if (sent.current[which] === prefs[which]) continue;
-      sent.current[which] = prefs[which];
-      setMenuToggle(bridge, EDITOR_TOGGLES[which].item, prefs[which]);
+    for (const which of EDITOR_TOGGLES) {
+      if (!bridge || sent.current[which] === prefs[which]) continue;
+      sent.current = { ...sent.current, [which]: prefs[which] };
+      setMenuToggle(bridge, which, prefs[which]);
     }
-  }, [prefs.lineNumbers, prefs.spelling, prefs.previewBeside]);
+  }, [prefs]);
 
-  return useMemo(() => ({ prefs, toggle, setSplit }), [prefs, toggle, setSplit]);
+  return [prefs, toggle];
 }

@@ -1,9 +1,9 @@
 // The find bar over the document pane: the query, where the current match is
 // among all ("3 of 17"), previous and next, the match-case and whole-word
-// and regular-expression toggles, and closing; while the editor shows, a
-// replacement with Replace and Replace All. Its state is the find session's,
-// except the replacement's text, which is the bar's own.
-import { useEffect, useRef, useState } from "preact/hooks";
+// and regular-expression toggles, and closing; while the editor shows, the
+// replacement's row (which loads with the editor). Its state is the find session's.
+import { useEffect, useRef } from "preact/hooks";
+import { loadedEditor } from "../editor/loadEditor";
 import { named } from "../tooltip/named";
 import type { FindSession, FindState } from "./findSession";
 
@@ -25,11 +25,11 @@ export function FindBar({ session, state, canReplace = false }: FindBarProps) {
   const bar = useRef<HTMLDivElement>(null);
   const field = useRef<HTMLInputElement>(null);
   const replacement = useRef<HTMLInputElement>(null);
-  const [replaceWith, setReplaceWith] = useState("");
   // Where the focus was before the bar took it: it goes back there on Esc.
   const back = useRef<Element | null>(null);
 
   useEffect(() => {
+    // Ctrl+H over a query: the keys go to the replacement.
     const wanted = state.field === "replace" && state.query !== "" ? replacement : field;
     const input = wanted.current ?? field.current;
     // A bar opened without asking for the focus (n from the document) leaves it there.
@@ -57,19 +57,10 @@ export function FindBar({ session, state, canReplace = false }: FindBarProps) {
     }
   };
 
-  const onReplaceKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Enter") {
-      event.preventDefault();
-      session.replace(replaceWith);
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      close();
-    }
-  };
-
   const { matchCase, wholeWord } = state.options;
   const regex = state.options.regex === true;
   const count = countText(state);
+  const Replace = canReplace ? loadedEditor()?.ReplaceRow : undefined;
   return (
     <div class="find-bar" role="search" aria-label="Find in the document" ref={bar}>
       <input
@@ -136,37 +127,7 @@ export function FindBar({ session, state, canReplace = false }: FindBarProps) {
       <button type="button" {...named("Close the find bar (Esc)")} onClick={close}>
         ✕
       </button>
-      {canReplace && (
-        <div class="find-replace">
-          <input
-            ref={replacement}
-            class="find-field"
-            type="text"
-            aria-label="Replace with"
-            placeholder="Replace with"
-            spellcheck={false}
-            value={replaceWith}
-            onInput={(e) => setReplaceWith(e.currentTarget.value)}
-            onKeyDown={onReplaceKeyDown}
-          />
-          <button
-            type="button"
-            title="Replace this match (Enter)"
-            disabled={state.current < 0}
-            onClick={() => session.replace(replaceWith)}
-          >
-            Replace
-          </button>
-          <button
-            type="button"
-            title="Replace every match"
-            disabled={state.total === 0}
-            onClick={() => session.replaceAll(replaceWith)}
-          >
-            Replace All
-          </button>
-        </div>
-      )}
+      {Replace && <Replace session={session} state={state} field={replacement} onClose={close} />}
     </div>
   );
 }

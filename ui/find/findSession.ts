@@ -228,44 +228,34 @@ export class FindSession {
   }
 
   /**
-   * In the editor: replaces the current match by `text`, then makes the next
-   * match after it current. One step of undo.
+   * In the editor: the editor and the matches found so far (all of them,
+   * searched to the end first, with `complete`), with the current one; null
+   * while the bar is closed or the editor does not show.
    */
-  replace(text: string): void {
-    const editor = this.read().editor;
-    const i = this.state.current;
-    if (!editor || i < 0) return;
-    const from = this.matches.starts[i]!;
-    editor.replace([{ from, to: this.matches.ends[i]! }], text);
-    this.source = null;
-    this.restart(true, from + text.length);
+  editorMatches(
+    complete = false,
+  ): { editor: EditorSurface; matches: Matches; current: number } | null {
+    const source = this.state.open ? this.read() : null;
+    if (!source?.editor || !this.re) return null;
+    if (complete) {
+      this.stop();
+      const { text } = source;
+      while (this.at < text.length)
+        this.at = searchWindow(
+          text,
+          this.re,
+          this.at,
+          Math.min(text.length, this.at + WINDOW),
+          this.matches,
+        );
+    }
+    return { editor: source.editor, matches: this.matches, current: this.state.current };
   }
 
-  /**
-   * In the editor: replaces every match by `text` (searched to the end of the
-   * text first), as one step of undo. Answers how many were replaced.
-   */
-  replaceAll(text: string): number {
-    const source = this.read();
-    const re = this.re;
-    if (!source.editor || !re || !this.state.open) return 0;
-    this.stop();
-    const length = source.text.length;
-    while (this.at < length) {
-      this.at = searchWindow(
-        source.text,
-        re,
-        this.at,
-        Math.min(length, this.at + WINDOW),
-        this.matches,
-      );
-    }
-    const { starts, ends } = this.matches;
-    const ranges = starts.map((from, i) => ({ from, to: ends[i]! }));
-    source.editor.replace(ranges, text);
+  /** The text changed under the bar: searched again, the current match the first at or after `anchor`. */
+  searchAgain(anchor: number | null): void {
     this.source = null;
-    this.restart(false, null);
-    return ranges.length;
+    this.restart(true, anchor);
   }
 
   // --- The search -------------------------------------------------------------

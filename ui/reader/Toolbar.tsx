@@ -188,6 +188,7 @@ export function Toolbar(props: ToolbarProps) {
               icon="preview"
               label="Preview"
               tip="Preview beside the editor (Ctrl+Shift+P)"
+              bare
               on={props.preview.on}
               toggle
               onClick={props.preview.toggle}

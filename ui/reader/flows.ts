@@ -5,9 +5,6 @@ import type { ThemeState } from "../appearance/themeStore";
 import { bufferText, type EditBuffer } from "../editor/editBuffer";
 import type { Ask } from "../dialog/questions";
 import { activeThemeName } from "../appearance/themeStore";
-import { buildExportHtml } from "../export/buildExportHtml";
-import { composeExport, exportBody } from "../export/composeExport";
-import { selfContained } from "../export/selfContained";
 import type { LinkAction } from "../links";
 import { loadDoc, saveGuarded } from "../outsideChanges";
 import { planDrop } from "../pageDrops";
@@ -340,6 +337,14 @@ export function createReaderFlows({
       dispatch({ type: "exportFailed", reason });
       return;
     }
+    let exporting: typeof import("../export/exportDocument");
+    try {
+      exporting = await import("../export/exportDocument");
+    } catch (reason) {
+      dispatch({ type: "exportFailed", reason });
+      return;
+    }
+    const { buildExportHtml, composeExport, exportBody, selfContained } = exporting;
     const images = fs.imagesOf?.(target) ?? null;
     const body = await selfContained(exportBody(document), {
       base: fs.docBase?.(target) ?? null,

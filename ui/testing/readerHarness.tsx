@@ -7,6 +7,7 @@ import type { DocRef, DocSource } from "../sources/types";
 import { FakeSource, syncRenderer } from "./fakeSource";
 import type { EditorView } from "@codemirror/view";
 import type {} from "../editor/codeEditor";
+import { loadEditor } from "../editor/loadEditor";
 
 export const START = "Open a file, a folder, or drop one anywhere.";
 
@@ -50,6 +51,8 @@ export async function open(fs: FakeSource, doc: DocRef) {
 
 /** The editor's view, once its chunk is in and it shows. */
 export async function editorView(): Promise<EditorView> {
+  // The chunk's first load is the slow part, and takes as long as it takes.
+  await loadEditor();
   let view: EditorView | undefined;
   await waitFor(() => {
     view = q(".editor")?.editorView;
