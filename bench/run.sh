@@ -73,6 +73,17 @@ else
     >>"$rows"
 fi
 
+echo "## The editor in the real window under Xvfb (harness, real keys)" >>"$rows"
+if [ -x "$build/bench/ivrel_editor_bench" ]; then
+  say "editor benchmarks (a few minutes)"
+  "$root/tests/functional/in-xvfb.sh" "$build/bench/ivrel_editor_bench" \
+    "$docs/large.md" "$docs/huge.md" >>"$rows" ||
+    printf 'editor benchmarks ended early (see the messages above)\tnot measured\t-\t-\t\n' >>"$rows"
+else
+  printf 'editor benchmarks: not built (configure with IVREL_TESTS=ON)\tnot measured\t-\t-\t\n' \
+    >>"$rows"
+fi
+
 echo "## The whole app: ivrel [DOC] under measure.sh (medians)" >>"$rows"
 if [ -x "$shared/measure.sh" ]; then
   say "whole-app series through measure.sh (several minutes)"

@@ -81,6 +81,21 @@ export interface ReaderAppProps {
   readonly start?: StartDoc;
 }
 
+/**
+ * A keystroke in the editor that leaves the document as dirty as it was, and
+ * the status line as it was, changes nothing the window shows but the editor,
+ * which shows it itself: the window renders it once the typing pauses.
+ */
+function keystrokeShowsNothing(before: ReaderState, after: ReaderState, action: ReaderAction) {
+  return (
+    action.type === "input" &&
+    typeof action.text !== "string" &&
+    before.buffer !== null &&
+    before.status === after.status &&
+    isDirty(before) === isDirty(after)
+  );
+}
+
 export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   const platform = useMemo(() => {
     const mac = isMacPlatform(navigator);
@@ -91,8 +106,10 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
     };
   }, [fs]);
   const reducer = useMemo(() => readerReducer(platform.saveKey), [platform.saveKey]);
-  const [state, dispatch, current] = useStore<ReaderState, ReaderAction>(reducer, () =>
-    (start?.actions ?? []).reduce(reducer, initialReaderState(readPrefs(pageStorage()))),
+  const [state, dispatch, current] = useStore<ReaderState, ReaderAction>(
+    reducer,
+    () => (start?.actions ?? []).reduce(reducer, initialReaderState(readPrefs(pageStorage()))),
+    keystrokeShowsNothing,
   );
   const say = useCallback(
     (text: string, tone: Tone = "info") => dispatch({ type: "say", status: { text, tone } }),
@@ -113,9 +130,11 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   // something else shows it, or once the typing pauses (for the counts).
   const inEditor = editing && view === "raw";
   const shown = inEditor ? state.text : shownText(state);
-  const paused = usePausedText(inEditor ? state.buffer : null);
+
   const [editorPrefs, toggleEditorPref] = useEditorPrefs();
   const markdown = doc !== null && isMarkdownName(doc.name);
+  // Only plain text is counted from its text; a Markdown document's counts come from its render.
+  const paused = usePausedText(inEditor && !markdown ? state.buffer : null);
 
   // Seeded with the first document's render, so that its first paint shows it.
   const cache = useMemo(

@@ -5,7 +5,7 @@
 // when editing starts (see loadEditor.ts); the page knows it as an
 // EditorSurface.
 import { history, defaultKeymap, historyKeymap, isolateHistory } from "@codemirror/commands";
-import { markdown, markdownLanguage } from "@codemirror/lang-markdown";
+import { commonmarkLanguage, markdown } from "@codemirror/lang-markdown";
 import { indentUnit, syntaxHighlighting } from "@codemirror/language";
 import { languages } from "@codemirror/language-data";
 import {
@@ -18,6 +18,7 @@ import {
 } from "@codemirror/state";
 import { drawSelection, EditorView, keymap, lineNumbers } from "@codemirror/view";
 import { classHighlighter } from "@lezer/highlight";
+import { GFM } from "@lezer/markdown";
 import type { Matches } from "../find/search";
 import type { EditorLines } from "../preview/scrollSync";
 import type { EditBuffer, EditorText } from "./editBuffer";
@@ -84,9 +85,16 @@ function optionExtensions(options: EditorOptions) {
   };
 }
 
-/** The Markdown language with GitHub's extensions, front matter and the fences' languages. */
+/**
+ * The Markdown language with GitHub's extensions (what the renderer knows,
+ * nothing more), front matter and the fences' languages.
+ */
 function markdownSupport(): Extension {
-  return markdown({ base: markdownLanguage, codeLanguages: languages, extensions: frontMatter });
+  return markdown({
+    base: commonmarkLanguage,
+    codeLanguages: languages,
+    extensions: [GFM, frontMatter],
+  });
 }
 
 export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): CodeEditor {
@@ -96,6 +104,9 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
   let last: EditBuffer = setup.buffer;
   // While a buffer from outside goes in: its change is reported as that buffer.
   let taking = false;
+  // The buffers this editor handed out: one coming back (from a render that
+  // has not caught up with the typing yet) is never a change from outside.
+  const handedOut = new WeakSet<DocText>();
   const changeListeners = new Set<(change: EditorChange) => void>();
   const gutter = new Compartment();
   const spelling = new Compartment();
@@ -127,6 +138,7 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
           if (taking) return;
           shown = shown.next(update.state.doc);
           last = shown;
+          handedOut.add(shown);
           const t0 = performance.now();
           setup.onChange(shown);
           (window as unknown as { __oc: number }).__oc = performance.now() - t0;
@@ -202,7 +214,7 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
     },
     focus: () => view.focus(),
     take: (buffer) => {
-      if (buffer === last) return;
+      if (buffer === last || (buffer instanceof DocText && handedOut.has(buffer))) return;
       last = buffer;
       if (buffer instanceof DocText) {
         taking = true;
@@ -224,6 +236,7 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
       // Compared from now on with the text taken in.
       shown = DocText.taken(text, doc());
       last = shown;
+      handedOut.add(shown);
       setup.onChange(shown);
     },
     configure: (options) => {

@@ -6,17 +6,23 @@
 // nothing is mirrored.
 
 let watching = false;
-const mirrors = new WeakMap<HTMLStyleElement, CSSStyleSheet>();
+/** Each mirrored element's sheet, and the text it was last given. */
+const mirrors = new WeakMap<HTMLStyleElement, { sheet: CSSStyleSheet; text: string }>();
 
 function mirror(doc: Document, el: HTMLStyleElement): void {
   if (el.sheet !== null && !mirrors.has(el)) return;
-  let sheet = mirrors.get(el);
-  if (!sheet) {
-    sheet = new CSSStyleSheet();
-    mirrors.set(el, sheet);
-    doc.adoptedStyleSheets = [...doc.adoptedStyleSheets, sheet];
+  const text = el.textContent ?? "";
+  let mirrored = mirrors.get(el);
+  if (!mirrored) {
+    mirrored = { sheet: new CSSStyleSheet(), text: "" };
+    mirrors.set(el, mirrored);
+    doc.adoptedStyleSheets = [...doc.adoptedStyleSheets, mirrored.sheet];
   }
-  sheet.replaceSync(el.textContent ?? "");
+  // A sheet given its rules again restyles the whole page: only when they changed
+  // (the head changes for other reasons too, such as the title).
+  if (mirrored.text === text) return;
+  mirrored.text = text;
+  mirrored.sheet.replaceSync(text);
 }
 
 /** Mirrors, from now on, each refused style element of the document's head. */

@@ -49,7 +49,7 @@ export function PreviewPane({ editor, extended, working, images, links }: Previe
       },
     });
     client.current = preview;
-    const sync = syncScroll(editor, { scroller, anchors: () => preview.anchors() });
+    const sync = syncScroll(editor, { scroller, blocks: () => preview.blocks() });
     follow = () => sync.followEditor();
     const stop = editor.onChange(({ changes }) => preview.change(changes));
     preview.open();
@@ -65,8 +65,12 @@ export function PreviewPane({ editor, extended, working, images, links }: Previe
   const onDblClick = (event: MouseEvent) => {
     const target = event.target;
     if (!(target instanceof Node) || !editor || !client.current) return;
-    const at = client.current.anchors().find(({ element }) => element.contains(target));
-    if (at) editor.goToLine(at.line);
+    const blocks = client.current.blocks();
+    for (let i = 0; i < blocks.length; i++) {
+      if (!blocks.element(i).contains(target)) continue;
+      editor.goToLine(blocks.line(i));
+      return;
+    }
   };
 
   return (

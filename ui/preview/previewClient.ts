@@ -7,9 +7,11 @@
 import type { ChangeSet } from "@codemirror/state";
 import GithubSlugger from "github-slugger";
 import { prepareImages, type ImagePolicy } from "../render/images";
+import { inSlices, SLICE_MS, tasks } from "../render/insertHtml";
 import { headingText } from "../render/prepare";
 import { NAMED_PREFIX, sanitizeChildren } from "../render/sanitize";
 import type { PreviewUpdate } from "./previewDocument";
+import type { PreviewBlocks } from "./scrollSync";
 import type { PreviewReply, PreviewRequest } from "./protocol";
 
 /** What the client needs of a worker; the page's `Worker` in production. */
@@ -32,6 +34,9 @@ export interface PreviewOptions {
   readonly onUpdated?: () => void;
   readonly makeWorker?: () => PreviewPort;
 }
+
+/** Blocks put in at once; a longer answer goes in a batch of this many at a time. */
+const BATCH = 200;
 
 /** How long the line numbers of blocks that only moved wait before their attributes follow. */
 const LINES_LATER_MS = 200;
@@ -64,9 +69,13 @@ export class PreviewClient {
   /** Each block's nodes in the article, and the line it starts on. */
   private nodes: Node[][] = [];
   private lines: number[] = [];
+  /** The indices of the blocks that show an element, made when asked for after a change. */
+  private shown: number[] | null = null;
   /** The blocks from here on carry stale `data-line` attributes. */
   private staleFrom = Infinity;
   private staleTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Stops a whole document's insertion still under way. */
+  private inserting: (() => void) | null = null;
   /** Headings whose ids the preview gave (not the document). */
   private readonly generated = new WeakSet<Element>();
   private disposed = false;
@@ -97,23 +106,30 @@ export class PreviewClient {
     if (!this.busy) this.send();
   }
 
-  /** Each block's first element on show and the line that block starts on, in order. */
-  anchors(): { readonly element: HTMLElement; readonly line: number }[] {
-    const out: { element: HTMLElement; line: number }[] = [];
-    this.nodes.forEach((nodes, k) => {
-      for (const node of nodes) {
-        const top = topOf(node, this.options.article);
-        if (top instanceof HTMLElement) {
-          out.push({ element: top, line: this.lines[k]! });
-          return;
-        }
-      }
-    });
-    return out;
+  /** The blocks that show an element, in order: each one's first element and its line. */
+  blocks(): PreviewBlocks {
+    if (!this.shown) {
+      const shown: number[] = [];
+      this.nodes.forEach((nodes, k) => {
+        if (nodes.some((n) => n instanceof Element)) shown.push(k);
+      });
+      this.shown = shown;
+    }
+    const shown = this.shown;
+    const { article } = this.options;
+    return {
+      length: shown.length,
+      line: (i) => this.lines[shown[i]!]!,
+      element: (i) => {
+        const first = this.nodes[shown[i]!]!.find((n) => n instanceof Element)!;
+        return topOf(first, article) as HTMLElement;
+      },
+    };
   }
 
   dispose(): void {
     this.disposed = true;
+    this.inserting?.();
     if (this.staleTimer !== null) clearTimeout(this.staleTimer);
     this.port.terminate();
   }
@@ -143,14 +159,20 @@ export class PreviewClient {
       return;
     }
     if (reply.seq !== this.seq) return;
-    this.apply(reply.update);
-    this.busy = false;
-    this.send();
-    this.options.onUpdated?.();
+    this.apply(reply.update, () => {
+      this.busy = false;
+      this.send();
+      this.options.onUpdated?.();
+    });
   }
 
-  /** Puts an answer into the article. */
-  private apply(update: PreviewUpdate): void {
+  /**
+   * Puts an answer into the article: at once when it is a few blocks (a
+   * keystroke's), else a batch of blocks at a time for about SLICE_MS a task
+   * (a whole document's), the page taking input and painting between them.
+   * `done` hears when the last block is in.
+   */
+  private apply(update: PreviewUpdate, done: () => void): void {
     const { article } = this.options;
     const gone = this.nodes.slice(update.from, update.from + update.remove);
     let headings = gone.some((nodes) =>
@@ -162,39 +184,61 @@ export class PreviewClient {
     for (let k = update.from + update.remove; k < this.nodes.length && !before; k++)
       before = this.nodes[k]!.map((n) => topOf(n, article)).find((n) => n !== null) ?? null;
 
-    // Each block parsed in a box of its own in a template's inert document,
-    // which runs and loads nothing, then sanitized with the rest.
-    const inert = document.createElement("template").content.ownerDocument;
-    const ready = inert.createElement("div");
-    for (const block of update.blocks) {
-      const box = inert.createElement("div");
-      box.innerHTML = block.html;
-      ready.append(box);
-    }
-    sanitizeChildren(ready, this.options.extended);
-    if (this.options.images) prepareImages(ready, this.options.images);
-    const added: Node[][] = [];
-    [...ready.children].forEach((box, k) => {
-      const line = String(update.blocks[k]!.line);
-      for (const el of box.children) el.setAttribute("data-line", line);
-      for (const heading of box.querySelectorAll(HEADINGS)) {
-        headings = true;
-        if (!heading.id) this.generated.add(heading);
-      }
-      const nodes = [...box.childNodes];
-      added.push(nodes);
-      for (const node of nodes) article.insertBefore(document.adoptNode(node), before);
-    });
-
     const after = update.from + update.remove;
     if (update.shift !== 0) {
       for (let k = after; k < this.lines.length; k++) this.lines[k]! += update.shift;
-      this.staleFrom = Math.min(this.staleFrom, update.from + added.length);
+      this.staleFrom = Math.min(this.staleFrom, update.from + update.blocks.length);
       this.scheduleLines();
     }
+    const added: Node[][] = update.blocks.map(() => []);
     this.nodes.splice(update.from, update.remove, ...added);
     this.lines.splice(update.from, update.remove, ...update.blocks.map((b) => b.line));
-    if (headings) this.numberHeadings();
+    this.shown = null;
+
+    // Each block parsed in a box of its own in a template's inert document,
+    // which runs and loads nothing, then sanitized with the rest of its batch.
+    const inert = document.createElement("template").content.ownerDocument;
+    let next = 0;
+    const batch = () => {
+      const ready = inert.createElement("div");
+      const end = Math.min(update.blocks.length, next + BATCH);
+      for (let k = next; k < end; k++) {
+        const box = inert.createElement("div");
+        box.innerHTML = update.blocks[k]!.html;
+        ready.append(box);
+      }
+      sanitizeChildren(ready, this.options.extended);
+      if (this.options.images) prepareImages(ready, this.options.images);
+      [...ready.children].forEach((box, i) => {
+        const k = next + i;
+        const line = String(update.blocks[k]!.line);
+        for (const el of box.children) el.setAttribute("data-line", line);
+        for (const heading of box.querySelectorAll(HEADINGS)) {
+          headings = true;
+          if (!heading.id) this.generated.add(heading);
+        }
+        const nodes = [...box.childNodes];
+        added[k]!.push(...nodes);
+        for (const node of nodes) article.insertBefore(document.adoptNode(node), before);
+      });
+      next = end;
+      this.shown = null;
+    };
+    const finish = () => {
+      this.inserting = null;
+      if (headings) this.numberHeadings();
+      done();
+    };
+    if (update.blocks.length <= BATCH) {
+      batch();
+      finish();
+      return;
+    }
+    this.inserting = inSlices(batch, () => next < update.blocks.length, {
+      scheduler: tasks,
+      budget: () => SLICE_MS,
+      onDone: finish,
+    });
   }
 
   /** The moved blocks' `data-line` follows their lines, once the typing pauses. */
@@ -218,8 +262,9 @@ export class PreviewClient {
   private numberHeadings(): void {
     const slugger = new GithubSlugger();
     for (const heading of this.options.article.querySelectorAll(HEADINGS)) {
-      const slug = slugger.slug(headingText(heading));
-      if (this.generated.has(heading)) heading.id = NAMED_PREFIX + slug;
+      const id = NAMED_PREFIX + slugger.slug(headingText(heading));
+      // Only where it changes: every id written again would restyle the whole preview.
+      if (this.generated.has(heading) && heading.id !== id) heading.id = id;
     }
   }
 }

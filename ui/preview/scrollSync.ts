@@ -11,8 +11,28 @@ export interface Anchor {
   readonly line: number;
 }
 
+/**
+ * The preview's blocks in document order, read one at a time: a block's top
+ * costs a look at the layout, so the mapping reads as few as it can.
+ */
+export interface Anchors {
+  readonly length: number;
+  line(i: number): number;
+  top(i: number): number;
+}
+
+/** A list of anchors as `Anchors`. */
+export function anchorList(list: readonly Anchor[]): Anchors {
+  return { length: list.length, line: (i) => list[i]!.line, top: (i) => list[i]!.top };
+}
+
 /** The top of both: the preview's top stands for the start of the source, before its first line. */
 const START: Anchor = { top: 0, line: 0 };
+
+const at = (anchors: Anchors, i: number): Anchor => ({
+  top: anchors.top(i),
+  line: anchors.line(i),
+});
 
 /**
  * The preview's offset for the (fractional) source `line`, among `anchors`
@@ -20,7 +40,7 @@ const START: Anchor = { top: 0, line: 0 };
  * the preview's content height, which the last block runs on to.
  */
 export function offsetOfLine(
-  anchors: readonly Anchor[],
+  anchors: Anchors,
   line: number,
   lines: number,
   height: number,
@@ -29,18 +49,18 @@ export function offsetOfLine(
   let hi = anchors.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (anchors[mid]!.line <= line) lo = mid + 1;
+    if (anchors.line(mid) <= line) lo = mid + 1;
     else hi = mid;
   }
-  const a = lo > 0 ? anchors[lo - 1]! : START;
-  const b = lo < anchors.length ? anchors[lo]! : { top: height, line: lines + 1 };
+  const a = lo > 0 ? at(anchors, lo - 1) : START;
+  const b = lo < anchors.length ? at(anchors, lo) : { top: height, line: lines + 1 };
   if (b.line <= a.line) return a.top;
   return a.top + ((line - a.line) / (b.line - a.line)) * (b.top - a.top);
 }
 
 /** The (fractional) source line at the preview's `offset`: the inverse of `offsetOfLine`. */
 export function lineOfOffset(
-  anchors: readonly Anchor[],
+  anchors: Anchors,
   offset: number,
   lines: number,
   height: number,
@@ -49,11 +69,11 @@ export function lineOfOffset(
   let hi = anchors.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (anchors[mid]!.top <= offset) lo = mid + 1;
+    if (anchors.top(mid) <= offset) lo = mid + 1;
     else hi = mid;
   }
-  const a = lo > 0 ? anchors[lo - 1]! : START;
-  const b = lo < anchors.length ? anchors[lo]! : { top: height, line: lines + 1 };
+  const a = lo > 0 ? at(anchors, lo - 1) : START;
+  const b = lo < anchors.length ? at(anchors, lo) : { top: height, line: lines + 1 };
   if (b.top <= a.top) return a.line;
   return a.line + ((offset - a.top) / (b.top - a.top)) * (b.line - a.line);
 }
@@ -69,23 +89,37 @@ export interface EditorLines {
   scrollToLine(line: number): void;
 }
 
+/** The preview's blocks that show, in order: how many, each one's first element and line. */
+export interface PreviewBlocks {
+  readonly length: number;
+  element(i: number): HTMLElement;
+  line(i: number): number;
+}
+
 /** What the sync needs of the preview. */
 export interface PreviewLines {
   readonly scroller: HTMLElement;
-  /** The blocks' first elements, in order, with their lines. */
-  anchors(): readonly { readonly element: HTMLElement; readonly line: number }[];
+  blocks(): PreviewBlocks;
 }
 
 /** The reader's own ways of moving a pane: a pane they use leads, the other follows. */
 const INPUTS = ["wheel", "pointerdown", "keydown", "touchstart"] as const;
 
-/** The preview's blocks as offsets in its scrolled content. */
-function placed(preview: PreviewLines): Anchor[] {
+/** The preview's blocks, their tops as offsets in its scrolled content, read as asked for. */
+function placed(preview: PreviewLines): Anchors {
   const box = preview.scroller.getBoundingClientRect().top - preview.scroller.scrollTop;
-  return preview.anchors().map(({ element, line }) => ({
-    top: element.getBoundingClientRect().top - box,
-    line,
-  }));
+  const blocks = preview.blocks();
+  const tops = new Map<number, number>();
+  return {
+    length: blocks.length,
+    line: (i) => blocks.line(i),
+    top: (i) => {
+      let top = tops.get(i);
+      if (top === undefined)
+        tops.set(i, (top = blocks.element(i).getBoundingClientRect().top - box));
+      return top;
+    },
+  };
 }
 
 export interface ScrollSync {

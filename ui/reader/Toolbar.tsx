@@ -9,6 +9,7 @@
 // (useCompactToolbar, app.css "data-compact") and show as the buttons' tooltips.
 import type { ComponentChildren } from "preact";
 import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
+import { loadEditor } from "../editor/loadEditor";
 import type { ViewMode } from "../readerState";
 import type { UiMode } from "../prefs";
 import type { ReaderFlows } from "./flows";
@@ -42,6 +43,9 @@ export interface ToolbarProps {
   readonly preview?: { readonly on: boolean; readonly toggle: () => void } | undefined;
 }
 
+/** The editor's chunk, loaded while the reader reaches for Edit (a failure waits for the click). */
+const prefetchEditor = () => void loadEditor().catch(() => {});
+
 /** A boolean view flag: the attribute is present only while true. */
 export function flag(on: boolean): "true" | undefined {
   return on ? "true" : undefined;
@@ -61,6 +65,8 @@ interface ToolButtonProps {
   readonly primary?: boolean;
   /** The icon alone: no label shows at any width (it stays the button's name). */
   readonly bare?: boolean;
+  /** Told when the pointer comes over the button or it takes the focus: a click may follow. */
+  readonly onIntent?: () => void;
 }
 
 /**
@@ -78,6 +84,8 @@ export function ToolButton(props: ToolButtonProps) {
       aria-pressed={props.toggle ? (props.on ?? false) : undefined}
       disabled={props.disabled}
       onClick={props.onClick}
+      onPointerEnter={props.onIntent}
+      onFocus={props.onIntent}
     >
       <Icon name={props.icon} />
       {!props.bare && <span class="tb-label">{props.label}</span>}
@@ -168,6 +176,7 @@ export function Toolbar(props: ToolbarProps) {
             on={editing}
             disabled={editing}
             onClick={flows.edit}
+            onIntent={prefetchEditor}
           />
           <ToolButton
             icon="save"
