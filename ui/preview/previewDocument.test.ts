@@ -2,6 +2,7 @@ import { ChangeSet, Text } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
 import { NO_EXTRAS } from "../text/extras/detect";
 import { extensionsFor } from "../text/extras/extended";
+import { frontMatterHtml, splitFrontMatter } from "../text/frontMatter";
 import { markedWith, renderMarkdown } from "../text/markdown";
 import { blockRenderer } from "./blockRenderer";
 import { PreviewDocument, type BlockRenderer, type PreviewUpdate } from "./previewDocument";
@@ -181,6 +182,45 @@ describe("PreviewDocument", () => {
     page.apply(preview.edit(ChangeSet.of({ from: at, insert: "    " }, text.length)));
     const now = text.slice(0, at) + "    " + text.slice(at);
     expect(page.html.join("")).toBe(renderMarkdown(now));
+  });
+
+  it("shows front matter as the rendered view does, however the edits go", async () => {
+    const { load, FAILSAFE_SCHEMA } = await import("js-yaml");
+    const frontMatter = (text: string) => {
+      const split = splitFrontMatter(text);
+      if (split.yaml === null) return null;
+      const html = frontMatterHtml(split.yaml, (y) => load(y, { schema: FAILSAFE_SCHEMA }));
+      return html === null ? null : { length: text.length - split.body.length, html };
+    };
+    /** What the rendered view shows of `text`. */
+    const whole = (text: string) => {
+      const split = splitFrontMatter(text);
+      const head = split.yaml === null ? null : frontMatter(text);
+      return head ? head.html + renderMarkdown(split.body) : renderMarkdown(text);
+    };
+    const preview = new PreviewDocument(blockRenderer(markedWith()), frontMatter);
+    const page = new Page();
+    let doc = Text.of("Intro.\n\n---\n\nMore.\n".split("\n"));
+    page.apply(preview.open(doc));
+    const edits: [string, (text: string) => { from: number; to?: number; insert: string }][] = [
+      ["a block that opens front matter", () => ({ from: 0, insert: "---\ntitle: Notes\n" })],
+      ["an edit of the body", (t) => ({ from: t.indexOf("More"), insert: "Much " })],
+      [
+        "an edit of the front matter",
+        (t) => ({ from: t.indexOf("Notes"), to: t.indexOf("Notes") + 5, insert: "Log" }),
+      ],
+      [
+        "its closing line gone",
+        (t) => ({ from: t.indexOf("---", 3), to: t.indexOf("---", 3) + 4, insert: "" }),
+      ],
+    ];
+    for (const [name, edit] of edits) {
+      const changes = ChangeSet.of(edit(doc.toString()), doc.length);
+      doc = changes.apply(doc);
+      page.apply(preview.edit(changes));
+      expect(page.html.join(""), name).toBe(whole(doc.toString()));
+    }
+    expect(page.html.join("")).not.toContain("<table");
   });
 
   it("renders the whole document again when a link definition changes", () => {

@@ -22,6 +22,14 @@ export interface BlockRenderer {
   render(token: Token): string;
 }
 
+/**
+ * A document's front matter, which is no Markdown: how much of the text it
+ * takes from its start, and its HTML. Null for a text without any.
+ */
+export type FrontMatter = (
+  text: string,
+) => { readonly length: number; readonly html: string } | null;
+
 /** One block on its way to the page: the line it starts on (from 1) and its HTML. */
 export interface BlockHtml {
   readonly line: number;
@@ -73,7 +81,13 @@ export class PreviewDocument {
   private doc: Text = Text.empty;
   private blocks: Block[] = [];
 
-  constructor(private readonly renderer: BlockRenderer) {}
+  /** How much of the text the front matter takes: the first block, when it is not 0. */
+  private head = 0;
+
+  constructor(
+    private readonly renderer: BlockRenderer,
+    private readonly frontMatter: FrontMatter = () => null,
+  ) {}
 
   /** The number of blocks. */
   get size(): number {
@@ -85,13 +99,24 @@ export class PreviewDocument {
     return changes.apply(this.doc).toString();
   }
 
+  /** The first `n` characters of the text after `changes`, which are not taken in. */
+  start(changes: ChangeSet, n: number): string {
+    return changes.apply(this.doc).sliceString(0, n);
+  }
+
   /** Renders `text` whole: every block is new. */
   open(text: string | Text): PreviewUpdate {
     const remove = this.blocks.length;
     this.doc = typeof text === "string" ? Text.of(text.split("\n")) : text;
-    const lexed = this.lex(this.doc, 0, this.doc.length, Object.create(null) as Links);
+    const front = this.frontMatter(this.doc.toString());
+    this.head = front?.length ?? 0;
+    const lexed = this.lex(this.doc, this.head, this.doc.length, Object.create(null) as Links);
     if (!lexed) throw new Error("the lexer's tokens do not cover the text");
     const { blocks, html } = this.made(this.doc, lexed, this.doc.length);
+    if (front) {
+      blocks.unshift({ from: 0, to: this.head, space: false, defs: [] });
+      html.unshift({ line: 1, html: front.html });
+    }
     this.blocks = blocks;
     return { from: 0, remove, blocks: html, shift: 0 };
   }
@@ -118,10 +143,15 @@ export class PreviewDocument {
       return { from: 0, remove: 0, blocks: [], shift: 0 };
     }
     if (n === 0) return this.open(next);
+    // A change to the front matter, or at the start of a text that may now have some.
+    const first = this.head > 0 ? 1 : 0;
+    if (minA <= this.head) return this.open(next);
+    if (this.head === 0 && next.sliceString(0, 3) === "---" && this.frontMatter(next.toString()))
+      return this.open(next);
 
     let lo = this.blockAt(minA) - 1;
-    while (lo > 0 && this.blocks[lo]!.space) lo--;
-    lo = Math.max(lo, 0);
+    while (lo > first && this.blocks[lo]!.space) lo--;
+    lo = Math.max(lo, first);
     let hi = this.blockAt(maxA) + 1;
     while (hi < n - 1 && this.blocks[hi]!.space) hi++;
     hi = Math.min(hi, n - 1);

@@ -9,8 +9,9 @@ import { markedWith } from "../text/markdown";
 import { plainCode, recordCode, type RecordedCode } from "../text/extras/codeBlocks";
 import { detectExtras, NO_EXTRAS, usesAny, type ExtrasUse } from "../text/extras/detect";
 import { extensionsFor, loadHighlighting } from "../text/extras/extended";
+import { frontMatterHtml, splitFrontMatter } from "../text/frontMatter";
 import { blockRenderer } from "./blockRenderer";
-import { PreviewDocument, type BlockRenderer } from "./previewDocument";
+import { PreviewDocument, type BlockRenderer, type FrontMatter } from "./previewDocument";
 import type { PreviewReply, PreviewRequest } from "./protocol";
 
 const scope = self as unknown as {
@@ -28,6 +29,25 @@ interface Setup {
   readonly extended: boolean;
   readonly use: ExtrasUse;
   readonly preview: PreviewDocument;
+}
+
+/** The YAML reader, once a text has opened with "---" (what front matter opens with). */
+let yaml: typeof import("js-yaml") | null = null;
+
+/** The front matter as the rendered view shows it: a table of its keys and values. */
+const frontMatter: FrontMatter = (text) => {
+  const split = splitFrontMatter(text);
+  const reader = yaml;
+  if (split.yaml === null || !reader) return null;
+  const html = frontMatterHtml(split.yaml, (source) =>
+    reader.load(source, { schema: reader.FAILSAFE_SCHEMA }),
+  );
+  return html === null ? null : { length: text.length - split.body.length, html };
+};
+
+/** Loads the YAML reader where `start` (a text's first characters) may open front matter. */
+async function readerFor(start: string): Promise<void> {
+  if (!yaml && start.startsWith("---")) yaml = await import("js-yaml");
 }
 
 let session = -1;
@@ -68,7 +88,9 @@ async function rendererFor(extended: boolean, use: ExtrasUse): Promise<BlockRend
 
 async function open(text: string, extended: boolean): Promise<void> {
   const use = extended ? detectExtras(text) : NO_EXTRAS;
-  setup = { extended, use, preview: new PreviewDocument(await rendererFor(extended, use)) };
+  await readerFor(text.slice(0, 3));
+  const renderer = await rendererFor(extended, use);
+  setup = { extended, use, preview: new PreviewDocument(renderer, frontMatter) };
   scope.postMessage({ type: "update", session, seq: 0, update: setup.preview.open(text) });
 }
 
@@ -76,13 +98,15 @@ async function edit(seq: number, json: unknown): Promise<void> {
   const current = setup;
   if (!current) return;
   const changes = ChangeSet.fromJSON(json);
+  await readerFor(current.preview.start(changes, 3));
   // The inserted text may bring an extra the renderer lacks: a new renderer, the whole again.
   let inserted = "";
   changes.iterChanges((_fa, _ta, _fb, _tb, text) => (inserted += text.toString() + "\n"));
   const use = current.extended ? union(current.use, detectExtras(inserted)) : NO_EXTRAS;
   if (!covers(current.use, use) || use.footnotes) {
     const text = current.preview.text(changes);
-    setup = { ...current, use, preview: new PreviewDocument(await rendererFor(true, use)) };
+    const renderer = await rendererFor(true, use);
+    setup = { ...current, use, preview: new PreviewDocument(renderer, frontMatter) };
     scope.postMessage({ type: "update", session, seq, update: setup.preview.open(text) });
     return;
   }
