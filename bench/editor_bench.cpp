@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "harness.h"
 #include "page.h"
 
@@ -28,15 +29,11 @@ using nlohmann::json;
 
 window_app& app() { return window_app::get(); }
 
-std::string ms(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, v < 10 ? "%.1f ms" : "%.0f ms", v);
-  return buf;
-}
+// Milliseconds as the table shows them.
+std::string ms(double v) { return ivrel::bench::ms(v / 1e3); }
 
 void row(const std::string& figure, const std::string& ivrel, const std::string& target) {
-  std::printf("%s\t%s\t-\t-\t%s\n", figure.c_str(), ivrel.c_str(), target.c_str());
-  std::fflush(stdout);
+  ivrel::bench::row(figure, ivrel, "-", 0, target);
 }
 
 void note(const std::string& text) {
@@ -44,10 +41,7 @@ void note(const std::string& text) {
   std::fflush(stderr);
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using ivrel::bench::median;
 
 // What a person types: words at a steady pace, into the middle of the text.
 constexpr const char* k_typed = "the quick brown fox jumps over the lazy dog again ";
@@ -190,6 +184,43 @@ json type_and_record() {
   return stop_recording();
 }
 
+// What a keystroke's time goes to, at the caret the typing left: the editor's
+// new state (its Markdown parse takes the most), its view's update, and the
+// frame after. Medians of 20 changes made as typing makes them, in the page.
+void breakdown(const std::string& label) {
+  json t = app().js(std::string(ivrel::testing::k_editor_view) + R"(
+    const view = editorView();
+    const frame = () => new Promise((r) => requestAnimationFrame(() => {
+      const c = new MessageChannel();
+      c.port1.onmessage = r;
+      c.port2.postMessage(0);
+    }));
+    const parts = { state: [], view: [], frame: [] };
+    for (let i = 0; i < 20; i++) {
+      const at = view.state.selection.main.head;
+      const t0 = performance.now();
+      const tr = view.state.update({ changes: { from: at, insert: "x" },
+                                     selection: { anchor: at + 1 }, userEvent: "input.type" });
+      void tr.state;
+      const t1 = performance.now();
+      view.update([tr]);
+      const t2 = performance.now();
+      await frame();
+      parts.state.push(t1 - t0);
+      parts.view.push(t2 - t1);
+      parts.frame.push(performance.now() - t2);
+      await new Promise((r) => setTimeout(r, 60));
+    }
+    const median = (a) => a.sort((x, y) => x - y)[a.length >> 1];
+    return [median(parts.state), median(parts.view), median(parts.frame)];)",
+                    json::object(), 120);
+  const std::string n = " (median of 20 changes as typed)";
+  row("editor " + label + ": a keystroke's new state, the Markdown parse mostly" + n,
+      ms(t[0].get<double>()), "");
+  row("editor " + label + ": a keystroke's view update" + n, ms(t[1].get<double>()), "");
+  row("editor " + label + ": the frame after it" + n, ms(t[2].get<double>()), "");
+}
+
 void keystrokes(const std::string& path, const std::string& label, const char* median_target,
                 const char* worst_target) {
   open_raw(path);
@@ -220,6 +251,7 @@ void keystrokes(const std::string& path, const std::string& label, const char* m
   row("editor " + label + ": keystroke to the next frame, worst" + n,
       ms(*std::max_element(frames.begin(), frames.end())), worst_target);
   row("editor " + label + ": longest hold of the page's thread while typing", ms(rec["held"]), "");
+  breakdown(label);
   ivrel::testing::reset_window();
 }
 
