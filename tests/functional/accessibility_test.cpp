@@ -30,7 +30,8 @@ json unnamed_controls() {
       `<${e.localName}${e.className ? ` class="${e.className}"` : ""}> ` +
       JSON.stringify((e.textContent ?? "").trim().slice(0, 30));
     const controls = document.querySelectorAll(
-      "button, [role=button], input, select, textarea, [role=treeitem], [role=separator][tabindex]");
+      "button, [role=button], input, select, textarea, [role=textbox], [role=treeitem], " +
+      "[role=separator][tabindex]");
     const failures = [];
     for (const e of controls) {
       if (isInaccessible(e)) continue;
@@ -108,14 +109,27 @@ TEST(accessibility, every_control_of_every_state_has_a_name_in_words) {
       {"the editor",
        [] {
          click("Edit");
-         ASSERT_TRUE(app().wait_for("document.querySelector('textarea.editor') !== null"));
+         ASSERT_TRUE(wait_editor());
+       }},
+      {"the preview beside the editor, with its divider",
+       [] {
+         // The preview shows beside the editor only when the theme panel leaves it the width.
+         app().js(
+             "document.querySelector('button[aria-label^=Theme][aria-pressed=true]').click();");
+         ASSERT_TRUE(app().wait_for("document.querySelector('.theme-panel') === null"));
+         click_titled("Preview beside the editor (Ctrl+Shift+P)");
+         ASSERT_TRUE(app().wait_for("document.querySelector('article.preview h1') !== null"));
+       }},
+      {"find and replace in the editor",
+       [] {
+         ASSERT_TRUE(app().press_keys({"ctrl+h"}));
+         ASSERT_TRUE(app().wait_for("document.querySelector('.find-replace input') !== null"));
        }},
       {"the question about unsaved edits",
        [] {
-         app().js(R"(
-           const editor = document.querySelector("textarea.editor");
-           editor.value += "more";
-           editor.dispatchEvent(new Event("input", { bubbles: true }));)");
+         ASSERT_TRUE(app().press_keys({"Escape"}));
+         click_titled("Preview beside the editor (Ctrl+Shift+P)");
+         set_editor_text(editor_text().get<std::string>() + "more");
          click("Cancel");
          ASSERT_TRUE(app().wait_for("document.querySelector('.dialog[role=dialog]') !== null"));
        }},

@@ -241,8 +241,10 @@ TEST(editor_preview, shows_beside_the_editor_and_renders_again_only_the_block_ty
       "document.querySelectorAll('article.preview > [data-line]').length === 1 + 30 * 4", 10))
       << preview_blocks().dump();
   EXPECT_TRUE(checked("preview-beside"));
-  EXPECT_EQ(app().js("return document.querySelector('button[aria-label=Preview]').ariaPressed;"),
-            "true");
+  EXPECT_EQ(
+      app().js(
+          "return document.querySelector('button[data-tip^=\"Preview beside\"]').ariaPressed;"),
+      "true");
   // Each block carries the line it starts on.
   auto blocks = preview_blocks();
   EXPECT_EQ(blocks[0], json::array({"H1", 1, false}));
