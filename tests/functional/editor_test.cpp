@@ -1,7 +1,7 @@
 // The editor in the real window: find and replace through the window's find
 // bar with real keys, the menu's Select All and Copy over a whole megabyte,
 // line numbers and spelling from the View menu (remembered), and the
-// spelling items of the context menu.
+// spelling items of the context menu; the preview beside it and its divider.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -373,6 +373,97 @@ TEST(editor_preview, scroll_sync_follows_the_pane_scrolled_either_way_and_a_doub
                                  "v.state.doc.lineAt(v.state.selection.main.head).number === " +
                                  where[2].dump() + "; })()",
                              5));
+  set_toggle("preview-beside", false);
+  reset_window();
+}
+
+// Sets the window's width, as a person dragging its edge would.
+void resize_to(int width) {
+  gtk_window_set_default_size(app().shell().window(), width, 800);
+  ASSERT_TRUE(app().pump_until(
+      [&] { return app().js("return window.innerWidth;").get<int>() == width; }, 10));
+  app().pump_for(0.2);
+}
+
+// The editor's share of the width as a whole percentage, the divider's value
+// (null without one) and the stored share, as a whole percentage (null unstored).
+json split_layout() {
+  return app().js(R"(
+    const area = document.querySelector(".editor-area").getBoundingClientRect();
+    const host = document.querySelector(".editor-host").getBoundingClientRect();
+    const stored = localStorage.getItem("ivrel:editor.split");
+    return [Math.round((host.width / area.width) * 100),
+            document.querySelector(".split-divider")?.ariaValueNow ?? null,
+            stored === null ? null : Math.round(Number(stored) * 100)];)");
+}
+
+// Waits until split_layout() answers `expected`; answers what it answers otherwise.
+::testing::AssertionResult split_becomes(const char* expected) {
+  const json want = json::parse(expected);
+  json seen;
+  if (app().pump_until([&] { return (seen = split_layout()) == want; }, 5))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the split is " << seen.dump();
+}
+
+// Drags the divider with the pointer to `share` of the editor area's width.
+void drag_divider(double share) {
+  json at = app().js(R"(
+    const area = document.querySelector(".editor-area").getBoundingClientRect();
+    const d = document.querySelector(".split-divider").getBoundingClientRect();
+    return [d.left + d.width / 2, d.top + d.height / 2, area.left + area.width * args.share];)",
+                     {{"share", share}});
+  ASSERT_TRUE(app().drag_page(at[0].get<double>(), at[1].get<double>(), at[2].get<double>(),
+                              at[1].get<double>()));
+}
+
+TEST(editor_preview,
+     divider_moves_by_pointer_and_arrow_keys_is_remembered_and_gives_way_when_narrow) {
+  reset_window();
+  scratch dir;
+  const std::string path = dir.file("split.md", sections(3));
+  app().js("localStorage.removeItem('ivrel:editor.split');");
+  set_toggle("preview-beside", true);
+  edit(path);
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.preview h2') !== null"));
+  EXPECT_TRUE(split_becomes(R"([50, "50", null])"));
+
+  // Dragged, it follows the pointer; past the limits it stops at them.
+  drag_divider(0.3);
+  EXPECT_TRUE(split_becomes(R"([30, "30", 30])"));
+  drag_divider(0.95);
+  EXPECT_TRUE(split_becomes(R"([80, "80", 80])"));
+  drag_divider(0.05);
+  EXPECT_TRUE(split_becomes(R"([20, "20", 20])"));
+  // With the keyboard on it, the arrow keys move it in steps, within the same limits.
+  app().js("document.querySelector('.split-divider').focus();");
+  ASSERT_TRUE(app().press_keys({"Left", "Right", "Right", "Right"}));
+  EXPECT_TRUE(split_becomes(R"([35, "35", 35])"));
+
+  // A new run edits beside the preview with the divider where it was left.
+  reset_window();
+  app().reload();
+  edit(path);
+  ASSERT_TRUE(app().wait_for("document.querySelector('.split-divider') !== null"));
+  EXPECT_TRUE(split_becomes(R"([35, "35", 35])"));
+
+  // In the narrowest window, with the theme panel taking width, the editor
+  // has the pane alone, the toggle still on; the preview comes back with the width.
+  const int width = app().js("return window.innerWidth;").get<int>();
+  resize_to(760);
+  EXPECT_TRUE(split_becomes(R"([35, "35", 35])"));
+  click("Theme");
+  ASSERT_TRUE(app().wait_for("document.querySelector('.theme-panel') !== null"));
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.preview') === null", 5))
+      << app().js("return document.querySelector('.editor-area').clientWidth;").dump();
+  EXPECT_TRUE(split_becomes(R"([100, null, 35])"));
+  EXPECT_EQ(app().js("return document.querySelector('button[data-tip^=\"Preview beside\"]')"
+                     ".ariaPressed;"),
+            "true");
+  click("Theme");
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.preview h2') !== null", 5));
+  EXPECT_TRUE(split_becomes(R"([35, "35", 35])"));
+  resize_to(width);
   set_toggle("preview-beside", false);
   reset_window();
 }

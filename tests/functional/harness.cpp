@@ -190,27 +190,61 @@ bool window_app::drag_files(const std::vector<std::string>& paths, int x, int y)
   return ok;
 }
 
-bool window_app::click_page(double x, double y, int button, int clicks) {
+std::optional<std::pair<int, int>> window_app::screen_point(double x, double y) const {
   GtkWidget* view = GTK_WIDGET(shell_->view());
   GtkNative* native = gtk_widget_get_native(view);
   graphene_point_t in = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
   graphene_point_t out;
-  if (!native || !gtk_widget_compute_point(view, GTK_WIDGET(native), &in, &out)) return false;
+  if (!native || !gtk_widget_compute_point(view, GTK_WIDGET(native), &in, &out)) return {};
   double dx = 0;
   double dy = 0;
   gtk_native_get_surface_transform(native, &dx, &dy);
-  std::string script =
-      "set -e\n"
-      "wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^" +
-      std::string(gtk_window_get_title(shell_->window())) +
-      "$' | head -n 1)\n"
-      "xdotool mousemove --window $wid " +
-      std::to_string(static_cast<int>(out.x + dx)) + " " +
-      std::to_string(static_cast<int>(out.y + dy)) +
+  return std::pair{static_cast<int>(out.x + dx), static_cast<int>(out.y + dy)};
+}
+
+std::string window_app::pointer_script(double x, double y) const {
+  auto at = screen_point(x, y);
+  if (!at) return {};
+  return "set -e\n"
+         "wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^" +
+         std::string(gtk_window_get_title(shell_->window())) +
+         "$' | head -n 1)\n"
+         "xdotool mousemove --window $wid " +
+         std::to_string(at->first) + " " + std::to_string(at->second) +
+         "\n"
+         "sleep 0.2\n";
+}
+
+bool window_app::click_page(double x, double y, int button, int clicks) {
+  std::string script = pointer_script(x, y);
+  if (script.empty()) return false;
+  script += "xdotool click --repeat " + std::to_string(clicks) + " --delay 80 " +
+            std::to_string(button) + "\n";
+  bool ok = run_script(script, 30);
+  pump_for(0.3);
+  return ok;
+}
+
+bool window_app::drag_page(double x0, double y0, double x1, double y1) {
+  std::string script = pointer_script(x0, y0);
+  auto from = screen_point(x0, y0);
+  auto to = screen_point(x1, y1);
+  if (script.empty() || !from || !to) return false;
+  const auto step = [&](int a, int b) {
+    return "$((" + std::to_string(a) + " + (" + std::to_string(b) + " - " + std::to_string(a) +
+           ") * i / 10))";
+  };
+  script +=
+      "xdotool mousedown 1\n"
+      "sleep 0.1\n"
+      "for i in $(seq 1 10); do\n"
+      "  xdotool mousemove --window $wid " +
+      step(from->first, to->first) + " " + step(from->second, to->second) +
       "\n"
+      "  sleep 0.04\n"
+      "done\n"
       "sleep 0.2\n"
-      "xdotool click --repeat " +
-      std::to_string(clicks) + " --delay 80 " + std::to_string(button) + "\n";
+      "xdotool mouseup 1\n";
   bool ok = run_script(script, 30);
   pump_for(0.3);
   return ok;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -76,6 +78,10 @@ class window_app {
   // not be performed.
   bool click_page(double x, double y, int button = 1, int clicks = 1);
 
+  // Presses the left button at the point (x0, y0) of the page, moves in
+  // steps to (x1, y1) and releases there, as click_page does its clicks.
+  bool drag_page(double x0, double y0, double x1, double y1);
+
   // Sends real key presses to the window through the X server with xdotool:
   // `keys` in xdotool's names ("ctrl+z", "Tab", "shift+Tab"), or `text` typed
   // as it stands; the main context keeps running meanwhile. False when the
@@ -98,6 +104,11 @@ class window_app {
   // Runs a bash script to its end while the main context keeps running;
   // true when it exits with status 0.
   bool run_script(const std::string& script, double timeout_s);
+  // The page's point (x, y) in the X window's own pixels; none while the view is not shown.
+  std::optional<std::pair<int, int>> screen_point(double x, double y) const;
+  // The start of an xdotool script: the pointer moved onto the page's point (x, y); empty
+  // while the view is not shown. It names the window `$wid`.
+  std::string pointer_script(double x, double y) const;
 
   app_config config_;
   scripted_dialogs dialogs_;
