@@ -254,9 +254,10 @@ TEST(clipboard, the_editors_copy_and_a_text_past_the_request_limit_paste_whole) 
   const std::string path = dir.file("edited.txt", text);
   open_whole(path, text);
   click("Edit");
-  ASSERT_TRUE(app().wait_for("document.querySelector('textarea.editor')?.value.length === " +
+  ASSERT_TRUE(wait_editor());
+  ASSERT_TRUE(app().wait_for("document.querySelector('.editor').editorView.state.doc.length === " +
                              std::to_string(utf16_length(text))));
-  ASSERT_TRUE(real_click("textarea.editor"));
+  ASSERT_TRUE(real_click(".editor .cm-content"));
   select_all_with_keys();
   ASSERT_TRUE(copied([] { ASSERT_TRUE(app().press_keys({"ctrl+c"})); }));
   auto gone = paste("abort");
@@ -300,13 +301,11 @@ TEST(clipboard, small_copies_paste_elsewhere_and_into_the_editor) {
     EXPECT_NE(targets.text.find(std::string(form) + "\n"), std::string::npos) << form;
 
   click("Edit");
-  ASSERT_TRUE(app().wait_for("document.querySelector('textarea.editor') !== null"));
-  ASSERT_TRUE(real_click("textarea.editor"));
-  app().js("document.querySelector('textarea.editor').setSelectionRange(0, 0);");
+  ASSERT_TRUE(wait_editor());
+  ASSERT_TRUE(real_click(".editor .cm-content"));
+  app().js(std::string(k_editor_view) + "editorView().dispatch({ selection: { anchor: 0 } });");
   ASSERT_TRUE(app().press_keys({"ctrl+v"}));
-  EXPECT_TRUE(app().wait_for(
-      "document.querySelector('textarea.editor').value === " + json(text + text).dump(), 10))
-      << app().js("return document.querySelector('textarea.editor').value;").dump();
+  EXPECT_TRUE(editor_becomes(text + text, 10));
   reset_window();
 }
 
