@@ -41,7 +41,7 @@ test("Open folder… scans the chosen directory and opens files by relative path
   assert.equal(await page.locator(".tree-row.file[data-active]").textContent(), "guide.md");
 
   await page.getByRole("button", { name: "Raw" }).click();
-  await page.getByRole("button", { name: "Edit" }).click();
+  await page.getByRole("button", { name: "Edit", exact: true }).click();
   await fillEditor(page, "# Guide\n\nMore.\n");
   await page.getByRole("button", { name: "Save Ctrl+S" }).click();
   await expectStatus(page, "Saved — docs/guide.md", "ok");

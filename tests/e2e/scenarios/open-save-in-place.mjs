@@ -48,7 +48,7 @@ test("a file from the picker opens, is edited and saved back through its handle"
   ]);
 
   await page.getByRole("button", { name: "Raw" }).click();
-  await page.getByRole("button", { name: "Edit" }).click();
+  await page.getByRole("button", { name: "Edit", exact: true }).click();
   await fillEditor(page, "# Notes\n\nEdited in place ✓\n");
   await page.locator(".status .badge", { hasText: "editable — Ctrl+S saves" }).waitFor();
   await screenshot(page, "web-with-pickers");

@@ -25,7 +25,7 @@ test("a refused write downloads the edited copy under the document's name", asyn
   await pickNext(page, "file", "plan.txt");
   await page.getByRole("button", { name: "Open file…" }).click();
   await expectStatus(page, "plan.txt", "info");
-  await page.getByRole("button", { name: "Edit" }).click();
+  await page.getByRole("button", { name: "Edit", exact: true }).click();
   await fillEditor(page, "step one\nstep two\n");
 
   // Another writer holds the file's exclusive lock, so the browser refuses ours.

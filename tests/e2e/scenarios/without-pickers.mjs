@@ -37,7 +37,7 @@ test("the input element opens a file and a save downloads while the document sta
   await expectStatus(page, "todo.txt", "info");
   assert.equal(await page.locator("pre.raw").textContent(), "buy milk\n");
 
-  await page.getByRole("button", { name: "Edit" }).click();
+  await page.getByRole("button", { name: "Edit", exact: true }).click();
   await fillEditor(page, "buy milk\nbuy bread\n");
   const saved = await download(page, () =>
     page.getByRole("button", { name: "Save Ctrl+S" }).click(),
