@@ -1,5 +1,6 @@
 /// <reference types="vitest/config" />
 import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
 
 // package.json holds the version; the page gets it as a build-time constant.
@@ -8,7 +9,8 @@ const { version } = JSON.parse(
 ) as { version: string };
 
 // The page is served by the host from memory and by `vite preview` in a
-// browser; both resolve assets relative to the site root.
+// browser; both resolve assets relative to the site root. The diagram page
+// is the window's own: its hidden diagram view draws diagrams off the page.
 export default defineConfig({
   root: "ui",
   base: "/",
@@ -22,6 +24,12 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
     reportCompressedSize: false,
+    rolldownOptions: {
+      input: {
+        index: fileURLToPath(new URL("./ui/index.html", import.meta.url)),
+        diagram: fileURLToPath(new URL("./ui/diagram.html", import.meta.url)),
+      },
+    },
   },
   worker: {
     format: "es",

@@ -30,6 +30,7 @@
 #include "bridge.h"
 #include "commands/documents.h"
 #include "harness.h"
+#include "processes.h"
 #include "scripted_dialogs.h"
 
 extern char** environ;
@@ -104,39 +105,8 @@ void note(const std::string& text) {
 // PSS in KiB of this process and its descendants, by process name (the
 // web process, the network process, their sandbox helpers and this one).
 std::map<std::string, long> tree_pss_kib() {
-  struct proc {
-    int pid, ppid;
-    std::string name;
-  };
-  std::vector<proc> procs;
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    auto open = line.find('(');
-    auto close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    int ppid = 0;
-    char state = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
-    procs.push_back({std::stoi(name), ppid, line.substr(open + 1, close - open - 1)});
-  }
-  std::vector<std::pair<int, std::string>> tree = {{getpid(), "this process"}};
-  for (std::size_t i = 0; i < tree.size(); ++i)
-    for (const auto& p : procs)
-      if (p.ppid == tree[i].first) tree.emplace_back(p.pid, p.name);
   std::map<std::string, long> by_name;
-  for (const auto& [pid, name] : tree) {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line))
-      if (line.starts_with("Pss:")) {
-        by_name[name] += std::stol(line.substr(4));
-        break;
-      }
-  }
+  for (const auto& p : ivrel::test::process_tree()) by_name[p.name] += ivrel::test::pss_kib(p.pid);
   return by_name;
 }
 

@@ -47,6 +47,15 @@ app_config build_config() {
   });
   c.content_security_policy =
       "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'";
+  // The diagram page runs mermaid and nothing else: its own scripts, inline
+  // styles for the drawings, and images only from the image space (at its
+  // own origin or the app's), which serves web images only where the reader
+  // allowed them.
+  c.diagram_page = "diagram.html";
+  c.diagram_security_policy =
+      "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; "
+      "img-src 'self' ivrel://localhost/.image/ data:; base-uri 'none'; form-action 'none'; "
+      "frame-ancestors 'none'";
   c.window_icon_rgba = window_icon_pixels();
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                     "icons/icon.icns", "icons/icon.ico"};
@@ -58,8 +67,8 @@ app_config build_config() {
   // documents the process was started with, reports start-up marks and its
   // first screen's paint (the window's menu bar shows with it), asks which
   // families of its font lists the system lacks, names the document whose
-  // web images the reader allowed, and closes
-  // the window once its unsaved edits are settled. Creating windows, and
+  // web images the reader allowed, has its diagrams drawn off the page, and
+  // closes the window once its unsaved edits are settled. Creating windows, and
   // titles of the page's own choosing, are not part of it.
   c.grant.window = "main";
   c.grant.permissions = {
@@ -69,7 +78,8 @@ app_config build_config() {
       "menu:allow-update",       "menu:allow-set-toggle",   "watch:allow-start",
       "watch:allow-stop",        "desktop:allow-open",      "launch:allow-take",
       "timeline:allow-report",   "window:allow-close",      "watch:allow-folder",
-      "window:allow-shown",      "fonts:allow-unresolved",  "images:allow-web"};
+      "window:allow-shown",      "fonts:allow-unresolved",  "images:allow-web",
+      "diagram:allow-draw"};
   if (c.windows.size() != 1 || c.window_icon_rgba.size() != std::size_t{32} * 32 * 4)
     throw std::runtime_error("inconsistent application configuration");
   return c;

@@ -38,6 +38,10 @@ struct app_config {
   std::string identifier;
   std::vector<window_config> windows;
   std::string content_security_policy;
+  // The page the window's hidden diagram view draws diagrams in, under its
+  // own policy (see diagram_rules.h).
+  std::string diagram_page;
+  std::string diagram_security_policy;
   std::vector<std::uint8_t> window_icon_rgba;  // 32 x 32, RGBA
   std::vector<std::string> bundle_icons;
   permission_grant grant;

@@ -22,6 +22,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     // A new page keeps none of the old page's subscriptions, nor its web images' grant.
     reset_subscriptions(*static_cast<shell_state*>(data));
     allow_web_images(*static_cast<shell_state*>(data), std::nullopt);
+    drop_waiting_diagrams(*static_cast<shell_state*>(data));
   }
 }
 
@@ -147,6 +148,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   auto& s = *static_cast<shell_state*>(data);
   if (s.parts_timer) g_source_remove(s.parts_timer);
   s.parts_timer = 0;
+  release_diagram_view(s);
   s.window = nullptr;
   s.view = nullptr;
 }
@@ -331,6 +333,7 @@ app_shell::app_shell(const app_config& config, shell_options options)
 app_shell::~app_shell() {
   folder_watch_stop(*state_);
   watch_stop(*state_);
+  release_diagram_view(*state_);
   // Images still on their way answer their requests without this state.
   ++*state_->web_images_generation;
   if (state_->native_dialogs) state_->native_dialogs->cancel_all(true);
@@ -397,8 +400,15 @@ void app_shell::deliver_drop(const std::vector<std::string>& paths, double x, do
   shell::deliver_drop(*state_, paths, x, y);
 }
 
+void app_shell::set_diagram_options(diagram_options options) {
+  // The start script goes into a new view's page.
+  if (options.start_script != state_->options.diagrams.start_script) release_diagram_view(*state_);
+  state_->options.diagrams = std::move(options);
+}
+
 GtkWindow* app_shell::window() const { return state_->window; }
 WebKitWebView* app_shell::view() const { return state_->view; }
+WebKitWebView* app_shell::diagram_view() const { return diagram_view_of(*state_); }
 const std::string& app_shell::page_uri() const { return state_->page_uri; }
 
 }  // namespace ivrel::shell

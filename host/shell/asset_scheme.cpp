@@ -1,5 +1,6 @@
-// The ivrel:// scheme: the packaged UI served from memory, every HTML
-// response under the completed content-security policy.
+// The ivrel:// scheme: the packaged UI served from memory at its own origin,
+// every HTML response under the completed content-security policy; the
+// diagram view gets its own page and nothing else (diagram_view.cpp).
 #include <libsoup/soup.h>
 
 #include "assets.h"
@@ -9,11 +10,35 @@
 namespace ivrel::shell {
 namespace {
 
+// The app's pages are served at their own origin only.
+bool under_origin(std::string_view uri) {
+  std::string_view origin(k_origin);
+  return uri.substr(0, origin.size()) == origin &&
+         (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto& s = *static_cast<shell_state*>(data);
+  if (is_diagram_view(s, webkit_uri_scheme_request_get_web_view(request))) {
+    serve_diagram_view(s, request);
+    return;
+  }
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!under_origin(uri ? uri : "")) {
+    answer_asset(request, nullptr, {});
+    return;
+  }
   if (serve_image(s, request)) return;
   const char* path = webkit_uri_scheme_request_get_path(request);
-  const asset* a = packaged_assets().resolve(path && *path ? path : "/");
+  // Scripts carry the page's policy too: a worker takes the policy of its
+  // own script's response, not its page's, so the render worker cannot eval either.
+  answer_asset(request, packaged_assets().resolve(path && *path ? path : "/"),
+               complete_csp(s.config->content_security_policy, injected_scripts(), make_nonce()));
+}
+
+}  // namespace
+
+void answer_asset(WebKitURISchemeRequest* request, const asset* a, std::string_view csp) {
   std::optional<std::string> body = a ? decompress(*a) : std::nullopt;
   if (!body) {
     GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
@@ -31,13 +56,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   std::string mime(a->mime);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  // A worker takes the policy of its own script's response, not its page's:
-  // scripts carry the page's policy too, so the render worker cannot eval either.
-  if (mime == "text/html" || mime == "text/javascript") {
-    std::string csp =
-        complete_csp(s.config->content_security_policy, injected_scripts(), make_nonce());
-    soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
-  }
+  if (mime == "text/html" || mime == "text/javascript")
+    soup_message_headers_append(headers, "Content-Security-Policy", std::string(csp).c_str());
   soup_message_headers_append(headers, "Content-Type", mime.c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
@@ -45,8 +65,6 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
 }
-
-}  // namespace
 
 void register_asset_scheme(shell_state& s, WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, k_scheme, serve, &s, nullptr);

@@ -229,6 +229,14 @@ std::string images_allow_web(shell_state& s, const json& args) {
   return "null";
 }
 
+// A diagram drawn off the page, in the hidden diagram view: its SVG text, or
+// the reason it was not drawn (diagram_view.cpp).
+void diagram_draw(shell_state& s, const json& args, std::unique_ptr<responder>& reply) {
+  auto request = diagram_request_of(args);
+  if (!request) throw std::runtime_error(request.message());
+  draw_diagram(s, std::move(request.value()), std::move(reply));
+}
+
 std::string menu_update(shell_state& s, const json& args) {
   update_menu(s, args);
   return "null";
@@ -256,6 +264,7 @@ constexpr builtin k_builtins[] = {
     {"shell:app.openedWithPaths", "app:allow-opened-with-paths", app_opened_with_paths},
     {"shell:menu.update", "menu:allow-update", menu_update},
     {"shell:images.allowWeb", "images:allow-web", images_allow_web},
+    {"shell:diagram.draw", "diagram:allow-draw", nullptr, diagram_draw},
     {"shell:launch.take", "launch:allow-take", nullptr, launch_take},
     {"shell:timeline.report", "timeline:allow-report", timeline_report, nullptr, timeline::enabled},
     {"shell:fonts.unresolved", "fonts:allow-unresolved", fonts_unresolved},

@@ -110,10 +110,9 @@ void on_done(GObject* /*source*/, GAsyncResult* res, gpointer data) {
 
 }  // namespace
 
-bool serve_image(shell_state& s, WebKitURISchemeRequest* request) {
+bool serve_image(shell_state& s, WebKitURISchemeRequest* request, std::string_view origin) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   std::string_view address(uri ? uri : "");
-  std::string_view origin(k_origin);
   if (address.substr(0, origin.size()) != origin) return false;
   // The path as sent, escapes kept: a path's bytes need not be text.
   std::string_view path = address.substr(origin.size());

@@ -36,6 +36,18 @@ std::shared_ptr<launch_read> read_ahead(std::vector<std::string> paths);
 // no session bus when its address cannot be reached.
 void prepare_toolkit();
 
+// How the window draws diagrams off the page, in the hidden diagram view
+// (diagram_view.cpp).
+struct diagram_options {
+  // The longest one drawing may take, from its start in the diagram page to
+  // its answer; past it the diagram page's process is ended.
+  unsigned budget_ms = 8000;
+  // How long the diagram view stays without drawings before it is let go.
+  unsigned idle_ms = 30000;
+  // For tests only: JavaScript run in the diagram page at document start.
+  std::string start_script;
+};
+
 struct shell_options {
   // Answers the commands' dialogs; null means the GTK native dialogs.
   dialog_service* dialogs = nullptr;
@@ -69,6 +81,7 @@ struct shell_options {
   // web image may take in all (0: the fetcher's own deadline).
   reach_rule image_reach;
   unsigned image_deadline_ms = 0;
+  diagram_options diagrams;
 };
 
 // Owns the GTK application and its one window. Main thread only.
@@ -114,8 +127,15 @@ class app_shell {
   // Hands a drop to the page exactly as a real drop on the window would.
   void deliver_drop(const std::vector<std::string>& paths, double x, double y);
 
+  // Draws later diagrams with `options`; a new start script lets the
+  // diagram view go first. Tests set a budget of their own, so that what
+  // they see is the same on every machine.
+  void set_diagram_options(diagram_options options);
+
   GtkWindow* window() const;
   WebKitWebView* view() const;
+  // The hidden view that draws diagrams, while there is one; null otherwise.
+  WebKitWebView* diagram_view() const;
   const std::string& page_uri() const;
 
  private:

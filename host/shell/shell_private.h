@@ -17,11 +17,13 @@
 
 #include "commands/tree.h"
 #include "config.h"
+#include "diagram_rules.h"
 #include "navigation_rules.h"
 #include "result.h"
 #include "shell.h"
 
 namespace ivrel {
+struct asset;
 class command_bridge;
 class dialog_service;
 class responder;
@@ -30,6 +32,7 @@ class responder;
 namespace ivrel::shell {
 
 class gtk_dialogs;
+struct diagram_drawer;
 
 struct subscription {
   std::uint32_t id;
@@ -125,22 +128,55 @@ struct shell_state {
   std::optional<std::string> web_images_for;
   std::shared_ptr<std::atomic<std::uint64_t>> web_images_generation =
       std::make_shared<std::atomic<std::uint64_t>>(0);
+
+  // The hidden view that draws the page's diagrams and its queue; made with
+  // the first drawing (diagram_view.cpp).
+  std::unique_ptr<diagram_drawer> diagrams;
+
+  shell_state();
+  ~shell_state();
+  shell_state(const shell_state&) = delete;
+  shell_state& operator=(const shell_state&) = delete;
 };
 
 inline constexpr const char* k_scheme = "ivrel";
 inline constexpr const char* k_origin = "ivrel://localhost";
 
-// asset_scheme.cpp: serves the packaged assets under ivrel://localhost/.
+// asset_scheme.cpp: serves the packaged assets under ivrel://localhost/ to
+// the window's view, and the diagram page's to the diagram view.
 void register_asset_scheme(shell_state& s, WebKitWebContext* context);
+// Answers `request` with the packaged file `a` (an HTML page, or a script,
+// under the policy `csp`), or as not found when `a` is null.
+void answer_asset(WebKitURISchemeRequest* request, const asset* a, std::string_view csp);
 
-// image_scheme.cpp: answers a request for the image space (ivrel://localhost/.image/)
-// from a worker of the image pools; false, leaving it alone, for any other address.
-// A web image is fetched only while the reader allows the document's web images.
-bool serve_image(shell_state& s, WebKitURISchemeRequest* request);
+// image_scheme.cpp: answers a request for the image space (/.image/ under
+// `origin`: the app's, or the diagram page's) from a worker of the image
+// pools; false, leaving it alone, for any other address. A web image is
+// fetched only while the reader allows the document's web images, whichever
+// page asks.
+bool serve_image(shell_state& s, WebKitURISchemeRequest* request,
+                 std::string_view origin = k_origin);
 // The document whose web images the reader allowed (its path as the page
 // names it), or none; the page says so whenever the document or its reader's
 // choice changes. Main thread.
 void allow_web_images(shell_state& s, std::optional<std::string> doc);
+
+// diagram_view.cpp: draws `request` in the hidden diagram view, made when
+// first needed, in its own web process; answers the SVG text, or rejects with
+// the reason. One drawing at a time, a few waiting, each within its budget.
+// Main thread.
+void draw_diagram(shell_state& s, diagram_request request, std::unique_ptr<responder> reply);
+// Whether `view` is the hidden diagram view.
+bool is_diagram_view(const shell_state& s, WebKitWebView* view);
+// Answers a request of the diagram view for the app's scheme: its own page
+// and scripts, the image space, nothing else.
+void serve_diagram_view(shell_state& s, WebKitURISchemeRequest* request);
+// A new page: the drawings still waiting for the old one are dropped.
+void drop_waiting_diagrams(shell_state& s);
+// Lets the diagram view go (its process ends), answering what waits.
+void release_diagram_view(shell_state& s);
+// The view itself, or null while there is none.
+WebKitWebView* diagram_view_of(const shell_state& s);
 
 // application.cpp: shows the window's own parts (the menu bar), hidden while
 // the page draws its first screen. Does nothing once they show.

@@ -1,16 +1,35 @@
 // How large a diagram's source is, counted before mermaid sees it: mermaid
-// lays a diagram out in one piece on the page's thread (it measures its text
-// in the page), and the layout's cost grows faster than its links, so a
-// diagram past these limits shows as its source with the reason instead.
+// lays a diagram out in one piece (it measures its text in a page), and the
+// layout's cost grows faster than its links, so a diagram past the limits of
+// where it is drawn shows as its source with the reason instead.
 
-/** The most links (edges, messages, relations) a diagram may have. */
-export const DIAGRAM_LINKS = 40;
+/** How large a diagram may be to be drawn in one place. */
+export interface DiagramLimits {
+  /** The most links (edges, messages, relations). */
+  readonly links: number;
+  /** The most statements (a node, a link, a task: one a line or between semicolons). */
+  readonly statements: number;
+  /** The longest source, in characters. */
+  readonly text: number;
+}
 
-/** The most statements (a node, a link, a task: one a line or between semicolons). */
-export const DIAGRAM_STATEMENTS = 100;
+/**
+ * Drawn on the page's own thread (a browser): small enough that the page is
+ * held no longer than a frame or two.
+ */
+export const IN_PAGE: DiagramLimits = { links: 40, statements: 100, text: 10_000 };
 
-/** The longest source mermaid is given, in characters. */
-export const DIAGRAM_TEXT = 10_000;
+/**
+ * Drawn off the page, in a process of its own (the window): what that
+ * process lays out within its time budget, mermaid's own bound on links and
+ * its own longest source.
+ */
+export const OFF_PAGE: DiagramLimits = { links: 500, statements: 1_000, text: 50_000 };
+
+/** The in-page limits by name, as the browser build draws. */
+export const DIAGRAM_LINKS = IN_PAGE.links;
+export const DIAGRAM_STATEMENTS = IN_PAGE.statements;
+export const DIAGRAM_TEXT = IN_PAGE.text;
 
 /**
  * What draws a link in any of mermaid's kinds of diagram: a run of two or
@@ -40,17 +59,17 @@ export function diagramSize(source: string): DiagramSize {
   return { links, statements };
 }
 
-/** Why `source` is too large to draw, or null when it may be drawn. */
-export function tooLargeToDraw(source: string): string | null {
-  if (source.length > DIAGRAM_TEXT) {
-    return `too large to draw here (${source.length} characters; at most ${DIAGRAM_TEXT})`;
+/** Why `source` is too large to draw within `limits`, or null when it may be drawn. */
+export function tooLargeToDraw(source: string, limits: DiagramLimits = IN_PAGE): string | null {
+  if (source.length > limits.text) {
+    return `too large to draw here (${source.length} characters; at most ${limits.text})`;
   }
   const { links, statements } = diagramSize(source);
-  if (links > DIAGRAM_LINKS) {
-    return `too large to draw here (${links} links; at most ${DIAGRAM_LINKS})`;
+  if (links > limits.links) {
+    return `too large to draw here (${links} links; at most ${limits.links})`;
   }
-  if (statements > DIAGRAM_STATEMENTS) {
-    return `too large to draw here (${statements} statements; at most ${DIAGRAM_STATEMENTS})`;
+  if (statements > limits.statements) {
+    return `too large to draw here (${statements} statements; at most ${limits.statements})`;
   }
   return null;
 }

@@ -1,17 +1,23 @@
 // Mermaid diagrams in the rendered view: the extended renderer leaves each
-// ```mermaid fence as `pre.mermaid`; this draws it on the page (mermaid needs
-// a DOM), loading mermaid only when a document has such a block. Each drawing
-// becomes an image of its SVG, so the SVG's own style sheet applies inside the
-// image while nothing in it can run, load or reach the page. A diagram that
-// fails, or is too large to lay out in good time (see diagramSize), shows its
-// source and why.
-import { DIAGRAM_LINKS, DIAGRAM_TEXT, tooLargeToDraw } from "./diagramSize";
+// ```mermaid fence as `pre.mermaid`; this draws it. In the window every
+// diagram is drawn off the page, by the host's diagram page in a process of
+// its own, so that no diagram holds the page; in a browser mermaid draws on
+// the page (it needs a DOM), loaded only when a document has such a block,
+// within smaller limits. Each drawing becomes an image of its SVG, so the
+// SVG's own style sheet applies inside the image while nothing in it can run,
+// load or reach the page. A diagram that fails, or is too large to lay out in
+// good time (see diagramSize), shows its source and why.
+import { IN_PAGE, OFF_PAGE, tooLargeToDraw, type DiagramLimits } from "./diagramSize";
+import { drawSvg, type Mermaid } from "./mermaidDraw";
+
+export { mermaidConfig } from "./mermaidDraw";
 
 /** The class of a fence left for drawing, and of a drawn diagram's figure. */
 export const DIAGRAM_FENCE = "pre.mermaid";
 export const DIAGRAM_CLASS = "ivrel-diagram";
 
-type Mermaid = (typeof import("mermaid"))["default"];
+/** The shell's command that draws a diagram off the page: its SVG text, or why not. */
+export const DRAW_COMMAND = "shell:diagram.draw";
 
 let loading: Promise<Mermaid> | null = null;
 let counter = 0;
@@ -21,34 +27,34 @@ function load(): Promise<Mermaid> {
   return loading;
 }
 
-/** Mermaid's settings: strict security, no HTML in labels, no diagram may change them. */
-export function mermaidConfig(dark: boolean) {
+/** Where diagrams are drawn: the SVG text of one, or a rejection with the reason. */
+interface Drawer {
+  readonly limits: DiagramLimits;
+  draw(id: string, source: string, dark: boolean): Promise<string>;
+}
+
+/** Mermaid on the page itself, loaded with the first diagram. */
+const inPage: Drawer = {
+  limits: IN_PAGE,
+  draw: async (id, source, dark) => drawSvg(await load(), id, source, dark, IN_PAGE),
+};
+
+/** The host's diagram page, in its own process: mermaid is never loaded here. */
+function offPage(invoke: (name: string, args: Record<string, unknown>) => Promise<unknown>) {
   return {
-    startOnLoad: false,
-    securityLevel: "strict" as const,
-    theme: dark ? ("dark" as const) : ("default" as const),
-    htmlLabels: false,
-    flowchart: { htmlLabels: false },
-    // Keys a diagram's own directive may not set.
-    secure: [
-      "secure",
-      "securityLevel",
-      "startOnLoad",
-      "maxTextSize",
-      "maxEdges",
-      "suppressErrorRendering",
-      "htmlLabels",
-      "theme",
-      "layout",
-    ],
-    // Mermaid's own bounds, behind the count of tooLargeToDraw.
-    maxTextSize: DIAGRAM_TEXT,
-    maxEdges: DIAGRAM_LINKS,
-    // A failure throws instead of drawing mermaid's error picture: the page shows its own.
-    suppressErrorRendering: true,
-    // The classic layout: the newer default loads and runs a far larger engine first.
-    layout: "dagre",
-  };
+    limits: OFF_PAGE,
+    draw: async (id: string, source: string, dark: boolean) => {
+      const svg = await invoke(DRAW_COMMAND, { source, theme: dark ? "dark" : "light", id });
+      if (typeof svg !== "string") throw new Error("the diagram page answered no drawing");
+      return svg;
+    },
+  } satisfies Drawer;
+}
+
+/** The window's diagram page when the page runs in the window, else mermaid here. */
+function drawer(): Drawer {
+  const bridge = typeof window === "undefined" ? undefined : window.__IVREL__;
+  return bridge ? offPage((name, args) => bridge.invoke(name, args)) : inPage;
 }
 
 /**
@@ -123,15 +129,19 @@ function showFailure(figure: HTMLElement, source: string, err: unknown): void {
   figure.replaceChildren(pre, caption);
 }
 
-async function drawInto(mermaid: Mermaid, figure: HTMLElement, source: string): Promise<void> {
-  const tooLarge = tooLargeToDraw(source);
+async function drawInto(
+  draw: Drawer,
+  figure: HTMLElement,
+  source: string,
+  dark: boolean,
+): Promise<void> {
+  const tooLarge = tooLargeToDraw(source, draw.limits);
   if (tooLarge !== null) {
     showFailure(figure, source, tooLarge);
     return;
   }
-  const id = `ivrel-diagram-${++counter}`;
   try {
-    const { svg } = await mermaid.render(id, source);
+    const svg = await draw.draw(`ivrel-diagram-${++counter}`, source, dark);
     const img = document.createElement("img");
     img.alt = "Diagram";
     img.src = svgImageSource(svg);
@@ -140,18 +150,15 @@ async function drawInto(mermaid: Mermaid, figure: HTMLElement, source: string): 
     drawings.set(source, img.src);
   } catch (err) {
     showFailure(figure, source, err);
-  } finally {
-    // A failed render can leave its drawing and the box around it in the body.
-    document.getElementById(id)?.remove();
-    document.getElementById(`d${id}`)?.remove();
   }
 }
 
 /**
  * The end of the last drawing asked for. Drawings go one after another, page
  * wide: mermaid keeps global state while it draws (its settings, and the
- * scratch elements it finds again by id), so a second document, an edit or a
- * change of mode must not start drawing while an earlier drawing runs.
+ * scratch elements it finds again by id), here or in the diagram page, so a
+ * second document, an edit or a change of mode must not start drawing while
+ * an earlier drawing runs.
  */
 let queue: Promise<unknown> = Promise.resolve();
 
@@ -179,8 +186,7 @@ export function drawDiagrams(article: HTMLElement, dark: boolean, redraw = false
     const fences = [...article.querySelectorAll<HTMLElement>(DIAGRAM_FENCE)];
     const drawn = redraw ? [...article.querySelectorAll<HTMLElement>(figures)] : [];
     if (fences.length === 0 && drawn.length === 0) return 0;
-    const mermaid = await load();
-    mermaid.initialize(mermaidConfig(dark));
+    const draw = drawer();
     const jobs: [HTMLElement, string][] = [];
     for (const fence of fences) {
       const source = (fence.textContent ?? "").replace(/\n$/, "");
@@ -197,7 +203,7 @@ export function drawDiagrams(article: HTMLElement, dark: boolean, redraw = false
     }
     for (const [figure, source] of jobs) {
       if (!figure.isConnected) continue;
-      await drawInto(mermaid, figure, source);
+      await drawInto(draw, figure, source, dark);
     }
     return jobs.length;
   });

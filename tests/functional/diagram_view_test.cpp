@@ -1,0 +1,245 @@
+// Diagrams drawn off the page, in the real window: the hidden diagram view
+// draws, in a web process of its own, what the page's thread could not lay
+// out in good time; a drawing that never ends is stopped and answered while
+// the page keeps beating; the diagram page reaches none of the app's
+// commands, pages or the network; and the view and its process are let go
+// when there is nothing to draw.
+#include <gtest/gtest.h>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <string>
+
+#include "harness.h"
+#include "page.h"
+#include "processes.h"
+
+namespace ivrel::testing {
+namespace {
+
+using nlohmann::json;
+
+window_app& app() { return window_app::get(); }
+
+// A flowchart of `edges` edges between 100 nodes, the first labelled `first`.
+std::string flowchart(int edges, const std::string& first = "N0") {
+  std::string md = "```mermaid\ngraph TD\n  N0[" + first + "]\n";
+  for (int i = 0; i < edges; ++i)
+    md += "  N" + std::to_string(i % 100) + " --> N" + std::to_string((i * 37 + 11) % 100) + "\n";
+  return md + "```\n";
+}
+
+// Drawings under a budget no machine comes near, unless a test says otherwise.
+shell::diagram_options options(unsigned budget_ms = 120'000, std::string script = "",
+                               unsigned idle_ms = 120'000) {
+  shell::diagram_options o;
+  o.budget_ms = budget_ms;
+  o.idle_ms = idle_ms;
+  o.start_script = std::move(script);
+  return o;
+}
+
+// Makes the diagram page's layout never end for a label that says so: the
+// measuring of its text spins for good, as a diagram that sends mermaid into
+// an endless loop would.
+const char* const k_never_ending = R"(
+  for (const [type, name] of [[SVGGraphicsElement, "getBBox"],
+                              [SVGTextContentElement, "getComputedTextLength"]]) {
+    const real = type.prototype[name];
+    type.prototype[name] = function (...args) {
+      if ((this.textContent ?? "").includes("never-ending")) for (;;) {}
+      return real.apply(this, args);
+    };
+  })";
+
+// Each diagram figure of the article: "img" once drawn and loaded, its
+// caption when it was not drawn, "pending" while its source is on show.
+const char* const k_figures = R"(
+  return [...document.querySelectorAll("article.doc figure.ivrel-diagram")].map((f) => {
+    const img = f.querySelector(":scope > img");
+    if (img) return img.complete && img.naturalWidth > 0 ? "img" : "loading";
+    return f.querySelector("figcaption")?.textContent ?? "pending";
+  });)";
+
+// Opens `md` as `name` and waits until each of its `figures` diagrams is
+// drawn or failed, counting the page's 20 ms beats while one was pending: the
+// beats go on only while nothing holds the page's thread. Answers the figures
+// (k_figures) and the beats ({pending, longest}); the longest gap between two
+// beats is printed for the log.
+json open_and_draw(const scratch& dir, const std::string& name, const std::string& md,
+                   int figures) {
+  reset_window();
+  app().js(R"(
+    clearInterval(window.__beats);
+    window.__beat = { pending: 0, last: performance.now(), longest: 0 };
+    window.__beats = setInterval(() => {
+      const now = performance.now();
+      window.__beat.longest = Math.max(window.__beat.longest, now - window.__beat.last);
+      window.__beat.last = now;
+      const f = [...document.querySelectorAll("article.doc figure.ivrel-diagram")];
+      if (f.some((x) => !x.querySelector(":scope > img, figcaption"))) window.__beat.pending++;
+    }, 20);)");
+  open_through_dialog(dir.file(name, md));
+  EXPECT_TRUE(app().wait_for(
+      "(() => { const f = [...document.querySelectorAll('article.doc figure.ivrel-diagram')];"
+      " return f.length === " +
+          std::to_string(figures) +
+          " && f.every((x) => { const i = x.querySelector(':scope > img');"
+          " return i ? i.complete : x.querySelector('figcaption'); }); })()",
+      120))
+      << app().js(k_figures).dump();
+  json beats = app().js("clearInterval(window.__beats); return window.__beat;");
+  std::printf("%s: the page's longest gap %.0f ms, %d beats while a diagram was pending\n",
+              name.c_str(), beats["longest"].get<double>(), beats["pending"].get<int>());
+  return {{"figures", app().js(k_figures)}, {"beats", beats}};
+}
+
+TEST(diagram_view, a_diagram_past_the_page_limit_is_drawn_off_the_page_in_a_process_of_its_own) {
+  // A start script of its own: a view made before is let go at once.
+  app().shell().set_diagram_options(options(120'000, "// a process of its own"));
+  ASSERT_TRUE(app().pump_until([] { return test::web_processes() == 1; }, 30))
+      << test::web_processes() << " web processes";
+  scratch dir;
+  auto r = open_and_draw(dir, "links.md", "# Links\n\n" + flowchart(200) + "\n" + flowchart(5), 2);
+  EXPECT_EQ(r["figures"], json::array({"img", "img"}));
+  // The page went on beating while the diagrams were laid out elsewhere: the
+  // page itself never loaded mermaid.
+  EXPECT_GT(r["beats"]["pending"].get<int>(), 0);
+  EXPECT_EQ(app().js("return performance.getEntriesByType('resource')"
+                     ".filter((e) => e.name.includes('mermaid')).length;"),
+            0);
+  ASSERT_NE(app().shell().diagram_view(), nullptr);
+  EXPECT_EQ(test::web_processes(), 2);
+  app().js("document.querySelector('figure.ivrel-diagram').scrollIntoView();");
+  app().screenshot("diagram-view-200-links-dark");
+}
+
+TEST(diagram_view, a_drawing_that_never_ends_is_stopped_with_its_reason_and_drawing_goes_on) {
+  app().shell().set_diagram_options(options(500, k_never_ending));
+  scratch dir;
+  auto r = open_and_draw(dir, "endless.md",
+                         "```mermaid\ngraph TD\n  A[never-ending] --> B\n```\n\nAfter it.\n", 1);
+  EXPECT_EQ(r["figures"],
+            json::array({"Diagram not drawn: drawing it took longer than 0.5 seconds"}));
+  // The diagram page was held for good, the page was not.
+  EXPECT_GT(r["beats"]["pending"].get<int>(), 0);
+  EXPECT_EQ(status(), status_is(dir.at("endless.md"), "info"));
+  ASSERT_NE(app().shell().diagram_view(), nullptr);
+  // Held, so that a view made anew could not take its address.
+  auto* view = static_cast<WebKitWebView*>(g_object_ref(app().shell().diagram_view()));
+
+  // The same view draws on in a new process, under a budget no drawing comes near.
+  app().shell().set_diagram_options(options(120'000, k_never_ending));
+  auto after = open_and_draw(dir, "after.md", flowchart(3) + "\n" + flowchart(3, "B"), 2);
+  EXPECT_EQ(after["figures"], json::array({"img", "img"}));
+  EXPECT_EQ(app().shell().diagram_view(), view);
+  g_object_unref(view);
+}
+
+TEST(diagram_view, the_diagram_page_reaches_no_command_no_page_of_the_app_and_no_network) {
+  app().shell().set_diagram_options(options());
+  scratch dir;
+  ASSERT_EQ(open_and_draw(dir, "one.md", flowchart(2), 1)["figures"], json::array({"img"}));
+  WebKitWebView* view = app().shell().diagram_view();
+  ASSERT_NE(view, nullptr);
+  auto seen = app().js_in(view, R"(
+    const fetched = async (address) => {
+      try { await fetch(address); return "fetched"; } catch { return "refused"; }
+    };
+    const loaded = (make) => new Promise((done) => {
+      const e = make();
+      e.onload = () => done("loaded");
+      e.onerror = () => done("refused");
+      document.body.append(e);
+    });
+    const script = (src) => loaded(() => Object.assign(document.createElement("script"), { src }));
+    const image = (src) => loaded(() => Object.assign(new Image(), { src }));
+    let storage;
+    try { storage = window.localStorage === null ? "none" : "some"; } catch { storage = "refused"; }
+    return {
+      origin: location.origin,
+      bridge: typeof window.__IVREL__,
+      handler: typeof window.webkit?.messageHandlers?.ivrel,
+      appPage: await fetched("ivrel://localhost/index.html"),
+      appScript: await script("ivrel://localhost/index.html"),
+      web: await fetched("https://example.com/"),
+      webImage: await image("https://example.com/a.png"),
+      storage,
+    };)");
+  EXPECT_EQ(seen, (json{{"origin", "ivrel://diagram"},
+                        {"bridge", "undefined"},
+                        {"handler", "undefined"},
+                        {"appPage", "refused"},
+                        {"appScript", "refused"},
+                        {"web", "refused"},
+                        {"webImage", "refused"},
+                        {"storage", "none"}}));
+
+  // Neither script nor a click takes it anywhere, nor to the desktop.
+  const auto opened = app().opened_uris().size();
+  app().js_in(view, R"(
+    window.open("https://example.com/");
+    const a = Object.assign(document.createElement("a"), { href: "https://example.com/" });
+    document.body.append(a);
+    a.click();
+    location.href = "ivrel://localhost/index.html";)");
+  app().pump_for(1.0);
+  EXPECT_STREQ(webkit_web_view_get_uri(view), "ivrel://diagram/diagram.html");
+  EXPECT_EQ(app().opened_uris().size(), opened);
+  EXPECT_EQ(app().js_in(view, "return typeof globalThis.ivrelDiagram?.draw;"), "function");
+}
+
+TEST(diagram_view, the_view_and_its_process_are_let_go_after_a_while_without_drawings) {
+  // A new start script: the view made before is let go at once.
+  app().shell().set_diagram_options(options(120'000, "// a view of its own", 300));
+  ASSERT_EQ(app().shell().diagram_view(), nullptr);
+  ASSERT_TRUE(app().pump_until([] { return test::web_processes() == 1; }, 30))
+      << test::web_processes() << " web processes";
+  scratch dir;
+  EXPECT_EQ(open_and_draw(dir, "first.md", flowchart(2), 1)["figures"], json::array({"img"}));
+  // Nothing more to draw: the view goes, and its process ends.
+  EXPECT_TRUE(app().pump_until([] { return app().shell().diagram_view() == nullptr; }, 30));
+  EXPECT_TRUE(app().pump_until([] { return test::web_processes() == 1; }, 30))
+      << test::web_processes() << " web processes";
+  // The next diagram makes it again.
+  EXPECT_EQ(open_and_draw(dir, "second.md", flowchart(2, "again"), 1)["figures"],
+            json::array({"img"}));
+}
+
+TEST(diagram_view, the_command_refuses_what_it_cannot_draw_and_holds_only_a_few_waiting) {
+  app().shell().set_diagram_options(options(120'000, "// waiting"));
+  auto r = app().js(R"(
+    const draw = (args) => window.__IVREL__.invoke("shell:diagram.draw", args).then(
+      (svg) => (typeof svg === "string" && svg.includes("<svg") ? "svg" : svg), String);
+    // All at once, while the diagram page loads: sixteen wait, the rest are refused.
+    const burst = await Promise.all(Array.from({ length: 20 }, (_, i) =>
+      draw({ source: `graph LR; A${i}-->B`, theme: "dark", id: `q${i}` })));
+    const refused = await Promise.all([
+      draw({ theme: "dark", id: "a" }),
+      draw({ source: "graph LR; A-->B", theme: "blue", id: "a" }),
+      draw({ source: "graph LR; A-->B", theme: "dark", id: "1a" }),
+      draw({ source: "x".repeat(300 * 1024), theme: "dark", id: "a" }),
+      draw({ source: "graph LR; A --> B[broken", theme: "light", id: "a" }),
+    ]);
+    return { refused, burst };)",
+                    json::object(), 120);
+  const json& refused = r["refused"];
+  EXPECT_EQ(refused[0], "shell:diagram.draw: diagram.draw needs the diagram's source");
+  EXPECT_EQ(refused[1], "shell:diagram.draw: diagram.draw needs a theme, \"dark\" or \"light\"");
+  EXPECT_EQ(refused[2],
+            "shell:diagram.draw: diagram.draw needs an id: a letter, then letters, digits, \"-\" "
+            "or \"_\"");
+  EXPECT_EQ(refused[3], "shell:diagram.draw: diagram.draw takes a source of at most 256 KiB");
+  EXPECT_NE(refused[4].get<std::string>().find("Parse error"), std::string::npos) << refused[4];
+  int svgs = 0;
+  int waiting = 0;
+  for (const auto& answer : r["burst"]) {
+    if (answer == "svg") ++svgs;
+    if (answer == "too many diagrams are waiting to be drawn") ++waiting;
+  }
+  EXPECT_EQ(svgs + waiting, 20) << r["burst"].dump();
+  EXPECT_EQ(svgs, 16) << r["burst"].dump();
+}
+
+}  // namespace
+}  // namespace ivrel::testing
