@@ -580,12 +580,14 @@ void hostile_element(const ivrel::testing::scratch& dir, const std::string& labe
   app().reload();
   app().pump_for(1.0);
   app().dialogs().answer(path);
-  auto r = page_js(R"(
+  auto r = page_js(R"js(
     const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
     const open = [...document.querySelectorAll("button")].find((e) => e.textContent === "Open file…");
     const t0 = performance.now();
     open.click();
     let last = t0, longest = 0, seen = "", since = t0;
+    // A diagram still on its way (drawn off the page) is not settled, however long it takes.
+    const drawing = "pre.mermaid, figure.ivrel-diagram:not(:has(> img, > figcaption))";
     for (;;) {
       const now = await frame();
       longest = Math.max(longest, now - last);
@@ -596,10 +598,10 @@ void hostile_element(const ivrel::testing::scratch& dir, const std::string& labe
         a.querySelectorAll(".hljs-keyword, figure img, figcaption, [data-placeholder]").length,
         document.querySelector("[aria-busy]") ? 1 : 0].join();
       if (state !== seen) { seen = state; since = now; }
-      if (a && a.firstChild && now - since > 2000) break;
+      if (a && a.firstChild && !a.querySelector(drawing) && now - since > 2000) break;
       if (now - t0 > args.limit * 1000) throw new Error(`not settled within ${args.limit} s`);
     }
-    return { total: since - t0, longest, status: document.querySelector(".status-text").textContent };)",
+    return { total: since - t0, longest, status: document.querySelector(".status-text").textContent };)js",
                    {{"limit", limit_s}}, limit_s + 30);
   const std::string status = r["status"].get<std::string>();
   const std::string how = status == path ? "" : " (" + status + ")";
@@ -607,6 +609,54 @@ void hostile_element(const ivrel::testing::scratch& dir, const std::string& labe
       "-", 0, "");
   row("hostile element " + label + ": longest frame meanwhile",
       ms(r["longest"].get<double>() / 1e3), "-", 0, "ivrel < 200");
+}
+
+// What the diagram view costs: the process tree's PSS once a page's diagram
+// is drawn and the view waits for more, then once the view (and its web
+// process) is let go.
+void diagram_view_memory(const ivrel::testing::scratch& dir) {
+  const std::string path = dir.file("diagram-memory.md", flowchart(40));
+  app().reload();
+  app().pump_for(1.0);
+  app().dialogs().answer(path);
+  page_js(R"js(
+    [...document.querySelectorAll("button")].find((e) => e.textContent === "Open file…").click();
+    const drawn = "article.doc figure.ivrel-diagram > :is(img, figcaption)";
+    for (let i = 0; !document.querySelector(drawn); i++) {
+      if (i > 6000) throw new Error("no drawing within 60 s");
+      await new Promise((r) => setTimeout(r, 10));
+    })js");
+  app().pump_for(2.0);
+  auto total = [] {
+    long sum = 0;
+    for (const auto& [name, kib] : tree_pss_kib()) sum += kib;
+    return sum;
+  };
+  const int with_processes = ivrel::test::web_processes();
+  const long with_view = total();
+  const auto by_process = tree_pss_kib();
+  // A new start script lets the view go; the window's own options come back after.
+  ivrel::shell::diagram_options released;
+  released.start_script = "// let go";
+  app().shell().set_diagram_options(released);
+  app().shell().set_diagram_options(ivrel::shell::diagram_options{});
+  app().pump_until([&] { return ivrel::test::web_processes() < with_processes; }, 30);
+  app().pump_for(2.0);
+  const long without_view = total();
+  row("diagram view: window PSS with it (process tree, " + std::to_string(with_processes) +
+          " web processes)",
+      mb(static_cast<double>(with_view)), "-", 0, "");
+  row("diagram view: window PSS once it is let go (" +
+          std::to_string(ivrel::test::web_processes()) + " web process)",
+      mb(static_cast<double>(without_view)), "-", 0, "");
+  row("diagram view: its share of the PSS", mb(static_cast<double>(with_view - without_view)), "-",
+      0, "");
+  const auto after = tree_pss_kib();
+  for (const auto& [name, kib] : by_process) {
+    auto it = after.find(name);
+    row("diagram view: PSS of " + name + ", with it and once let go", mb(static_cast<double>(kib)),
+        mb(static_cast<double>(it == after.end() ? 0 : it->second)), 0, "");
+  }
 }
 
 // Runs one group of figures; a failure becomes a row saying so and the
@@ -639,6 +689,8 @@ int main(int argc, char** argv) {
     note("starting the window");
     row("harness window: start of the shell to the page loaded", ms(time_it([] { app(); })), "-", 0,
         "");
+    // Diagrams under the window's own budget, not the tests' one.
+    app().shell().set_diagram_options(ivrel::shell::diagram_options{});
     reset_window();
     app().pump_for(1.0);
     long empty = 0;
@@ -710,13 +762,16 @@ int main(int argc, char** argv) {
         {"formula of 100,000 letters", "formula.md", "$$\n" + std::string(100'000, 'x') + "\n$$\n"},
         {"formula within the size limits (2,900 letters)", "formula-limit.md",
          "$$\n" + std::string(2'900, 'x') + "\n$$\n"},
-        {"490-edge diagram", "diagram.md", flowchart(490)},
-        {"diagram at the size limit (40 edges)", "diagram-limit.md", flowchart(40)},
+        {"490-edge diagram (drawn off the page)", "diagram.md", flowchart(490)},
+        {"200-edge diagram (drawn off the page)", "diagram-200.md", flowchart(200)},
+        {"40-edge diagram (drawn off the page)", "diagram-40.md", flowchart(40)},
+        {"diagram past the size limit (600 edges)", "diagram-limit.md", flowchart(600)},
         {"20,000 highlighted code blocks", "code.md", code_blocks},
     };
     for (const auto& h : hostile)
       attempt(std::string("hostile element ") + h.label,
               [&] { hostile_element(dir, h.label, h.name, h.text, 180); });
+    attempt("diagram view memory", [&] { diagram_view_memory(dir); });
   } catch (const std::exception& e) {
     note(e.what());
     return 1;

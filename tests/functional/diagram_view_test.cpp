@@ -8,6 +8,8 @@
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "harness.h"
@@ -187,6 +189,33 @@ TEST(diagram_view, the_diagram_page_reaches_no_command_no_page_of_the_app_and_no
   EXPECT_STREQ(webkit_web_view_get_uri(view), "ivrel://diagram/diagram.html");
   EXPECT_EQ(app().opened_uris().size(), opened);
   EXPECT_EQ(app().js_in(view, "return typeof globalThis.ivrelDiagram?.draw;"), "function");
+}
+
+// A drawn diagram prints as it shows, its labels kept as text in the PDF.
+TEST(diagram_view, a_drawn_diagram_prints_with_its_document) {
+  app().shell().set_diagram_options(options());
+  scratch dir;
+  const std::string md =
+      "# Printed\n\n```mermaid\ngraph LR\n  A[Alphanode] --> B[Omeganode]\n```\n";
+  ASSERT_EQ(open_and_draw(dir, "print.md", md, 1)["figures"], json::array({"img"}));
+  const std::string pdf = dir.at("out.pdf");
+  app().shell().print_to_file(pdf);
+  g_action_group_activate_action(G_ACTION_GROUP(g_application_get_default()), "print", nullptr);
+  const bool written = app().pump_until(
+      [&] {
+        std::error_code ec;
+        return std::filesystem::exists(pdf, ec) && std::filesystem::file_size(pdf, ec) > 1000;
+      },
+      60);
+  app().pump_for(1.0);  // the file is closed once the job ends
+  app().shell().print_to_file("");
+  ASSERT_TRUE(written);
+  ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + dir.at("out.txt") + "'").c_str()), 0);
+  const std::string text = dir.read("out.txt");
+  EXPECT_NE(text.find("Printed"), std::string::npos) << text;
+  EXPECT_NE(text.find("Alphanode"), std::string::npos) << text;
+  EXPECT_NE(text.find("Omeganode"), std::string::npos) << text;
+  EXPECT_EQ(text.find("-->"), std::string::npos) << "the source printed:\n" << text;
 }
 
 TEST(diagram_view, the_view_and_its_process_are_let_go_after_a_while_without_drawings) {

@@ -45,6 +45,9 @@ window_app::window_app() : config_(build_config()) {
   if (!native_dialogs) options.dialogs = &dialogs_;
   options.unique = unique_instance;
   options.open_uri = [this](const std::string& uri) { opened_.push_back(uri); };
+  // A diagram is drawn within any test's wait, on a slow machine too; a test
+  // of the budget itself sets a budget of its own.
+  options.diagrams.budget_ms = 120'000;
   if (configured()) configured()(options);
   shell_ = std::make_unique<shell::app_shell>(config_, std::move(options));
   bridge_ = std::make_unique<command_bridge>(host_commands(shell_->dialogs()));

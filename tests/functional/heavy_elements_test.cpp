@@ -100,24 +100,32 @@ TEST(heavy_elements, a_formula_too_large_shows_as_its_source_beside_typeset_ones
   EXPECT_EQ(r["typeset"], 1);
 }
 
-TEST(heavy_elements, a_diagram_too_large_shows_as_its_source_and_a_small_one_draws) {
+// A flowchart of `edges` edges between 100 nodes, as a fence.
+std::string flowchart(int edges) {
+  std::string md = "```mermaid\ngraph TD\n";
+  for (int i = 0; i < edges; ++i)
+    md += "  N" + std::to_string(i % 100) + " --> N" + std::to_string((i * 37 + 11) % 100) + "\n";
+  return md + "```\n";
+}
+
+// Past mermaid's own bound on links the diagram shows as its source; within
+// it, even near it, the diagram view draws it off the page.
+TEST(heavy_elements, a_diagram_too_large_shows_as_its_source_and_smaller_ones_draw) {
   scratch dir;
-  std::string big = "```mermaid\ngraph TD\n";
-  for (int i = 0; i < 490; ++i)
-    big += "  N" + std::to_string(i % 100) + " --> N" + std::to_string((i * 37 + 11) % 100) + "\n";
-  big += "```\n";
-  auto path = dir.file("diagrams.md", big + "\n```mermaid\ngraph LR; A-->B\n```\n");
+  auto path = dir.file("diagrams.md", flowchart(600) + "\n" + flowchart(490) +
+                                          "\n```mermaid\ngraph LR; A-->B\n```\n");
   auto r = open_until(path,
                       "document.querySelectorAll('article.doc figure.ivrel-diagram > :is(img, "
-                      "figcaption)').length === 2",
+                      "figcaption)').length === 3",
                       R"(
-      const [large, small] = document.querySelectorAll("article.doc figure.ivrel-diagram");
+      const [large, near, small] = document.querySelectorAll("article.doc figure.ivrel-diagram");
       return { why: large.querySelector("figcaption")?.textContent,
                source: large.querySelector("pre > code")?.textContent.split("\n").length,
-               drawn: small.querySelector("img") !== null };)")["shown"];
-  EXPECT_EQ(r["why"], "Diagram not drawn: too large to draw here (490 links; at most 40)");
-  EXPECT_EQ(r["source"], 491);  // "graph TD" and the 490 edges
-  EXPECT_EQ(r["drawn"], true);
+               drawn: [near, small].map((f) => f.querySelector(":scope > img") !== null) };)")
+      ["shown"];
+  EXPECT_EQ(r["why"], "Diagram not drawn: too large to draw here (600 links; at most 500)");
+  EXPECT_EQ(r["source"], 601);  // "graph TD" and the 600 edges
+  EXPECT_EQ(r["drawn"], json::array({true, true}));
 }
 
 // What the bounded elements look like, in the dark and the light chrome
@@ -125,12 +133,9 @@ TEST(heavy_elements, a_diagram_too_large_shows_as_its_source_and_a_small_one_dra
 // shown as source with the reason.
 TEST(heavy_elements, bounded_elements_in_dark_and_light_chrome) {
   scratch dir;
-  std::string diagram = "```mermaid\ngraph TD\n";
-  for (int i = 0; i < 41; ++i)
-    diagram += "  A" + std::to_string(i) + " --> B" + std::to_string(i) + "\n";
   auto path = dir.file("bounded.md", "# Bounded\n\nAn image: ![chart](data:image/svg+xml;base64," +
                                          base64(entity_bomb()) + ")\n\nA formula: $" +
-                                         std::string(4'001, 'x') + "$\n\n" + diagram + "```\n");
+                                         std::string(4'001, 'x') + "$\n\n" + flowchart(501));
   reset_window();
   open_through_dialog(path);
   ASSERT_TRUE(

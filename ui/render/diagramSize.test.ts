@@ -3,6 +3,8 @@ import {
   DIAGRAM_LINKS,
   DIAGRAM_STATEMENTS,
   DIAGRAM_TEXT,
+  IN_PAGE,
+  OFF_PAGE,
   diagramSize,
   tooLargeToDraw,
 } from "./diagramSize";
@@ -55,5 +57,29 @@ describe("tooLargeToDraw", () => {
     ],
   ])("%s", (_name, source, why) => {
     expect(tooLargeToDraw(source)).toBe(why);
+  });
+
+  // Off the page the same counts meet larger limits; on the page the smaller ones hold.
+  const { links, statements, text } = OFF_PAGE;
+  it.each([
+    ["links at the limit, on the page", edges(links), IN_PAGE, `${links} links; at most 40`],
+    ["links at the limit", edges(links), OFF_PAGE, null],
+    ["one link past it", edges(links + 1), OFF_PAGE, `${links + 1} links; at most ${links}`],
+    ["statements at the limit", tasks(statements - 1), OFF_PAGE, null],
+    [
+      "statements past it",
+      tasks(statements),
+      OFF_PAGE,
+      `${statements + 1} statements; at most ${statements}`,
+    ],
+    ["a source at the limit", "pie\n" + "x".repeat(text - 4), OFF_PAGE, null],
+    [
+      "a source too long",
+      "pie\n" + "x".repeat(text - 3),
+      OFF_PAGE,
+      `${text + 1} characters; at most ${text}`,
+    ],
+  ])("off the page: %s", (_name, source, limits, why) => {
+    expect(tooLargeToDraw(source, limits)).toBe(why && `too large to draw here (${why})`);
   });
 });

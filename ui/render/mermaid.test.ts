@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const calls = vi.hoisted(() => ({
   init: [] as unknown[],
@@ -35,9 +35,10 @@ vi.mock("mermaid", () => ({
   },
 }));
 
-const { drawDiagrams, mermaidConfig, svgImageSource, withDrawings } = await import("./mermaid");
+const { DRAW_COMMAND, drawDiagrams, mermaidConfig, svgImageSource, withDrawings } =
+  await import("./mermaid");
 const { sanitizeForExport } = await import("./sanitize");
-const { DIAGRAM_LINKS, DIAGRAM_TEXT } = await import("./diagramSize");
+const { DIAGRAM_LINKS, DIAGRAM_TEXT, OFF_PAGE } = await import("./diagramSize");
 
 function article(html: string): HTMLElement {
   const a = document.createElement("article");
@@ -172,6 +173,13 @@ describe("diagrams", () => {
     expect(document.querySelectorAll("body > div[id^='divrel-diagram-']")).toHaveLength(0);
   });
 
+  it("sets mermaid's own bounds to the limits of where it draws", () => {
+    expect(mermaidConfig(true, OFF_PAGE)).toMatchObject({
+      maxEdges: OFF_PAGE.links,
+      maxTextSize: OFF_PAGE.text,
+    });
+  });
+
   it("loads nothing for an article without diagrams", async () => {
     expect(await drawDiagrams(article("<pre><code>x</code></pre>"), true, true)).toBe(0);
     expect(calls.init).toEqual([]);
@@ -197,5 +205,84 @@ describe("diagrams in an export", () => {
     expect([...out.querySelectorAll("pre.mermaid")].map((p) => p.textContent)).toEqual([
       "never drawn\n",
     ]);
+  });
+});
+
+describe("diagrams in the window", () => {
+  const asked: Record<string, unknown>[] = [];
+  let answer: (args: Record<string, unknown>) => Promise<unknown>;
+  const edges = (n: number) =>
+    "graph TD\n" +
+    Array.from({ length: n }, (_, i) => `  N${i % 50} --&gt; N${(i * 7) % 50}`).join("\n");
+  const fences = (...sources: string[]) =>
+    article(sources.map((s) => `<pre class="mermaid"><code>${s}\n</code></pre>`).join(""));
+  const shown = (a: HTMLElement) =>
+    [...a.querySelectorAll("figure.ivrel-diagram")].map((f) =>
+      f.querySelector("img")
+        ? (f.querySelector("img")?.getAttribute("src")?.slice(0, 18) ?? "")
+        : f.querySelector("figcaption")?.textContent,
+    );
+
+  beforeEach(() => {
+    asked.length = 0;
+    answer = async () => '<svg viewBox="0 0 10 10"><style>#x{fill:red}</style><g/></svg>';
+    window.__IVREL__ = {
+      invoke: (name: string, args: Record<string, unknown> = {}) => {
+        expect(name).toBe(DRAW_COMMAND);
+        asked.push(args);
+        return answer(args);
+      },
+      transformCallback: () => 0,
+      unregisterCallback: () => {},
+      setCloseHandler: () => {},
+    };
+  });
+  afterEach(() => {
+    delete window.__IVREL__;
+  });
+
+  it("asks the host for each drawing, in the page's mode, and never loads mermaid here", async () => {
+    const a = fences("graph TD; A--&gt;B", "pie");
+    expect(await drawDiagrams(a, true)).toBe(2);
+    expect(asked.map((x) => [x.source, x.theme])).toEqual([
+      ["graph TD; A-->B", "dark"],
+      ["pie", "dark"],
+    ]);
+    const ids = asked.map((x) => x.id as string);
+    expect(new Set(ids).size).toBe(2);
+    for (const id of ids) expect(id).toMatch(/^ivrel-diagram-\d+$/);
+    expect(shown(a)).toEqual(["data:image/svg+xml", "data:image/svg+xml"]);
+    expect(a.querySelector("pre.mermaid, svg, style")).toBeNull();
+    expect(calls.render).toEqual([]);
+    expect(calls.init).toEqual([]);
+    // A change of mode asks again, in the other theme.
+    expect(await drawDiagrams(a, false, true)).toBe(2);
+    expect(asked.slice(2).map((x) => x.theme)).toEqual(["light", "light"]);
+  });
+
+  it("draws past the page's own limits up to the window's, and shows the host's reasons", async () => {
+    answer = async (args) => {
+      if (String(args.source).startsWith("sequenceDiagram"))
+        throw "drawing it took longer than 8 seconds";
+      if (String(args.source).startsWith("pie")) return { svg: "not text" };
+      return "<svg viewBox='0 0 4 4'/>";
+    };
+    const a = fences(edges(200), edges(OFF_PAGE.links + 1), "sequenceDiagram", "pie");
+    expect(await drawDiagrams(a, true)).toBe(4);
+    expect(asked.map((x) => String(x.source).split("\n")[0])).toEqual([
+      "graph TD",
+      "sequenceDiagram",
+      "pie",
+    ]);
+    expect(shown(a)).toEqual([
+      "data:image/svg+xml",
+      `Diagram not drawn: too large to draw here (${OFF_PAGE.links + 1} links; at most ${OFF_PAGE.links})`,
+      "Diagram not drawn: drawing it took longer than 8 seconds",
+      "Diagram not drawn: the diagram page answered no drawing",
+    ]);
+    // A failure keeps its source on show.
+    expect(a.querySelectorAll("figure.ivrel-diagram pre > code")[1]?.textContent).toBe(
+      "sequenceDiagram",
+    );
   });
 });
