@@ -126,6 +126,20 @@ TEST(diagram_view, a_drawing_that_never_ends_is_stopped_with_its_reason_and_draw
   // The diagram page was held for good, the page was not.
   EXPECT_GT(r["beats"]["pending"].get<int>(), 0);
   EXPECT_EQ(status(), status_is(dir.at("endless.md"), "info"));
+  app().screenshot("diagram-view-never-ending-dark");
+  // In the other mode it is asked for again, and stopped again (a new caption).
+  const auto in_mode = [](const std::string& button, const std::string& theme) {
+    app().js("document.querySelector('article.doc figcaption').dataset.before = '';");
+    click(button);
+    return app().wait_for("document.documentElement.dataset.theme === '" + theme + "'") &&
+           app().wait_for(
+               "document.querySelector('article.doc figcaption:not([data-before])')?.textContent "
+               "=== 'Diagram not drawn: drawing it took longer than 0.5 seconds'",
+               60);
+  };
+  ASSERT_TRUE(in_mode("☀️", "light"));
+  app().screenshot("diagram-view-never-ending-light");
+  ASSERT_TRUE(in_mode("🌙", "dark"));
   ASSERT_NE(app().shell().diagram_view(), nullptr);
   // Held, so that a view made anew could not take its address.
   auto* view = static_cast<WebKitWebView*>(g_object_ref(app().shell().diagram_view()));

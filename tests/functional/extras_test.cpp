@@ -89,7 +89,8 @@ class extras : public ::testing::Test {
     ASSERT_TRUE(app().wait_for(
         "document.querySelectorAll('article.doc figure.ivrel-diagram img').length === 2 && "
         "[...document.querySelectorAll('article.doc figure.ivrel-diagram img')].every("
-        "(i) => i.complete && i.naturalWidth > 0)",
+        "(i) => i.complete && i.naturalWidth > 0) && "
+        "document.querySelector('article.doc .ivrel-diagram-error') !== null",
         30));
   }
   static scratch* dir_;
