@@ -77,16 +77,17 @@ result<std::string> drawing_of(std::string_view answer) {
 }
 
 diagram_load diagram_view_load(std::string_view uri, std::string_view page) {
+  const std::string web_images = std::string(k_image_prefix) + "web/";
   if (auto path = path_under(uri, k_diagram_origin)) {
     if (*path == "/" + std::string(page)) return diagram_load::page_file;
     // The page's own scripts and styles, looked up exactly as named.
     if (path->starts_with("/assets/") && path->find("..") == std::string_view::npos)
       return diagram_load::page_file;
-    if (path->starts_with(k_image_prefix)) return diagram_load::own_image;
+    if (path->starts_with(web_images)) return diagram_load::own_image;
     return diagram_load::refused;
   }
   if (auto path = path_under(uri, "ivrel://localhost"))
-    if (path->starts_with(k_image_prefix)) return diagram_load::app_image;
+    if (path->starts_with(web_images)) return diagram_load::app_image;
   return diagram_load::refused;
 }
 

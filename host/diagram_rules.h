@@ -40,10 +40,11 @@ result<diagram_request> diagram_request_of(const nlohmann::json& args);
 result<std::string> drawing_of(std::string_view answer);
 
 // What the diagram view's request for `uri` gets: a file of the diagram page
-// (`page` or a script or style under /assets/, at its own origin), an image
-// of the image space (/.image/ at its own origin, as a diagram's image shape
-// names it by path, or at the app's; the image space's own rules then
-// apply), or nothing.
+// (`page` or a script or style under /assets/, at its own origin), a web
+// image of the image space (/.image/web/ at its own origin, as a diagram's
+// image shape names it by path, or at the app's; the image space's own
+// rules, the reader's consent first, then apply), or nothing: no local file,
+// image or not, is read for it.
 enum class diagram_load { page_file, own_image, app_image, refused };
 diagram_load diagram_view_load(std::string_view uri, std::string_view page);
 

@@ -158,6 +158,25 @@ TEST(diagram_view, the_diagram_page_reaches_no_command_no_page_of_the_app_and_no
   ASSERT_EQ(open_and_draw(dir, "one.md", flowchart(2), 1)["figures"], json::array({"img"}));
   WebKitWebView* view = app().shell().diagram_view();
   ASSERT_NE(view, nullptr);
+  // A local image the page may show, through the image space.
+  gsize png_size = 0;
+  guchar* png = g_base64_decode(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJg"
+      "gg==",
+      &png_size);
+  const json local = {
+      {"local", "/.image/file" +
+                    dir.file("local.png", std::string(reinterpret_cast<char*>(png), png_size))}};
+  g_free(png);
+  const char* const image = R"(
+    return await new Promise((done) => {
+      const i = new Image();
+      i.onload = () => done("loaded");
+      i.onerror = () => done("refused");
+      i.src = args.local;
+    });)";
+  ASSERT_EQ(app().js(image, local), "loaded");
+  EXPECT_EQ(app().js_in(view, image, local), "refused");
   auto seen = app().js_in(view, R"(
     const fetched = async (address) => {
       try { await fetch(address); return "fetched"; } catch { return "refused"; }

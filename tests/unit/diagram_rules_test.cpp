@@ -115,7 +115,9 @@ TEST(diagram_view_load, serves_the_diagram_page_its_own_files_and_the_image_spac
       {"ivrel://diagram/assets/diagram-Ab12.js", page_file},
       {"ivrel://diagram/assets/mermaid.core-Xy.js", page_file},
       {"ivrel://diagram/.image/web/https%3A%2F%2Fexample.com%2Fa.png", own_image},
-      {"ivrel://diagram/.image/file/home/me/a.png", own_image},
+      // The diagram page reads no local file, image or not.
+      {"ivrel://diagram/.image/file/home/me/a.png", refused},
+      {"ivrel://localhost/.image/file/home/me/a.png", refused},
       {"ivrel://localhost/.image/web/https%3A%2F%2Fexample.com%2Fa.png", app_image},
       // The app's own pages and scripts, whatever origin names them.
       {"ivrel://diagram/index.html", refused},
