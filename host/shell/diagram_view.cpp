@@ -2,9 +2,10 @@
 // page (mermaid and nothing else of the app), in a web process of its own,
 // made when the page first asks for a drawing. Drawings go one at a time,
 // each within its budget: one that takes longer ends the view's process and
-// is answered with the reason, as is one whose process ends by itself; the
-// next drawing loads the page again in a new process. After a while without
-// drawings the view is let go, and its process with it.
+// is answered with the reason, and the next loads the page again in a new
+// process; a process that ends by itself is answered for too, and a new view
+// takes what waits. After a while without drawings the view is let go, and
+// its process with it.
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 #include "assets.h"
 #include "bridge.h"
-#include "dialogs.h"
+#include "dialogs.h"  // complete, for shell_state's destructor
 #include "shell_private.h"
 
 namespace ivrel::shell {
@@ -28,10 +29,13 @@ struct diagram_drawer {
   GCancellable* call = nullptr;   // the drawing under way, cancelled when abandoned
   guint timer = 0;                // the budget of the drawing, or of the page's load
   guint idle = 0;                 // lets the view go when it fires
+  guint retry = 0;                // goes on once a process has ended by itself
+  unsigned budget_ms = 0;         // the budget the drawing under way was given
 
   bool loading = false;   // the diagram page is on its way
   bool loaded = false;    // and has loaded, in the view's current process
   bool own_load = false;  // the shell's load, not yet judged by the policy
+  bool ended = false;     // its process ended by itself: a new view takes over
   std::optional<diagram_job> current;
   std::deque<diagram_job> waiting;
 };
@@ -44,8 +48,8 @@ namespace {
 
 using nlohmann::json;
 
-// A few drawings wait (the page asks for one at a time; a second view may
-// ask too); more are refused rather than held.
+// A few drawings wait (each of the page's views asks for one at a time);
+// more are refused rather than held.
 constexpr std::size_t k_waiting_limit = 16;
 // A web process starting on a busy machine, and mermaid's first chunks.
 constexpr guint k_load_budget_ms = 30000;
@@ -58,6 +62,8 @@ constexpr const char* k_draw_call =
     "const diagrams = globalThis.ivrelDiagram;"
     "if (!diagrams) return JSON.stringify({ error: 'the diagram page did not start' });"
     "return JSON.stringify(await diagrams.draw(source, theme, id));";
+
+constexpr const char* k_process_ended = "the drawing's process ended before it was done";
 
 std::string page_uri(const shell_state& s) {
   return std::string(k_diagram_origin) + "/" + s.config->diagram_page;
@@ -115,6 +121,20 @@ void end_process(diagram_drawer& d) {
   if (d.view) webkit_web_view_terminate_web_process(d.view);
 }
 
+// Lets the view go, and its process, keeping what waits: the next drawing
+// makes a new one.
+void drop_view(shell_state& s) {
+  auto& d = *s.diagrams;
+  clear_timer(d.timer);
+  clear_timer(d.idle);
+  clear_timer(d.retry);
+  d.ended = false;
+  if (!d.view) return;
+  g_signal_handlers_disconnect_by_data(d.view, &s);
+  end_process(d);
+  g_object_unref(std::exchange(d.view, nullptr));
+}
+
 void pump(shell_state& s);
 
 void on_idle(gpointer data) {
@@ -128,7 +148,7 @@ void on_budget(gpointer data) {
   auto& d = *s.diagrams;
   d.timer = 0;
   if (d.current) {
-    finish_current(d, fail("drawing it took longer than " + seconds(s.options.diagrams.budget_ms)));
+    finish_current(d, fail("drawing it took longer than " + seconds(d.budget_ms)));
   } else {
     fail_waiting(d, "the diagram page did not load");
   }
@@ -143,12 +163,18 @@ void on_drawn(GObject* source, GAsyncResult* res, gpointer data) {
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &err);
   // An abandoned call's drawer has answered for it already, and may be gone.
   const bool abandoned = g_cancellable_is_cancelled(call);
+  bool ended = false;
   auto* s = static_cast<shell_state*>(g_object_get_data(G_OBJECT(call), "shell"));
   g_object_unref(call);
   std::optional<result<std::string>> drawing;
   if (!abandoned) {
-    if (err) {
+    if (err &&
+        g_error_matches(err, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED)) {
       drawing = fail(std::string("the diagram page could not draw it (") + err->message + ")");
+    } else if (err) {
+      // No answer at all: the process has ended (the call hears of it first).
+      drawing = fail(k_process_ended);
+      ended = true;
     } else if (!value || !jsc_value_is_string(value)) {
       drawing = fail("the diagram page answered no drawing");
     } else {
@@ -161,6 +187,7 @@ void on_drawn(GObject* source, GAsyncResult* res, gpointer data) {
   if (err) g_error_free(err);
   if (!drawing) return;
   finish_current(*s->diagrams, *drawing);
+  if (ended) drop_view(*s);
   pump(*s);
 }
 
@@ -181,7 +208,8 @@ void start_drawing(shell_state& s) {
   g_variant_builder_add(&args, "{sv}", "id", g_variant_new_string(r.id.c_str()));
   d.call = g_cancellable_new();
   g_object_set_data(G_OBJECT(d.call), "shell", &s);
-  d.timer = g_timeout_add_once(s.options.diagrams.budget_ms, on_budget, &s);
+  d.budget_ms = s.options.diagrams.budget_ms;
+  d.timer = g_timeout_add_once(d.budget_ms, on_budget, &s);
   webkit_web_view_call_async_javascript_function(d.view, k_draw_call, -1,
                                                  g_variant_builder_end(&args), nullptr, nullptr,
                                                  d.call, on_drawn, g_object_ref(d.call));
@@ -231,7 +259,8 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointe
   return TRUE;
 }
 
-// The process ended by itself (it crashed, or ran out of memory).
+// The process ended by itself (it crashed, or ran out of memory): the view
+// is let go, and a new one takes what waits.
 void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto& s = *static_cast<shell_state*>(data);
   auto& d = *s.diagrams;
@@ -239,16 +268,25 @@ void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpo
   const bool was_loading = d.loading;
   d.loading = false;
   d.loaded = false;
-  clear_timer(d.timer);
+  d.ended = true;
   if (d.current)
     finish_current(d, fail(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                                ? "drawing it took more memory than the system allows"
-                               : "the drawing's process ended before it was done"));
+                               : k_process_ended));
   else if (was_loading)
     // A page that cannot load is not loaded again and again.
     fail_waiting(d, "the diagram page did not load");
-  g_idle_add_once(
-      +[](gpointer st) { pump(*static_cast<shell_state*>(st)); }, &s);
+  clear_timer(d.timer);
+  // Not within the view's own signal.
+  if (!d.retry)
+    d.retry = g_idle_add_once(
+        +[](gpointer st) {
+          auto& state = *static_cast<shell_state*>(st);
+          state.diagrams->retry = 0;
+          drop_view(state);
+          pump(state);
+        },
+        &s);
 }
 
 // Nothing the diagram page asks of the window happens: no dialogs, prints,
@@ -314,7 +352,7 @@ void start_load(shell_state& s) {
 // view with nothing left to draw is let go after a while.
 void pump(shell_state& s) {
   auto& d = *s.diagrams;
-  if (d.current) return;
+  if (d.current || d.ended) return;
   if (d.waiting.empty()) {
     if (d.view && !d.idle) d.idle = g_timeout_add_once(s.options.diagrams.idle_ms, on_idle, &s);
     return;
@@ -383,11 +421,7 @@ void release_diagram_view(shell_state& s) {
   auto& d = *s.diagrams;
   finish_current(d, fail("the drawing was stopped"));
   fail_waiting(d, "the drawing was stopped");
-  clear_timer(d.idle);
-  if (!d.view) return;
-  g_signal_handlers_disconnect_by_data(d.view, &s);
-  end_process(d);
-  g_object_unref(std::exchange(d.view, nullptr));
+  drop_view(s);
 }
 
 }  // namespace ivrel::shell

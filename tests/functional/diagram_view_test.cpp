@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <webkit/webkit.h>
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "harness.h"
@@ -43,13 +46,17 @@ shell::diagram_options options(unsigned budget_ms = 120'000, std::string script 
 
 // Makes the diagram page's layout never end for a label that says so: the
 // measuring of its text spins for good, as a diagram that sends mermaid into
-// an endless loop would.
+// an endless loop would. An alert (which the host hears of, and refuses)
+// says when it has begun.
 const char* const k_never_ending = R"(
   for (const [type, name] of [[SVGGraphicsElement, "getBBox"],
                               [SVGTextContentElement, "getComputedTextLength"]]) {
     const real = type.prototype[name];
     type.prototype[name] = function (...args) {
-      if ((this.textContent ?? "").includes("never-ending")) for (;;) {}
+      if ((this.textContent ?? "").includes("never-ending")) {
+        alert("never-ending");  // the host hears of it before the spin
+        for (;;) {}
+      }
       return real.apply(this, args);
     };
   })";
@@ -150,6 +157,50 @@ TEST(diagram_view, a_drawing_that_never_ends_is_stopped_with_its_reason_and_draw
   EXPECT_EQ(after["figures"], json::array({"img", "img"}));
   EXPECT_EQ(app().shell().diagram_view(), view);
   g_object_unref(view);
+}
+
+TEST(diagram_view, a_drawing_whose_process_ends_is_answered_and_the_rest_draw_in_a_new_one) {
+  // A start script of its own: a view made before is let go at once.
+  app().shell().set_diagram_options(options(120'000, std::string(k_never_ending) + "// ends"));
+  ASSERT_TRUE(app().pump_until([] { return test::web_processes() == 1; }, 30));
+  std::set<int> before;
+  for (const auto& p : test::process_tree()) before.insert(p.pid);
+  // Told of the alert that the diagram page raises as its drawing begins to spin.
+  bool spinning = false;
+  const guint dialogs = g_signal_lookup("script-dialog", WEBKIT_TYPE_WEB_VIEW);
+  const gulong hook = g_signal_add_emission_hook(
+      dialogs, 0,
+      +[](GSignalInvocationHint*, guint, const GValue* values, gpointer flag) -> gboolean {
+        if (g_value_get_object(&values[0]) == app().shell().diagram_view())
+          *static_cast<bool*>(flag) = true;
+        return TRUE;
+      },
+      &spinning, nullptr);
+  scratch dir;
+  reset_window();
+  open_through_dialog(dir.file("ends.md", flowchart(2, "never-ending") + "\n" + flowchart(2)));
+  const bool began = app().pump_until([&] { return spinning; }, 60);
+  g_signal_remove_emission_hook(dialogs, hook);
+  ASSERT_TRUE(began);
+  // Another drawing waits behind it (as a second view of the page would ask).
+  app().js(R"(
+    window.__waiting = window.__IVREL__.invoke("shell:diagram.draw",
+        { source: "graph LR; X-->Y", theme: "dark", id: "waiting" })
+      .then((svg) => (typeof svg === "string" && svg.includes("<svg") ? "svg" : svg), String);)");
+  // The diagram page's process, held in its drawing, ends as a crash would end it.
+  int ended = 0;
+  for (const auto& p : test::process_tree())
+    if (p.name.starts_with("WebKitWebProces") && !before.contains(p.pid)) ended = p.pid;
+  ASSERT_NE(ended, 0);
+  ASSERT_EQ(kill(ended, SIGKILL), 0);
+  EXPECT_TRUE(app().wait_for(
+      "document.querySelectorAll('article.doc figure.ivrel-diagram > :is(img, figcaption)')"
+      ".length === 2",
+      60));
+  EXPECT_EQ(
+      app().js(k_figures),
+      json::array({"Diagram not drawn: the drawing's process ended before it was done", "img"}));
+  EXPECT_EQ(app().js("return await window.__waiting;"), "svg");
 }
 
 TEST(diagram_view, the_diagram_page_reaches_no_command_no_page_of_the_app_and_no_network) {
