@@ -30,10 +30,14 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   }
   if (serve_image(s, request)) return;
   const char* path = webkit_uri_scheme_request_get_path(request);
+  const asset* a = packaged_assets().resolve(path && *path ? path : "/");
   // Scripts carry the page's policy too: a worker takes the policy of its
   // own script's response, not its page's, so the render worker cannot eval either.
-  answer_asset(request, packaged_assets().resolve(path && *path ? path : "/"),
-               complete_csp(s.config->content_security_policy, injected_scripts(), make_nonce()));
+  const bool policed = a && (a->mime == "text/html" || a->mime == "text/javascript");
+  answer_asset(
+      request, a,
+      policed ? complete_csp(s.config->content_security_policy, injected_scripts(), make_nonce())
+              : std::string());
 }
 
 }  // namespace
