@@ -20,7 +20,7 @@ import { showProgress, type Progress } from "./paneProgress";
 import { copyExactText } from "./render/copyText";
 import { applyHighlights, isHighlighted } from "./render/highlighted";
 import { loadHeldImages, type ImagePolicy } from "./render/images";
-import { DIAGRAM_CLASS, drawDiagrams } from "./render/mermaid";
+import { DIAGRAM_CLASS, drawDiagrams, redrawInEachMode } from "./render/mermaid";
 import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
 import { wrapsBlocks } from "./render/layoutBudget";
 import { viewPreparer } from "./render/prepare";
@@ -159,13 +159,10 @@ function useExtras(
     void handle.settled().then(() => {
       if (live) void drawDiagrams(article, darkPage());
     });
-    const modes = new MutationObserver(() => {
-      if (live) void drawDiagrams(article, darkPage(), true);
-    });
-    modes.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
+    const stopRedrawing = redrawInEachMode(article, darkPage);
     return () => {
       live = false;
-      modes.disconnect();
+      stopRedrawing();
     };
   }, [base, handle]);
 }

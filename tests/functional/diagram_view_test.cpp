@@ -285,13 +285,16 @@ TEST(diagram_view, a_drawn_diagram_prints_with_its_document) {
   const std::string pdf = dir.at("out.pdf");
   app().shell().print_to_file(pdf);
   g_action_group_activate_action(G_ACTION_GROUP(g_application_get_default()), "print", nullptr);
+  // Whole once its trailer's end is written.
   const bool written = app().pump_until(
       [&] {
         std::error_code ec;
-        return std::filesystem::exists(pdf, ec) && std::filesystem::file_size(pdf, ec) > 1000;
+        if (!std::filesystem::exists(pdf, ec) || std::filesystem::file_size(pdf, ec) < 1000)
+          return false;
+        const std::string bytes = dir.read("out.pdf");
+        return bytes.find("%%EOF", bytes.size() - 32) != std::string::npos;
       },
       60);
-  app().pump_for(1.0);  // the file is closed once the job ends
   app().shell().print_to_file("");
   ASSERT_TRUE(written);
   ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + dir.at("out.txt") + "'").c_str()), 0);
@@ -300,6 +303,60 @@ TEST(diagram_view, a_drawn_diagram_prints_with_its_document) {
   EXPECT_NE(text.find("Alphanode"), std::string::npos) << text;
   EXPECT_NE(text.find("Omeganode"), std::string::npos) << text;
   EXPECT_EQ(text.find("-->"), std::string::npos) << "the source printed:\n" << text;
+}
+
+// The preview beside the editor draws through the same diagram view: a
+// diagram past the page's own limits is drawn, again in each mode, and again
+// as it was edited.
+TEST(diagram_view, the_preview_beside_the_editor_draws_off_the_page_in_each_mode_and_after_edits) {
+  app().shell().set_diagram_options(options());
+  reset_window();
+  scratch dir;
+  const auto text = [](const std::string& first) {
+    return "# Drafted\n\n" + flowchart(200, first) + "\nAfter it.\n";
+  };
+  open_through_dialog(dir.file("drafted.md", text("Firstlabel")));
+  click("Edit");
+  ASSERT_TRUE(wait_editor());
+  auto* actions = G_ACTION_GROUP(g_application_get_default());
+  GVariant* state = g_action_group_get_action_state(actions, "preview-beside");
+  if (!g_variant_get_boolean(state))
+    g_action_group_activate_action(actions, "preview-beside", nullptr);
+  g_variant_unref(state);
+  // The preview's drawing, drawn anew (not the one marked before), holding `label`.
+  const auto drawn_anew = [](const std::string& label) {
+    return app().wait_for(
+        "(() => { const i = document.querySelector('article.preview figure.ivrel-diagram > img');"
+        " return i !== null && !i.__before && i.complete && i.naturalWidth > 0 &&"
+        " decodeURIComponent(i.src).includes(" +
+            json(label).dump() + "); })()",
+        120);
+  };
+  const auto mark = [] {
+    app().js("document.querySelector('article.preview figure.ivrel-diagram > img').__before = 1;");
+  };
+  ASSERT_TRUE(drawn_anew("Firstlabel"))
+      << app().js("return document.querySelector('article.preview')?.innerHTML.slice(0, 400);");
+  EXPECT_EQ(app().js("return performance.getEntriesByType('resource')"
+                     ".filter((e) => e.name.includes('mermaid')).length;"),
+            0);
+  app().screenshot("diagram-view-preview-dark");
+  mark();
+  click("☀️");
+  ASSERT_TRUE(app().wait_for("document.documentElement.dataset.theme === 'light'"));
+  EXPECT_TRUE(drawn_anew("Firstlabel"));
+  app().screenshot("diagram-view-preview-light");
+  mark();
+  click("🌙");
+  ASSERT_TRUE(app().wait_for("document.documentElement.dataset.theme === 'dark'"));
+  EXPECT_TRUE(drawn_anew("Firstlabel"));
+  mark();
+  set_editor_text(text("Editedlabel"));
+  EXPECT_TRUE(drawn_anew("Editedlabel"));
+  EXPECT_EQ(app().js("return document.querySelectorAll('article.preview figure.ivrel-diagram')"
+                     ".length;"),
+            1);
+  reset_window();
 }
 
 TEST(diagram_view, the_view_and_its_process_are_let_go_after_a_while_without_drawings) {

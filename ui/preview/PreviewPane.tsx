@@ -13,7 +13,7 @@ import {
 } from "../article/documentEvents";
 import type { CodeEditor } from "../editor/codeEditor";
 import type { ImagePolicy } from "../render/images";
-import { drawDiagrams, DIAGRAM_FENCE } from "../render/mermaid";
+import { drawDiagrams, DIAGRAM_FENCE, redrawInEachMode } from "../render/mermaid";
 import { PreviewClient } from "./previewClient";
 import { syncScroll } from "./scrollSync";
 
@@ -52,9 +52,11 @@ export function PreviewPane({ editor, extended, working, images, links }: Previe
     const sync = syncScroll(editor, { scroller, blocks: () => preview.blocks() });
     follow = () => sync.followEditor();
     const stop = editor.onChange(({ changes }) => preview.change(changes));
+    const stopRedrawing = redrawInEachMode(into, darkPage);
     preview.open();
     return () => {
       stop();
+      stopRedrawing();
       sync.dispose();
       preview.dispose();
       client.current = null;

@@ -8,6 +8,7 @@ import type { ChangeSet } from "@codemirror/state";
 import GithubSlugger from "github-slugger";
 import { prepareImages, type ImagePolicy } from "../render/images";
 import { inSlices, SLICE_MS, tasks } from "../render/insertHtml";
+import { figureInPlaceOf } from "../render/mermaid";
 import { headingText } from "../render/prepare";
 import { NAMED_PREFIX, sanitizeChildren } from "../render/sanitize";
 import type { PreviewUpdate } from "./previewDocument";
@@ -53,7 +54,8 @@ function startWorker(): PreviewPort {
 /** The child of `article` that holds `node` (a diagram's figure may have taken its place). */
 function topOf(node: Node, article: HTMLElement): ChildNode | null {
   let n: Node | null = node;
-  while (n && n.parentNode !== article) n = n.parentNode;
+  // A drawn diagram's fence is out of the page, its figure in its place.
+  while (n && n.parentNode !== article) n = n.parentNode ?? figureInPlaceOf(n);
   return n as ChildNode | null;
 }
 

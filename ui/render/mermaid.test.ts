@@ -35,8 +35,15 @@ vi.mock("mermaid", () => ({
   },
 }));
 
-const { DRAW_COMMAND, drawDiagrams, mermaidConfig, svgImageSource, withDrawings } =
-  await import("./mermaid");
+const {
+  DRAW_COMMAND,
+  drawDiagrams,
+  figureInPlaceOf,
+  mermaidConfig,
+  redrawInEachMode,
+  svgImageSource,
+  withDrawings,
+} = await import("./mermaid");
 const { sanitizeForExport } = await import("./sanitize");
 const { DIAGRAM_LINKS, DIAGRAM_TEXT, OFF_PAGE } = await import("./diagramSize");
 
@@ -126,6 +133,7 @@ describe("diagrams", () => {
     const a = article(
       '<pre class="mermaid"><code>graph TD; A--&gt;B\n</code></pre><p>x</p><pre class="mermaid"><code>broken\n</code></pre>',
     );
+    const fences = [...a.querySelectorAll("pre.mermaid")];
     expect(await drawDiagrams(a, true)).toBe(2);
     expect(calls.render).toEqual(["graph TD; A-->B", "broken"]);
     const figures = a.querySelectorAll("figure.ivrel-diagram");
@@ -136,6 +144,12 @@ describe("diagrams", () => {
       "Diagram not drawn: Parse error on line 2",
     );
     expect(a.querySelector("pre.mermaid, svg, style")).toBeNull();
+    // Each fence, out of the page now, leads to the figure in its place.
+    expect(fences.map((f) => [f.isConnected, figureInPlaceOf(f)])).toEqual([
+      [false, figures[0]],
+      [false, figures[1]],
+    ]);
+    expect(figureInPlaceOf(a)).toBeNull();
     // A change of mode draws the same sources again.
     expect(await drawDiagrams(a, false, true)).toBe(2);
     expect(calls.render).toEqual(["graph TD; A-->B", "broken", "graph TD; A-->B", "broken"]);
@@ -258,6 +272,29 @@ describe("diagrams in the window", () => {
     // A change of mode asks again, in the other theme.
     expect(await drawDiagrams(a, false, true)).toBe(2);
     expect(asked.slice(2).map((x) => x.theme)).toEqual(["light", "light"]);
+  });
+
+  it("draws a view's figures again each time the page's mode changes, until stopped", async () => {
+    const root = document.documentElement;
+    root.setAttribute("data-theme", "dark");
+    const a = fences("graph TD; A--&gt;B");
+    await drawDiagrams(a, true);
+    const stop = redrawInEachMode(a, () => root.getAttribute("data-theme") !== "light");
+    root.setAttribute("data-theme", "light");
+    await vi.waitFor(() => expect(asked.map((x) => x.theme)).toEqual(["dark", "light"]));
+    // Another attribute is no change of mode.
+    root.setAttribute("lang", "en");
+    root.setAttribute("data-theme", "dark");
+    await vi.waitFor(() => expect(asked.map((x) => x.theme)).toEqual(["dark", "light", "dark"]));
+    stop();
+    root.setAttribute("data-theme", "light");
+    // An observer's call would be queued by the next task, and done before this drawing.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(await drawDiagrams(a, false, true)).toBe(1);
+    expect(asked.map((x) => x.theme)).toEqual(["dark", "light", "dark", "light"]);
+    expect(shown(a)).toEqual(["data:image/svg+xml"]);
+    root.removeAttribute("lang");
+    root.removeAttribute("data-theme");
   });
 
   it("draws past the page's own limits up to the window's, and shows the host's reasons", async () => {

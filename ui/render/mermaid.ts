@@ -111,6 +111,14 @@ export function withDrawings(html: string): string {
 /** What a drawn figure was drawn from, to draw it again in the other mode. */
 const sources = new WeakMap<Element, string>();
 
+/** The figure that took each fence's place: its drawing leaves the fence out of the page. */
+const inPlaceOf = new WeakMap<Node, HTMLElement>();
+
+/** The figure that took the place of `fence` (a node of a view's blocks), if one did. */
+export function figureInPlaceOf(fence: Node): HTMLElement | null {
+  return inPlaceOf.get(fence) ?? null;
+}
+
 function figureFor(source: string): HTMLElement {
   const figure = document.createElement("figure");
   figure.className = DIAGRAM_CLASS;
@@ -195,6 +203,7 @@ export function drawDiagrams(article: HTMLElement, dark: boolean, redraw = false
       fence.classList.remove("mermaid");
       fence.replaceWith(figure);
       figure.append(fence);
+      inPlaceOf.set(fence, figure);
       jobs.push([figure, source]);
     }
     for (const figure of drawn) {
@@ -207,4 +216,14 @@ export function drawDiagrams(article: HTMLElement, dark: boolean, redraw = false
     }
     return jobs.length;
   });
+}
+
+/**
+ * Draws the figures of `article` again in the page's new mode each time it
+ * changes (a drawing's colours are its mode's); answers what stops that.
+ */
+export function redrawInEachMode(article: HTMLElement, dark: () => boolean): () => void {
+  const modes = new MutationObserver(() => void drawDiagrams(article, dark(), true));
+  modes.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
+  return () => modes.disconnect();
 }
