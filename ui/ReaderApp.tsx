@@ -61,6 +61,7 @@ import {
   type ReaderState,
 } from "./readerState";
 import { hasWebImages } from "./render/images";
+import { diagramsDrawn } from "./render/mermaid";
 import { RenderCache, type MarkdownRenderService } from "./render/renderCache";
 import type { StartDoc } from "./start/startDoc";
 import { useRendered } from "./render/useRendered";
@@ -181,7 +182,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         places,
         memory: memoryStore ?? undefined,
         print: () => window.print(),
-        settled: () => handle.settled(),
+        settled: () => handle.settled().then(diagramsDrawn),
       }),
     [fs, cache, current, dispatch, themes.current, questions, handle, places, memoryStore],
   );

@@ -275,16 +275,40 @@ TEST(diagram_view, the_diagram_page_reaches_no_command_no_page_of_the_app_and_no
   EXPECT_EQ(app().js_in(view, "return typeof globalThis.ivrelDiagram?.draw;"), "function");
 }
 
-// A drawn diagram prints as it shows, its labels kept as text in the PDF.
-TEST(diagram_view, a_drawn_diagram_prints_with_its_document) {
-  app().shell().set_diagram_options(options());
+// A diagram prints drawn, its labels kept as text in the PDF, even when the
+// print is asked for while it is still being drawn: the print waits for the
+// drawing. Here the diagram page holds its drawings until it is released.
+TEST(diagram_view, a_diagram_prints_drawn_with_its_document_even_while_being_drawn) {
+  app().shell().set_diagram_options(options(120'000, R"(
+    // Once the page's script has run, the page seems still loading, and
+    // its load event is held back, until released.
+    let released = false;
+    addEventListener("load", (event) => released || event.stopImmediatePropagation());
+    addEventListener("DOMContentLoaded", () =>
+      Object.defineProperty(document, "readyState", {
+        get: () => (released ? "complete" : "loading"),
+      }));
+    globalThis.release = () => {
+      released = true;
+      dispatchEvent(new Event("load"));
+    };)"));
+  reset_window();
   scratch dir;
   const std::string md =
       "# Printed\n\n```mermaid\ngraph LR\n  A[Alphanode] --> B[Omeganode]\n```\n";
-  ASSERT_EQ(open_and_draw(dir, "print.md", md, 1)["figures"], json::array({"img"}));
+  open_through_dialog(dir.file("print.md", md));
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1') !== null"));
+  ASSERT_TRUE(app().pump_until(
+      [] {
+        WebKitWebView* view = app().shell().diagram_view();
+        return view && app().js_in(view, "return typeof globalThis.release;") == "function";
+      },
+      60));
+  ASSERT_EQ(app().js(k_figures), json::array({"pending"}));
   const std::string pdf = dir.at("out.pdf");
   app().shell().print_to_file(pdf);
   g_action_group_activate_action(G_ACTION_GROUP(g_application_get_default()), "print", nullptr);
+  app().js_in(app().shell().diagram_view(), "release();");
   // Whole once its trailer's end is written.
   const bool written = app().pump_until(
       [&] {

@@ -3,3 +3,4 @@
 export { buildExportHtml } from "./buildExportHtml";
 export { composeExport, exportBody } from "./composeExport";
 export { selfContained } from "./selfContained";
+export { diagramsDrawn } from "../render/mermaid";

@@ -76,7 +76,7 @@ export interface FlowDeps {
   readonly memory?: RecentStore | undefined;
   /** Prints the page (the print look shows the document alone). */
   readonly print?: () => void;
-  /** Resolves once the document on show is all in. */
+  /** Resolves once the document on show is all in, its diagrams drawn. */
   readonly settled?: () => Promise<void>;
   /** The document pane; without it nothing moves within a document and places are 0. */
   readonly pane?: PanePlaces;
@@ -344,7 +344,9 @@ export function createReaderFlows({
       dispatch({ type: "exportFailed", reason });
       return;
     }
-    const { buildExportHtml, composeExport, exportBody, selfContained } = exporting;
+    const { buildExportHtml, composeExport, diagramsDrawn, exportBody, selfContained } = exporting;
+    // A diagram still being drawn goes in drawn, not as its source.
+    await diagramsDrawn();
     const images = fs.imagesOf?.(target) ?? null;
     const body = await selfContained(exportBody(document), {
       base: fs.docBase?.(target) ?? null,
@@ -446,7 +448,7 @@ export function createReaderFlows({
 
   const printDoc = async (): Promise<void> => {
     if (!current().doc || !print) return;
-    // A large document still going in would print in part.
+    // A large document still going in would print in part, a diagram as its source.
     await settled?.();
     print();
   };

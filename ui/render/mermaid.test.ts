@@ -37,6 +37,7 @@ vi.mock("mermaid", () => ({
 
 const {
   DRAW_COMMAND,
+  diagramsDrawn,
   drawDiagrams,
   figureInPlaceOf,
   mermaidConfig,
@@ -272,6 +273,29 @@ describe("diagrams in the window", () => {
     // A change of mode asks again, in the other theme.
     expect(await drawDiagrams(a, false, true)).toBe(2);
     expect(asked.slice(2).map((x) => x.theme)).toEqual(["light", "light"]);
+  });
+
+  it("tells a print or an export when the drawings asked for have ended, failed ones too", async () => {
+    const held: ((svg: string) => void)[] = [];
+    answer = (args) =>
+      String(args.source).startsWith("pie")
+        ? Promise.reject(new Error("Parse error"))
+        : new Promise((resolve) => held.push(resolve));
+    const a = fences("graph TD; A--&gt;B", "pie");
+    const b = fences("graph TD; C--&gt;D");
+    void drawDiagrams(a, true);
+    void drawDiagrams(b, true);
+    let ended = false;
+    const waiting = diagramsDrawn().then(() => (ended = true));
+    await vi.waitFor(() => expect(held).toHaveLength(1));
+    held[0]!("<svg viewBox='0 0 4 4'/>");
+    await vi.waitFor(() => expect(held).toHaveLength(2));
+    expect(ended).toBe(false);
+    expect(shown(b)).toEqual([undefined]);
+    held[1]!("<svg viewBox='0 0 4 4'/>");
+    await waiting;
+    expect(shown(a)).toEqual(["data:image/svg+xml", "Diagram not drawn: Parse error"]);
+    expect(shown(b)).toEqual(["data:image/svg+xml"]);
   });
 
   it("draws a view's figures again each time the page's mode changes, until stopped", async () => {

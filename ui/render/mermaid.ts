@@ -170,6 +170,14 @@ async function drawInto(
  */
 let queue: Promise<unknown> = Promise.resolve();
 
+/**
+ * Resolves once every drawing asked for so far has ended: what a print or an
+ * export waits for, so that it holds the drawings rather than their sources.
+ */
+export function diagramsDrawn(): Promise<void> {
+  return queue.then(() => {});
+}
+
 /** Runs `job` once every drawing asked for before it has ended. */
 function afterEarlierDrawings<T>(job: () => Promise<T>): Promise<T> {
   const run = queue.then(job);
