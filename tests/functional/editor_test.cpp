@@ -468,5 +468,74 @@ TEST(editor_preview,
   reset_window();
 }
 
+// For the find bar's controls, then the replacement's (when there): whether
+// they share one line, and whether they stay inside the bar; then whether the
+// bar stays inside the pane.
+json find_bar_rows() {
+  return app().js(R"(
+    const bar = document.querySelector(".find-bar");
+    const box = bar.getBoundingClientRect();
+    const controls = [...bar.querySelectorAll("input, button, .find-count")];
+    const replace = bar.querySelector(".find-replace");
+    const groups = [controls.filter((c) => !replace?.contains(c)),
+                    controls.filter((c) => replace?.contains(c))].filter((g) => g.length > 0);
+    const rows = groups.map((group) => {
+      const parts = group.map((c) => c.getBoundingClientRect());
+      const oneLine = Math.max(...parts.map((p) => p.top)) < Math.min(...parts.map((p) => p.bottom));
+      const inside = parts.every((p) => p.left >= box.left - 0.5 && p.right <= box.right + 0.5);
+      return [oneLine, inside];
+    });
+    const pane = bar.parentElement.getBoundingClientRect();
+    return { rows, inPane: box.left >= pane.left && box.right <= pane.right };)");
+}
+
+TEST(editor_find, the_find_bar_keeps_its_controls_in_one_row_at_every_window_width) {
+  reset_window();
+  scratch dir;
+  const std::string path = dir.file("rows.md", "# Rows\n\nalpha beta alpha\n");
+  const int width = app().js("return window.innerWidth;").get<int>();
+  const json one_row = {{"rows", json::array({json::array({true, true})})}, {"inPane", true}};
+  const json two_rows = {
+      {"rows", json::array({json::array({true, true}), json::array({true, true})})},
+      {"inPane", true}};
+  open_through_dialog(path);
+  // The narrowest window, the theme panel beside the pane, then a wide one;
+  // in the rendered view (no replacement) and in the editor.
+  for (const int w : {760, 1400}) {
+    SCOPED_TRACE(w);
+    resize_to(w);
+    if (w == 760) {
+      click("Theme");
+      ASSERT_TRUE(app().wait_for("document.querySelector('.theme-panel') !== null"));
+    }
+    ASSERT_TRUE(app().press_keys({"ctrl+f"}));
+    ASSERT_TRUE(app().wait_for("document.querySelector('.find-bar') !== null"));
+    ASSERT_TRUE(app().type_text("alpha"));
+    ASSERT_TRUE(app().wait_for("document.querySelector('.find-count')?.textContent === '1 of 2'"));
+    EXPECT_EQ(find_bar_rows(), one_row);
+    ASSERT_TRUE(app().press_keys({"Escape"}));
+    click("Edit");
+    ASSERT_TRUE(wait_editor());
+    ASSERT_TRUE(app().press_keys({"ctrl+h"}));
+    ASSERT_TRUE(app().wait_for("document.querySelector('.find-replace') !== null"));
+    EXPECT_EQ(find_bar_rows(), two_rows);
+    if (w == 760) {
+      app().screenshot("editor-find-narrow-dark");
+      click_titled("Switch to light mode");
+      ASSERT_TRUE(app().wait_for("document.documentElement.dataset.theme === 'light'"));
+      EXPECT_EQ(find_bar_rows(), two_rows);
+      app().screenshot("editor-find-narrow-light");
+      click_titled("Switch to dark mode");
+      click("Theme");
+      ASSERT_TRUE(app().wait_for("document.querySelector('.theme-panel') === null"));
+    }
+    ASSERT_TRUE(app().press_keys({"Escape"}));
+    click("Cancel");
+    ASSERT_TRUE(app().wait_for("document.querySelector('.editor') === null"));
+  }
+  resize_to(width);
+  reset_window();
+}
+
 }  // namespace
 }  // namespace ivrel::testing

@@ -63,70 +63,72 @@ export function FindBar({ session, state, canReplace = false }: FindBarProps) {
   const Replace = canReplace ? loadedEditor()?.ReplaceRow : undefined;
   return (
     <div class="find-bar" role="search" aria-label="Find in the document" ref={bar}>
-      <input
-        ref={field}
-        class="find-field"
-        type="text"
-        aria-label="Find"
-        placeholder="Find"
-        spellcheck={false}
-        value={state.query}
-        data-none={state.done && state.total === 0 && count !== "" ? "true" : undefined}
-        onInput={(e) => session.setQuery(e.currentTarget.value)}
-        onKeyDown={onKeyDown}
-      />
-      <span class="find-count" aria-live="polite" aria-busy={state.done ? undefined : "true"}>
-        {count}
-      </span>
-      <button
-        type="button"
-        {...named("Previous match (Shift+Enter)")}
-        disabled={state.total === 0}
-        onClick={() => session.previous()}
-      >
-        ↑
-      </button>
-      <button
-        type="button"
-        {...named("Next match (Enter)")}
-        disabled={state.total === 0}
-        onClick={() => session.next()}
-      >
-        ↓
-      </button>
-      <button
-        type="button"
-        class="find-toggle"
-        {...named("Match case")}
-        aria-pressed={matchCase}
-        data-on={matchCase ? "true" : undefined}
-        onClick={() => session.setOptions({ matchCase: !matchCase, wholeWord, regex })}
-      >
-        Aa
-      </button>
-      <button
-        type="button"
-        class="find-toggle"
-        {...named("Whole words")}
-        aria-pressed={wholeWord}
-        data-on={wholeWord ? "true" : undefined}
-        onClick={() => session.setOptions({ matchCase, wholeWord: !wholeWord, regex })}
-      >
-        W
-      </button>
-      <button
-        type="button"
-        class="find-toggle"
-        {...named("Regular expression")}
-        aria-pressed={regex}
-        data-on={regex ? "true" : undefined}
-        onClick={() => session.setOptions({ matchCase, wholeWord, regex: !regex })}
-      >
-        .*
-      </button>
-      <button type="button" {...named("Close the find bar (Esc)")} onClick={close}>
-        ✕
-      </button>
+      <div class="find-row">
+        <input
+          ref={field}
+          class="find-field"
+          type="text"
+          aria-label="Find"
+          placeholder="Find"
+          spellcheck={false}
+          value={state.query}
+          data-none={state.done && state.total === 0 && count !== "" ? "true" : undefined}
+          onInput={(e) => session.setQuery(e.currentTarget.value)}
+          onKeyDown={onKeyDown}
+        />
+        <span class="find-count" aria-live="polite" aria-busy={state.done ? undefined : "true"}>
+          {count}
+        </span>
+        <button
+          type="button"
+          {...named("Previous match (Shift+Enter)")}
+          disabled={state.total === 0}
+          onClick={() => session.previous()}
+        >
+          ↑
+        </button>
+        <button
+          type="button"
+          {...named("Next match (Enter)")}
+          disabled={state.total === 0}
+          onClick={() => session.next()}
+        >
+          ↓
+        </button>
+        <button
+          type="button"
+          class="find-toggle"
+          {...named("Match case")}
+          aria-pressed={matchCase}
+          data-on={matchCase ? "true" : undefined}
+          onClick={() => session.setOptions({ matchCase: !matchCase, wholeWord, regex })}
+        >
+          Aa
+        </button>
+        <button
+          type="button"
+          class="find-toggle"
+          {...named("Whole words")}
+          aria-pressed={wholeWord}
+          data-on={wholeWord ? "true" : undefined}
+          onClick={() => session.setOptions({ matchCase, wholeWord: !wholeWord, regex })}
+        >
+          W
+        </button>
+        <button
+          type="button"
+          class="find-toggle"
+          {...named("Regular expression")}
+          aria-pressed={regex}
+          data-on={regex ? "true" : undefined}
+          onClick={() => session.setOptions({ matchCase, wholeWord, regex: !regex })}
+        >
+          .*
+        </button>
+        <button type="button" {...named("Close the find bar (Esc)")} onClick={close}>
+          ✕
+        </button>
+      </div>
       {Replace && <Replace session={session} state={state} field={replacement} onClose={close} />}
     </div>
   );
