@@ -5,20 +5,16 @@
 // when editing starts (see loadEditor.ts); the page knows it as an
 // EditorSurface.
 import { history, defaultKeymap, historyKeymap, isolateHistory } from "@codemirror/commands";
-import { commonmarkLanguage, markdown } from "@codemirror/lang-markdown";
 import { indentUnit, syntaxHighlighting } from "@codemirror/language";
-import { languages } from "@codemirror/language-data";
 import {
   type ChangeSet,
   Compartment,
   EditorSelection,
   EditorState,
-  type Extension,
   type Text,
 } from "@codemirror/state";
 import { drawSelection, EditorView, keymap, lineNumbers } from "@codemirror/view";
 import { classHighlighter } from "@lezer/highlight";
-import { GFM } from "@lezer/markdown";
 import type { Matches } from "../find/search";
 import type { EditorLines } from "../preview/scrollSync";
 import type { EditBuffer, EditorText } from "./editBuffer";
@@ -28,7 +24,7 @@ import { editingKeys } from "./editingKeys";
 import { markdownClasses } from "./highlightClasses";
 import { mirrorRefusedStyles } from "./policyStyles";
 import { findMarks, setMatches } from "./findMarks";
-import { frontMatter } from "./frontMatter";
+import { markdownSupport } from "./markdownSupport";
 import type { EditorSurface, PositionRange } from "./surface";
 import "./editor.css";
 
@@ -85,18 +81,6 @@ function optionExtensions(options: EditorOptions) {
   };
 }
 
-/**
- * The Markdown language with GitHub's extensions (what the renderer knows,
- * nothing more), front matter and the fences' languages.
- */
-function markdownSupport(): Extension {
-  return markdown({
-    base: commonmarkLanguage,
-    codeLanguages: languages,
-    extensions: [GFM, frontMatter],
-  });
-}
-
 export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): CodeEditor {
   mirrorRefusedStyles();
   let shown = DocText.from(setup.buffer);
@@ -139,9 +123,7 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
           shown = shown.next(update.state.doc);
           last = shown;
           handedOut.add(shown);
-          const t0 = performance.now();
           setup.onChange(shown);
-          (window as unknown as { __oc: number }).__oc = performance.now() - t0;
         }),
       ],
     }),
