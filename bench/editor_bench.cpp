@@ -108,16 +108,33 @@ double edit_to_shown(bool reach = false) {
   return t;
 }
 
-// The caret at the start of a line of prose near the middle of the text, in sight.
-void caret_mid_document() {
-  app().js(std::string(ivrel::testing::k_editor_view) + R"(
+// The caret at the start of a line of prose near the middle of the text, in
+// sight; answers how long after the jump the Markdown in sight was
+// highlighted (its parse having come that far), null past 60 s.
+json caret_mid_document() {
+  json highlighted = app().js(std::string(ivrel::testing::k_editor_view) + R"(
     const view = editorView();
     const doc = view.state.doc;
     let n = doc.lineAt(Math.floor(doc.length / 2)).number;
     while (n < doc.lines && !/^[A-Za-z]/.test(doc.line(n).text)) n++;
+    const t0 = performance.now();
     view.dispatch({ selection: { anchor: doc.line(n).from }, scrollIntoView: true });
-    view.focus();)");
+    view.focus();
+    const inSight = () => {
+      const box = view.scrollDOM.getBoundingClientRect();
+      return [...view.contentDOM.querySelectorAll(".cm-line")].some((line) => {
+        const r = line.getBoundingClientRect();
+        return r.bottom > box.top && r.top < box.bottom && line.querySelector('[class^="md-"]');
+      });
+    };
+    while (!inSight()) {
+      if (performance.now() - t0 > 60000) return null;
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    return performance.now() - t0;)",
+                              json::object(), 90);
   app().pump_for(1.0);
+  return highlighted;
 }
 
 // Starts recording, in the page, each keystroke's time to the next frame
@@ -241,7 +258,9 @@ void keystrokes(const std::string& path, const std::string& label, const char* m
     row("editor " + label + ": Edit to the editor showing the text, again (median of 3)",
         ms(median(again)), "ivrel <= 150");
   }
-  caret_mid_document();
+  const json highlighted = caret_mid_document();
+  row("editor " + label + ": a jump to the middle to the Markdown in sight highlighted",
+      highlighted.is_number() ? ms(highlighted.get<double>()) : "not within 60 s", "");
   json rec = type_and_record();
   std::vector<double> frames = rec["frames"].get<std::vector<double>>();
   if (frames.size() < 30) throw std::runtime_error("fewer than 30 keystrokes were seen");

@@ -25,6 +25,7 @@ import { markdownClasses } from "./highlightClasses";
 import { mirrorRefusedStyles } from "./policyStyles";
 import { findMarks, setMatches } from "./findMarks";
 import { markdownSupport } from "./markdownSupport";
+import { parseAhead } from "./parseAhead";
 import type { EditorSurface, PositionRange } from "./surface";
 import "./editor.css";
 
@@ -108,6 +109,7 @@ export function createCodeEditor(parent: HTMLElement, setup: CodeEditorSetup): C
         EditorState.tabSize.of(4),
         EditorView.lineWrapping,
         markdownSupport(),
+        parseAhead,
         syntaxHighlighting(markdownClasses),
         syntaxHighlighting(classHighlighter),
         findMarks(),
