@@ -56,6 +56,11 @@ std::string complete_csp(std::string_view policy, std::span<const injected_scrip
   std::string nonce_source = "'nonce-" + std::string(nonce) + "'";
   extend("script-src", script_extra + nonce_source);
   extend("style-src", nonce_source);
+  // What the page never uses is closed: plugins (which default-src would
+  // allow from the app's own origin), a <base> that would move every relative
+  // address, and form submissions, which default-src does not govern at all.
+  for (std::string_view name : {"object-src", "base-uri", "form-action"})
+    if (!find(name)) directives.emplace_back(std::string(name), "'none'");
 
   std::string out;
   for (const auto& [name, sources] : directives) {

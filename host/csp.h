@@ -10,7 +10,8 @@
 namespace ivrel {
 
 // Adds the injected scripts' hashes and `nonce` to script-src, and `nonce` to
-// style-src; a directive that is missing starts from default-src.
+// style-src; a directive that is missing starts from default-src. Closes
+// object-src, base-uri and form-action ('none') unless the policy sets them.
 std::string complete_csp(std::string_view policy, std::span<const injected_script> scripts,
                          std::string_view nonce);
 

@@ -209,6 +209,29 @@ TEST(content_security_policy, stops_inline_scripts_in_the_served_page) {
   EXPECT_FALSE(r["violations"].empty());
 }
 
+TEST(content_security_policy, closes_plugins_a_moved_base_and_form_submissions) {
+  app().js(R"(
+    window.__closed = [];
+    document.addEventListener("securitypolicyviolation", (e) => window.__closed.push(e.effectiveDirective));
+    const box = document.createElement("div");
+    box.id = "csp-box";
+    box.innerHTML = '<object data="/index.html"></object>' +
+      '<form action="https://example.com/take" method="post"><input name="q" value="1"></form>';
+    document.body.appendChild(box);
+    const base = document.createElement("base");
+    base.href = "https://example.com/";
+    document.head.appendChild(base);
+    window.__base = document.baseURI;
+    base.remove();
+    box.querySelector("form").submit();)");
+  ASSERT_TRUE(app().wait_for(
+      "['object-src', 'base-uri', 'form-action'].every((d) => window.__closed.includes(d))"))
+      << app().js("return window.__closed;").dump();
+  EXPECT_EQ(app().js("return window.__base;"), "ivrel://localhost/index.html");
+  EXPECT_EQ(app().js("return location.href;"), "ivrel://localhost/index.html");
+  app().js("document.getElementById('csp-box').remove();");
+}
+
 TEST(navigation, external_links_open_outside_and_the_page_never_leaves) {
   app().js("window.__marker = 'still here';");
   app().js(R"(

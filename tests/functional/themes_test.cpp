@@ -129,6 +129,50 @@ TEST_F(themes, a_theme_missing_fields_falls_back_to_the_unthemed_look) {
   ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') === null"));
 }
 
+TEST_F(themes, an_imported_theme_brings_no_image_or_rule_into_the_view_or_the_export) {
+  if (!app().js("return document.querySelector('.theme-panel') !== null;").get<bool>())
+    click("Theme");
+  click_in(".tp-swatches", "Parchment");
+  click("Share / import…");
+  // An SVG whose entities would expand without end, a web beacon, and a font
+  // list that goes on to style the page.
+  app().js(R"js(
+    const area = document.querySelector(".tp-share textarea");
+    area.value = JSON.stringify({ name: "Trap", tokens: {
+      bg: "url(\"data:image/svg+xml,<!DOCTYPE svg [<!ENTITY a 'aaaaaaaa'><!ENTITY b '&a;&a;&a;'>]><svg xmlns='http://www.w3.org/2000/svg'><text>&b;</text></svg>\")",
+      text: "#223344",
+      accent: "url(https://example.com/beacon.png)",
+      fontBody: "serif; background-image: url(https://example.com/x.png)",
+      measure: 60 } });
+    area.dispatchEvent(new Event("input", { bubbles: true }));)js");
+  click("Import pasted JSON");
+  ASSERT_TRUE(wait_status(
+      "Theme \"Trap\" imported without bg (not a colour), accent (not a colour), fontBody (not a "
+      "font list); the defaults stand in."));
+  ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') !== null"));
+  EXPECT_EQ(computed("article.doc", {"color"})["color"], "rgb(34, 51, 68)");
+  auto look = app().js(R"(
+    const stage = document.querySelector(".doc-stage");
+    const images = [...document.querySelectorAll("*")].map((e) => getComputedStyle(e).backgroundImage)
+      .filter((b) => b !== "none" && b.includes("url("));
+    return { inline: stage.getAttribute("style") ?? "", images, status: document.querySelector("footer.status").dataset.tone };)");
+  EXPECT_EQ(look["inline"].get<std::string>().find("url("), std::string::npos) << look.dump();
+  EXPECT_EQ(look["images"], json::array()) << look.dump();
+  EXPECT_EQ(look["status"], "warn");
+
+  std::string out = dir_->path() + "/trap.html";
+  app().dialogs().answer(out);
+  click("Generate HTML");
+  ASSERT_TRUE(wait_status("HTML written — " + out));
+  std::string written = dir_->read("trap.html");
+  // (The extras' own icons are data: addresses too; none of the theme's values is there.)
+  for (const char* held : {"ENTITY", "beacon.png", "example.com/x.png"})
+    EXPECT_EQ(written.find(held), std::string::npos) << held;
+  EXPECT_NE(written.find("color: #223344;"), std::string::npos);
+  click_in(".tp-swatches", "✕");  // remove Trap again
+  ASSERT_TRUE(app().wait_for("document.querySelector('.doc-stage.themed') === null"));
+}
+
 TEST_F(themes, panel_and_every_preset_look_finished_in_dark_and_light) {
   if (!app().js("return document.querySelector('.theme-panel') !== null;").get<bool>())
     click("Theme");

@@ -467,6 +467,50 @@ describe("share and import", () => {
     expect(say).toHaveBeenCalledWith('Theme " Bare " imported.', "ok");
   });
 
+  it("imports a theme without its values of the wrong kind, and says which and why", () => {
+    const { container, current, say } = setup();
+    fireEvent.click(swatch("Terminal"));
+    fireEvent.click(button("Share / import…"));
+    const bomb = "url(\"data:image/svg+xml,<!DOCTYPE svg [<!ENTITY a 'a'>]><svg>&a;</svg>\")";
+    const text = JSON.stringify({
+      name: "Trap",
+      tokens: {
+        bg: bomb,
+        text: "#eeeeee",
+        accent: "url(https://example.com/beacon.png)",
+        fontBody: "serif; background: url(x)",
+        measure: 80,
+      },
+    });
+    fireEvent.input(shareArea(container)!, { target: { value: text } });
+    fireEvent.click(button("Import pasted JSON"));
+
+    const kept = { text: "#eeeeee", measure: 80 };
+    expect(current.customs).toEqual([{ id: "custom-trap", name: "Trap", tokens: kept }]);
+    expect(storedThemes()).toEqual([{ id: "custom-trap", name: "Trap", tokens: kept }]);
+    expect(current.working).toEqual(kept);
+    expect(say.mock.calls).toEqual([
+      [
+        'Theme "Trap" imported without bg (not a colour), accent (not a colour), ' +
+          "fontBody (not a font list); the defaults stand in.",
+        "warn",
+      ],
+    ]);
+    expect(container.innerHTML).not.toContain("url(");
+  });
+
+  it("draws no swatch with a stored value of the wrong kind", () => {
+    const trap = {
+      id: "custom-trap",
+      name: "Trap",
+      tokens: { bg: "url(https://example.com/beacon.png)", text: "#eeeeee" },
+    };
+    setup({ customs: [trap] });
+    const drawn = swatch("Trap");
+    expect(drawn.style.background).toBe("");
+    expect(drawn.style.color).toBe("rgb(238, 238, 238)");
+  });
+
   it.each([
     ["text that is not JSON", "{ nope"],
     ["JSON null", "null"],

@@ -16,6 +16,7 @@ import {
 } from "./presets";
 import { named } from "../tooltip/named";
 import { themeShareText } from "./themeCss";
+import { checkTokens, droppedText, usableToken, type DroppedToken } from "./themeValues";
 import { DEFAULT_THEME_ID, customThemeId, workingFor } from "./themeStore";
 
 /**
@@ -39,7 +40,13 @@ const HINT =
   "Default is the standard output — pick a preset to start tweaking, then “Save as…” to keep your own.";
 const IMPORT_FAILED = "That does not parse as an Ivrel theme JSON.";
 
-function parseSharedTheme(text: string): { name: string; tokens: ThemeTokens } | null {
+/**
+ * The theme in shared text: a `name` that is text and `tokens` with a `bg`, its values of the
+ * wrong kind for their fields left out (themeValues.ts) and named in `dropped`.
+ */
+function parseSharedTheme(
+  text: string,
+): { name: string; tokens: ThemeTokens; dropped: DroppedToken[] } | null {
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -51,7 +58,13 @@ function parseSharedTheme(text: string): { name: string; tokens: ThemeTokens } |
   if (typeof name !== "string" || name === "") return null;
   if (typeof tokens !== "object" || tokens === null) return null;
   if (!(tokens as { bg?: unknown }).bg) return null;
-  return { name, tokens: tokens as ThemeTokens };
+  return { name, ...checkTokens(tokens) };
+}
+
+/** What an import says: that it worked, and which values it left out and why. */
+function importedText(name: string, dropped: readonly DroppedToken[]): string {
+  if (dropped.length === 0) return `Theme "${name}" imported.`;
+  return `Theme "${name}" imported without ${droppedText(dropped)}; the defaults stand in.`;
 }
 
 /** Writes to the clipboard where the web view offers one; a failed write is not reported. */
@@ -62,6 +75,12 @@ function copyToClipboard(text: string): void {
   } catch {
     // No clipboard in this context: the copy is skipped.
   }
+}
+
+/** A colour of the theme for its swatch; none where it holds no usable one. */
+function swatchColour(tokens: ThemeTokens, field: "bg" | "text" | "accent"): string {
+  const value = tokens[field];
+  return usableToken(field, value) ? String(value) : "";
 }
 
 function displayValue<F extends ThemeTokenField>(tokens: ThemeTokens, field: F) {
@@ -117,12 +136,12 @@ export function ThemePanel(props: ThemePanelProps) {
       say(IMPORT_FAILED, "warn");
       return;
     }
-    const { name, tokens } = shared;
+    const { name, tokens, dropped } = shared;
     const id = customThemeId(name);
     setCustoms([...customs.filter((t) => t.id !== id), { id, name, tokens }]);
     setSelectedId(id);
     setWorking(copyTokens(tokens));
-    say(`Theme "${name}" imported.`, "ok");
+    say(importedText(name, dropped), dropped.length === 0 ? "ok" : "warn");
     setShareOpen(false);
   };
 
@@ -212,9 +231,9 @@ export function ThemePanel(props: ThemePanelProps) {
               // Set through the CSSOM: the page's content-security policy refuses style
               // attributes in parsed markup, not style properties set from script.
               style={{
-                background: theme.tokens.bg ?? "",
-                color: theme.tokens.text ?? "",
-                borderColor: theme.tokens.accent ?? "",
+                background: swatchColour(theme.tokens, "bg"),
+                color: swatchColour(theme.tokens, "text"),
+                borderColor: swatchColour(theme.tokens, "accent"),
               }}
               onClick={() => selectTheme(theme.id)}
             >

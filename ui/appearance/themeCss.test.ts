@@ -5,6 +5,15 @@ import { BASE_TOKENS, BUILTIN_THEMES, type ThemeTokens } from "./presets";
 import { themeCss, themeShareText, themeVars } from "./themeCss";
 
 const parchment = BUILTIN_THEMES[0]!;
+/** Values that would load an image, or style more than their own property. */
+const HOSTILE = {
+  bg: "url(\"data:image/svg+xml,<!DOCTYPE svg [<!ENTITY a 'a'>]><svg>&a;</svg>\")",
+  accent: "var(--chrome-accent)",
+  codeBg: "url(https://example.com/track.png)",
+  fontHeading: "serif; background: url(https://example.com/x.png)",
+  baseSize: "16px; background: url(x)",
+  measure: 1e6,
+} as const;
 const night = BUILTIN_THEMES[1]!;
 
 describe("themeVars", () => {
@@ -40,6 +49,12 @@ describe("themeVars", () => {
     const withNull = JSON.parse('{"bg":"#123456","text":null}') as ThemeTokens;
     expect(themeVars(withNull)).toEqual({ "--doc-bg": "#123456" });
   });
+
+  it("sets no property for a value not of its field's kind", () => {
+    expect(themeVars({ ...HOSTILE, text: "#123456" } as ThemeTokens)).toEqual({
+      "--doc-text": "#123456",
+    });
+  });
 });
 
 describe("themeCss", () => {
@@ -70,16 +85,27 @@ describe("themeCss", () => {
     expect(css).toContain("color: #c9d1d9; background: #f6efdf;");
   });
 
-  it("leaves out a token value holding '<' and writes its fallback instead", () => {
-    const hostile: ThemeTokens = {
+  it("writes the fallback for each value not of its field's kind", () => {
+    const hostile = {
       ...parchment.tokens,
       text: "red</style><script>alert(1)</script>",
       fontBody: "x<y",
-    };
+      bg: HOSTILE.bg,
+      fontHeading: HOSTILE.fontHeading,
+      baseSize: HOSTILE.baseSize,
+    } as ThemeTokens;
     const css = themeCss(hostile);
     expect(css).not.toContain("<");
+    expect(css).not.toContain("url(");
     expect(css).toBe(
-      themeCss({ ...parchment.tokens, text: night.tokens.text, fontBody: BASE_TOKENS.fontBody }),
+      themeCss({
+        ...parchment.tokens,
+        text: night.tokens.text,
+        fontBody: BASE_TOKENS.fontBody,
+        bg: night.tokens.bg,
+        fontHeading: BASE_TOKENS.fontHeading,
+        baseSize: BASE_TOKENS.baseSize,
+      }),
     );
   });
 

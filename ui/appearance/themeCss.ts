@@ -2,6 +2,7 @@
 // stylesheet and the shared JSON text.
 import { laidOutFamilies } from "./fontFamilies";
 import { FALLBACK_TOKENS, type ThemeTokenField, type ThemeTokens } from "./presets";
+import { usableToken } from "./themeValues";
 
 /** The rendered view's custom property for each token field, in property order. */
 const VAR_FIELDS: readonly (readonly [string, ThemeTokenField, string])[] = [
@@ -24,29 +25,27 @@ const FONT_FIELDS: ReadonlySet<ThemeTokenField> = new Set(["fontBody", "fontHead
 
 /**
  * The custom properties that style the themed rendered view, for use as an inline style
- * (set through the CSSOM). A field the tokens lack sets no property, so the unthemed rule
- * applies to it. Font lists are as this machine lays them out (fontFamilies.ts).
+ * (set through the CSSOM). A field the tokens lack, or hold a value of the wrong kind for
+ * (themeValues.ts), sets no property, so the unthemed rule applies to it. Font lists are as
+ * this machine lays them out (fontFamilies.ts).
  */
 export function themeVars(tokens: ThemeTokens): Record<string, string> {
   const vars: Record<string, string> = {};
   for (const [prop, field, unit] of VAR_FIELDS) {
     const value: unknown = tokens[field];
-    if (value === undefined || value === null) continue;
+    if (!usableToken(field, value)) continue;
     vars[prop] = FONT_FIELDS.has(field) ? laidOutFamilies(String(value)) : String(value) + unit;
   }
   return vars;
 }
 
 /**
- * A token as it may be written into the export's style element. A missing or unusable value,
- * or one holding "<" (which could close the style element), is replaced by the fallback.
+ * A token as it may be written into the export's style element: a missing value, or one of
+ * the wrong kind for its field (themeValues.ts), is replaced by the fallback.
  */
 function cssToken(tokens: ThemeTokens, field: ThemeTokenField): string {
   const value: unknown = tokens[field];
-  if ((typeof value === "string" && !value.includes("<")) || typeof value === "number") {
-    return String(value);
-  }
-  return String(FALLBACK_TOKENS[field]);
+  return String(usableToken(field, value) ? value : FALLBACK_TOKENS[field]);
 }
 
 /** The stylesheet of a themed export: begins and ends with a line break, no dark-mode block. */

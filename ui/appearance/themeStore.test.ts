@@ -65,6 +65,32 @@ describe("stored custom themes", () => {
     ]);
   });
 
+  it("keeps of each stored theme only the values of its fields' kinds", () => {
+    const stored = [
+      {
+        id: "custom-evil",
+        name: "Evil",
+        tokens: {
+          bg: "url(\"data:image/svg+xml,<!DOCTYPE svg [<!ENTITY a 'a'>]><svg>&a;</svg>\")",
+          text: "#eeeeee",
+          fontBody: "serif; background: url(https://example.com/x.png)",
+          radius: "4px",
+          measure: 80,
+          unknown: "#fff",
+        },
+      },
+      { id: "custom-odd", name: 7, tokens: { bg: "#000000" } },
+      { id: "custom-tokens-text", name: "T", tokens: "#000000" },
+    ];
+    localStorage.setItem("ivrel:themes", JSON.stringify(stored));
+    expect(loadCustomThemes()).toEqual([
+      { id: "custom-evil", name: "Evil", tokens: { text: "#eeeeee", measure: 80 } },
+      { id: "custom-odd", name: "", tokens: { bg: "#000000" } },
+    ]);
+    localStorage.setItem("ivrel:doc-theme", "custom-evil");
+    expect(initialThemeState().working).toEqual({ text: "#eeeeee", measure: 80 });
+  });
+
   it("stores the whole list as compact JSON and reads it back", () => {
     const list = [
       good("custom-a"),

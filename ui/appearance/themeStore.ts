@@ -2,6 +2,7 @@
 // custom ids, and the working values and name that follow from a selection.
 import { pageStorage, readKey, writeKey, type KeyStorage } from "../storage";
 import { BUILTIN_THEMES, copyTokens, type Theme, type ThemeTokens } from "./presets";
+import { checkTokens } from "./themeValues";
 
 /** The selection value meaning "no theme": the standard output. No theme record carries it. */
 export const DEFAULT_THEME_ID = "default";
@@ -13,8 +14,9 @@ export const SELECTED_THEME_KEY = "ivrel:doc-theme";
 
 /**
  * The stored custom themes. Unusable storage gives the empty list; from a stored array only
- * elements with a truthy `id` and `tokens` are kept, in order and otherwise as stored. Never
- * throws.
+ * objects with a truthy `id` and an object for `tokens` are kept, in order and otherwise as
+ * stored, except that their tokens keep only the values of the right kind for their fields
+ * (themeValues.ts) and a name that is not text is none. Never throws.
  */
 export function loadCustomThemes(storage: KeyStorage | null = pageStorage()): Theme[] {
   const raw = readKey(storage, THEMES_KEY);
@@ -26,11 +28,15 @@ export function loadCustomThemes(storage: KeyStorage | null = pageStorage()): Th
     return [];
   }
   if (!Array.isArray(parsed)) return [];
-  return parsed.filter((item: unknown): item is Theme => {
-    if (typeof item !== "object" || item === null) return false;
-    const record = item as { id?: unknown; tokens?: unknown };
-    return Boolean(record.id) && Boolean(record.tokens);
-  });
+  const themes: Theme[] = [];
+  for (const item of parsed as unknown[]) {
+    if (typeof item !== "object" || item === null) continue;
+    const record = item as { id?: unknown; name?: unknown; tokens?: unknown };
+    if (!record.id || typeof record.tokens !== "object" || record.tokens === null) continue;
+    const name = typeof record.name === "string" ? record.name : "";
+    themes.push({ ...record, name, tokens: checkTokens(record.tokens).tokens } as Theme);
+  }
+  return themes;
 }
 
 /**
