@@ -85,6 +85,19 @@ TEST(heavy_elements, an_svg_that_declares_entities_is_refused_however_it_comes) 
       (json{{"alt", "inline"}, {"placeholder", "refused"}, {"title", refused}, {"loaded", false}}));
   EXPECT_EQ(r[2],
             (json{{"alt", "fine"}, {"placeholder", nullptr}, {"title", ""}, {"loaded", true}}));
+
+  // An export leaves it out the same way, and embeds the one that shows.
+  std::string out = dir.path() + "/images.html";
+  app().dialogs().answer(out);
+  click("Generate HTML");
+  ASSERT_TRUE(wait_status("HTML written — " + out));
+  auto written = dir.read("images.html");
+  EXPECT_EQ(written.find(base64(bomb).substr(0, 64)), std::string::npos);
+  EXPECT_EQ(written.find("ENTITY"), std::string::npos);
+  EXPECT_NE(written.find("<img alt=\"inline\" title=\"" + refused + "\">"), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("<img src=\"bomb.svg\" alt=\"local\">"), std::string::npos);
+  EXPECT_NE(written.find("<img src=\"data:image/svg+xml;base64,"), std::string::npos);
 }
 
 TEST(heavy_elements, a_formula_too_large_shows_as_its_source_beside_typeset_ones) {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { REFUSED_IMAGE } from "../render/images";
 import { relativeAddress, selfContained } from "./selfContained";
 
 const DOC = "file:///home/me/proj/README.md";
@@ -97,5 +98,45 @@ describe("selfContained", () => {
     const out = await selfContained(body, { base: null, to: null, data });
     expect(out.html).toBe(body);
     expect(asked).toEqual([]);
+  });
+
+  it("refuses an SVG that declares entities, written as a data: address or read as a file", async () => {
+    const laughs = "<!DOCTYPE svg [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;'>]><svg>&b;</svg>";
+    const declared = '<svg><!ENTITY x "y"></svg>';
+    const plainSvg = "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    const svgData = (text: string, base64 = false) =>
+      base64
+        ? `data:image/svg+xml;base64,${btoa(text)}`
+        : `data:image/svg+xml,${encodeURIComponent(text)}`;
+    const files: Record<string, string> = { "/home/me/proj/bomb.svg": laughs };
+    const data = (url: URL) => {
+      const text = files[url.pathname];
+      return Promise.resolve(
+        text === undefined ? null : new Blob([text], { type: "image/svg+xml" }),
+      );
+    };
+    const body =
+      `<img src="${svgData(laughs)}" alt="percent"><img src="${svgData(laughs, true)}">` +
+      `<img src="  ${svgData(declared)}" alt="declared"><img src="bomb.svg" alt="file">` +
+      `<img src="${svgData(plainSvg)}" alt="fine">` +
+      `<img src="${svgData(plainSvg)}" srcset="${svgData(laughs, true)} 2x, ${svgData(plainSvg)} 3x">` +
+      `<picture><source srcset="${svgData(laughs, true)} 1x"><img alt="p"></picture>`;
+    const out = await selfContained(body, { base: DOC, to: null, data });
+    const root = document.createElement("div");
+    root.innerHTML = out.html;
+    const imgs = [...root.querySelectorAll("img")];
+    expect(imgs.map((i) => [i.getAttribute("src"), i.getAttribute("alt"), i.title])).toEqual([
+      [null, "percent", REFUSED_IMAGE],
+      [null, "image", REFUSED_IMAGE],
+      [null, "declared", REFUSED_IMAGE],
+      [null, "file", REFUSED_IMAGE],
+      [svgData(plainSvg), "fine", ""],
+      [svgData(plainSvg), null, ""],
+      [null, "p", ""],
+    ]);
+    expect(imgs[5]!.getAttribute("srcset")).toBe(`${svgData(plainSvg)} 3x`);
+    expect(root.querySelector("source")!.hasAttribute("srcset")).toBe(false);
+    expect(out.html).not.toContain("ENTITY");
+    expect(out.html).not.toContain(btoa(laughs));
   });
 });

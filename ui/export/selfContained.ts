@@ -1,6 +1,10 @@
 // An export that stands on its own: local images embedded as data: addresses
 // (up to a limit in all), links to other files written relative to where the
-// export goes, and in-document links to the export's own heading ids.
+// export goes, and in-document links to the export's own heading ids. An SVG
+// that declares entities is left out as the page leaves it out, wherever it
+// comes from: the browser that opens the export would expand them too.
+import { declaresEntities, refusedDataImage } from "../render/imageType";
+import { REFUSED_IMAGE } from "../render/images";
 import { parseSrcset, srcsetText, type SrcsetCandidate } from "../render/srcset";
 import { NAMED_PREFIX } from "../render/sanitize";
 
@@ -95,13 +99,17 @@ export async function selfContained(
   let used = 0;
   let linked = 0;
   const embedded = new Map<string, string | null>();
-  /** The address an image gets in the export. */
-  const embed = async (address: string): Promise<string> => {
+  /** The address an image gets in the export; null for one that is refused. */
+  const embed = async (address: string): Promise<string | null> => {
+    const trimmed = address.trim();
+    if (/^data:/i.test(trimmed)) return refusedDataImage(trimmed) ? null : address;
     const url = localUrl(address, base);
     if (!url) return address;
     url.hash = "";
     url.search = "";
     const blob = data ? await data(url).catch(() => null) : null;
+    if (blob?.type === "image/svg+xml" && declaresEntities(await blob.text().catch(() => "")))
+      return null;
     if (blob && used + blob.size <= limit) {
       used += blob.size;
       if (!embedded.has(url.href)) embedded.set(url.href, await asDataUrl(blob).catch(() => null));
@@ -115,18 +123,26 @@ export async function selfContained(
 
   for (const el of root.querySelectorAll("img[src], img[srcset], source[srcset]")) {
     const src = el.getAttribute("src");
-    if (src !== null && el.localName === "img") el.setAttribute("src", await embed(src));
+    if (src !== null && el.localName === "img") {
+      const address = await embed(src);
+      if (address !== null) {
+        el.setAttribute("src", address);
+      } else {
+        el.removeAttribute("src");
+        el.setAttribute("title", REFUSED_IMAGE);
+        if (!el.getAttribute("alt")) el.setAttribute("alt", "image");
+      }
+    }
     const srcset = el.getAttribute("srcset");
     if (srcset === null) continue;
     const parsed = parseSrcset(srcset);
-    if (parsed === null) {
-      el.removeAttribute("srcset");
-      continue;
-    }
     const candidates: SrcsetCandidate[] = [];
-    for (const c of parsed)
-      candidates.push({ address: await embed(c.address), descriptor: c.descriptor });
-    el.setAttribute("srcset", srcsetText(candidates));
+    for (const c of parsed ?? []) {
+      const address = await embed(c.address);
+      if (address !== null) candidates.push({ address, descriptor: c.descriptor });
+    }
+    if (candidates.length > 0) el.setAttribute("srcset", srcsetText(candidates));
+    else el.removeAttribute("srcset");
   }
   return { html: box.innerHTML, linked };
 }

@@ -60,8 +60,10 @@ export function viewPreparer(
  * marks, given as `mark`, left out), headings with their plain slugs.
  */
 export function prepareForExport(html: string, extended = false, mark?: string): string {
-  const box = document.createElement("div");
+  // Parsed inert: an image parsed into the page's own document starts loading even detached,
+  // and the export's images are judged only after this (export/selfContained.ts).
+  const box = document.createElement("template");
   box.innerHTML = sanitizeForExport(withoutMarks(html, mark), extended);
-  giveHeadingIds(box, new GithubSlugger(), "");
+  giveHeadingIds(box.content, new GithubSlugger(), "");
   return box.innerHTML;
 }
