@@ -283,10 +283,20 @@ text_matches search_text(find_matcher& m, std::string_view text, std::size_t kee
   std::size_t end = 0;
   // Lines counted up to `counted`, which starts line number `line`.
   std::size_t counted = 0, line = 1;
+  // The line of the latest match ends at `last`; while it is kept, its start
+  // and marks are gathered until a match starts past it.
+  bool any = false;
+  std::size_t last = 0, kept_start = 0;
   std::vector<std::pair<std::size_t, std::size_t>> marks;
+  auto keep_line = [&] {
+    if (marks.empty()) return;
+    out.shown.push_back(shown_line(text, line, kept_start, last, marks));
+    marks.clear();
+  };
   while (pos < text.size()) {
     if (pos >= end) {
       if (stop && stop->load(std::memory_order_relaxed)) {
+        keep_line();
         out.stopped = true;
         return out;
       }
@@ -299,15 +309,21 @@ text_matches search_text(find_matcher& m, std::string_view text, std::size_t kee
       continue;
     }
     if (found == find_matcher::outcome::too_costly) {
+      keep_line();
       out.error = std::string(k_too_costly);
       return out;
     }
-    std::size_t last = line_end(text, s);
-    ++out.lines;
-    if (out.shown.size() >= keep) {
-      pos = std::max(last + 1, e);
+    ++out.matches;
+    pos = e;
+    if (any && s < last) {
+      if (!marks.empty()) marks.emplace_back(s, e);
       continue;
     }
+    keep_line();
+    any = true;
+    last = line_end(text, s);
+    ++out.lines;
+    if (out.shown.size() >= keep) continue;
     // Only kept lines need their number and start.
     std::size_t line_start = counted;
     for (const char* p = text.data() + counted;;) {
@@ -318,14 +334,10 @@ text_matches search_text(find_matcher& m, std::string_view text, std::size_t kee
       line_start = static_cast<std::size_t>(p - text.data());
     }
     counted = line_start;
-    // Every further match that starts on this line.
+    kept_start = line_start;
     marks.assign(1, {s, e});
-    while (e < last && e < end && m.next(text, e, end, s, e) == find_matcher::outcome::found &&
-           s < last)
-      marks.emplace_back(s, e);
-    out.shown.push_back(shown_line(text, line, line_start, last, marks));
-    pos = std::max(last + 1, marks.back().second);
   }
+  keep_line();
   return out;
 }
 

@@ -93,13 +93,15 @@ struct found_line {
 
 struct text_matches {
   std::size_t lines = 0;          // lines holding a match
+  std::size_t matches = 0;        // the matches on them, each counted once
   std::vector<found_line> shown;  // the first of them, as many as asked for
   std::optional<std::string> error;
   bool stopped = false;  // `stop` turned true before the end
 };
 
 // The lines of `text` (valid UTF-8) that hold a match of `m`'s pattern,
-// keeping the first `keep` whole. A match counts on the line it starts on.
+// keeping the first `keep` whole, and the matches on them (which never
+// overlap). A match counts on the line it starts on.
 // Searched a window of lines at a time (no match crosses a window of about
 // a megabyte); between windows `stop` is looked at.
 text_matches search_text(find_matcher& m, std::string_view text, std::size_t keep,

@@ -10,10 +10,13 @@
 //           "more":lines not sent,"moreDocs":documents holding those,
 //           "failed":documents that could not be searched
 //   DOC:    {"name","path","ref"?(exact form),"dir"(folder relative to the
-//           searched one),"count":lines with a match,"found":[LINE...],
+//           searched one),"count":lines with a match,"matches":the matches
+//           on them,"found":[LINE...],
 //           "error"?:why it was not searched (to the end),
 //           "continued"?:true (more lines of the document before it)}
 //   LINE:   {"line":N,"column":C,"text":T,"tail"?:true,"marks":[[S,E]...]}
+//           (columns and marks count UTF-16 units from after a leading
+//           byte-order mark, which the page never shows)
 #include "commands/folder_find.h"
 
 #include <sys/stat.h>
@@ -57,6 +60,12 @@ void flatten(const std::vector<TreeNode>& nodes, const std::string& prefix,
     out.push_back({n.name, n.path, n.ref, slash == std::string::npos ? "" : rel.substr(0, slash),
                    n.ref.empty() ? n.path : path_of_ref(n.ref)});
   }
+}
+
+// The text as the page shows it: without a leading byte-order mark, so that
+// the columns sent are the page's (ui/text/byteOrderMark.ts).
+std::string_view without_bom(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
 }
 
 struct outcome {
@@ -120,10 +129,9 @@ void append_line(std::string& out, const found_line& l) {
   out += "]}";
 }
 
-// One document of a batch: its matching lines from `from` to `to` of `lines`.
-void append_doc(std::string& out, const doc_entry& d, std::size_t count,
-                const std::vector<found_line>& lines, std::size_t from, std::size_t to,
-                const std::optional<std::string>& error) {
+// One document of a batch: its matching lines from `from` to `to` of `found`.
+void append_doc(std::string& out, const doc_entry& d, const text_matches& found, std::size_t from,
+                std::size_t to, const std::optional<std::string>& error) {
   out += "{\"name\":";
   append_json_string(out, d.name);
   out += ",\"path\":";
@@ -134,10 +142,11 @@ void append_doc(std::string& out, const doc_entry& d, std::size_t count,
   }
   out += ",\"dir\":";
   append_json_string(out, d.dir);
-  out += ",\"count\":" + std::to_string(count) + ",\"found\":[";
+  out += ",\"count\":" + std::to_string(found.lines) +
+         ",\"matches\":" + std::to_string(found.matches) + ",\"found\":[";
   for (std::size_t i = from; i < to; ++i) {
     if (i > from) out.push_back(',');
-    append_line(out, lines[i]);
+    append_line(out, found.shown[i]);
   }
   out.push_back(']');
   if (error) {
@@ -211,7 +220,7 @@ class search_run {
     outcome out;
     try {
       if (auto e = edits_.find(doc.bytes); e != edits_.end()) {
-        out.found = search_text(matcher, *e->second, keep, &stop_);
+        out.found = search_text(matcher, without_bom(*e->second), keep, &stop_);
         return out;
       }
       if (limits_.before_read) limits_.before_read(doc.bytes);
@@ -223,7 +232,7 @@ class search_run {
       if (!gate_.acquire(size, stop_)) return out;
       auto text = read_doc(doc.bytes, k_read_limit, &stop_);
       if (text)
-        out.found = search_text(matcher, text.value(), keep, &stop_);
+        out.found = search_text(matcher, without_bom(text.value()), keep, &stop_);
       else
         out.failure = text.message();
       gate_.release(size);
@@ -406,7 +415,7 @@ result<std::string> find_in_folder(const std::string& folder, const find_query& 
         do {
           std::size_t to = from + std::min(take - from, std::max<std::size_t>(1, batches.room()));
           std::string json;
-          append_doc(json, d, found.lines, found.shown, from, to, error);
+          append_doc(json, d, found, from, to, error);
           batches.add_doc(std::move(json), to - from);
           if (to < take) batches.maybe_send(t, true);
           from = to;

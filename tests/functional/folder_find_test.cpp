@@ -194,6 +194,49 @@ TEST(folder_find, searches_the_folder_from_the_keyboard_and_opens_a_result_at_it
   reset_window();
 }
 
+TEST(folder_find, counts_matches_and_opens_a_first_line_behind_a_byte_order_mark_at_its_match) {
+  reset_window();
+  library lib;
+  lib.dir.file("library/marked.txt", "\xEF\xBB\xBFneedle one, needle two\nneedle three\n");
+  open_folder(lib);
+  ASSERT_TRUE(app().press_keys({"ctrl+shift+f"}));
+  ASSERT_TRUE(app().wait_for("document.activeElement?.classList.contains('ff-field')"));
+  for (const char* t : {"Match case", "Whole words", "Regular expression"}) set_toggle(t, false);
+  ASSERT_TRUE(type_pattern("needle"));
+  ASSERT_TRUE(wait_lines(6)) << results().dump();
+  // The badge counts matches, the summary lines.
+  EXPECT_TRUE(results_become(json::array({
+      "intro.md (guide) 2",
+      "  3: The [needle] is here.",
+      "  5: Another **[needle]** line.",
+      "notes.txt (guide) 2",
+      "  2: [needle] in raw text",
+      "  4: [needle] again",
+      "marked.txt 3",
+      "  1: [needle] one, [needle] two",
+      "  2: [needle] three",
+  }))) << results().dump();
+  EXPECT_EQ(app().js("return document.querySelector('.ff-status').textContent;"),
+            "6 matching lines in 3 documents");
+  EXPECT_EQ(app().js("return [...document.querySelectorAll('.ff-count')].map((c) => "
+                     "c.dataset.tip);"),
+            json::array({"2 matches on 2 lines", "2 matches on 2 lines", "3 matches on 2 lines"}));
+
+  // Its first line opens at that line's first match, as the page shows the text.
+  ASSERT_TRUE(app().press_keys({"Down", "Down", "Down", "Down", "Down"}));
+  EXPECT_EQ(results()[7], "  1: [needle] one, [needle] two *");
+  ASSERT_TRUE(app().press_keys({"Return"}));
+  ASSERT_TRUE(app().wait_for("document.querySelector('.find-count')?.textContent === '1 of 3'"))
+      << find_bar().dump();
+  EXPECT_EQ(find_bar(), json({{"query", "needle"},
+                              {"count", "1 of 3"},
+                              {"match", "needle"},
+                              {"line", 1},
+                              {"view", "raw"}}));
+  ASSERT_TRUE(app().press_keys({"Escape"}));
+  reset_window();
+}
+
 TEST(folder_find, follows_the_folder_refuses_a_bad_pattern_and_searches_unsaved_edits) {
   reset_window();
   // Without a folder the menu item is off and the shortcut says what it needs.

@@ -145,6 +145,43 @@ TEST(search_text, shows_a_long_line_around_its_first_match_and_counts_every_line
   EXPECT_LT(l.text.size(), 400u);
 }
 
+TEST(search_text, counts_every_match_beside_the_lines_that_hold_them) {
+  struct row {
+    find_query query;
+    const char* text;
+    std::size_t keep, lines, matches;
+  };
+  const row rows[] = {
+      {{"cat"}, "cat cat cat\nno\ncat\n", 10, 2, 4},
+      // Counted the same whether the lines are kept or only counted.
+      {{"cat"}, "cat cat cat\nno\ncat\n", 0, 2, 4},
+      {{"cat"}, "cat cat cat\nno\ncat\n", 1, 2, 4},
+      {{"aa"}, "aaaaa\n", 10, 1, 2},  // matches do not overlap
+      {{"a|b", true, false, true}, "ab\nb\n\nba", 10, 3, 5},
+      // A match across lines counts on the line it starts on.
+      {{"a\\nb", true, false, true}, "xa\nb a\nb", 10, 2, 2},
+      {{"cat", false, true}, "cat concat cat", 10, 1, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.query.text) + " / " + std::to_string(r.keep));
+    auto pattern = find_pattern::compile(r.query);
+    ASSERT_TRUE(pattern) << pattern.message();
+    find_matcher m(pattern.value());
+    auto found = search_text(m, r.text, r.keep);
+    EXPECT_EQ(found.lines, r.lines);
+    EXPECT_EQ(found.matches, r.matches);
+    EXPECT_EQ(found.shown.size(), std::min(r.keep, r.lines));
+  }
+  // The kept lines carry every mark of theirs, however many lines are only counted.
+  auto pattern = find_pattern::compile({"cat"});
+  ASSERT_TRUE(pattern);
+  find_matcher m(pattern.value());
+  auto found = search_text(m, "cat cat cat\nno\ncat\n", 1);
+  ASSERT_EQ(found.shown.size(), 1u);
+  EXPECT_EQ(found.shown[0].marks,
+            (std::vector<std::pair<std::size_t, std::size_t>>{{0, 3}, {4, 7}, {8, 11}}));
+}
+
 TEST(search_text, gives_up_a_document_where_the_pattern_takes_too_long) {
   auto pattern = find_pattern::compile({"(a|aa)+$", true, false, true});
   ASSERT_TRUE(pattern);
@@ -245,12 +282,14 @@ TEST_F(folder_find, sends_the_tree_documents_that_match_in_tree_order) {
   EXPECT_EQ(sent[0]["name"], "z.txt");
   EXPECT_EQ(sent[0]["dir"], "A");
   EXPECT_EQ(sent[0]["count"], 2);
+  EXPECT_EQ(sent[0]["matches"], 3);
   EXPECT_EQ(sent[0]["found"][0], json::parse(R"({"line":1,"column":0,"text":"needle",
                                                  "marks":[[0,6]]})"));
   EXPECT_EQ(sent[0]["found"][1]["line"], 3);
   EXPECT_EQ(sent[0]["found"][1]["marks"], json::parse("[[0,6],[13,19]]"));
   EXPECT_EQ(sent[1]["path"], dir_.at("b.md"));
   EXPECT_EQ(sent[1]["dir"], "");
+  EXPECT_EQ(sent[1]["matches"], 1);
   EXPECT_EQ(sent[2]["path"], dir_.at("README"));
   // Every batch carries the search's id and the totals so far.
   for (const auto& e : events_) EXPECT_EQ(e["search"], 7);
@@ -332,6 +371,31 @@ TEST_F(folder_find, searches_unsaved_edits_instead_of_the_file) {
   ASSERT_TRUE(a.ok) << a.text;
   ASSERT_EQ(docs().size(), 1u);
   EXPECT_EQ(docs()[0]["name"], "other.md");
+}
+
+TEST_F(folder_find, counts_from_after_a_byte_order_mark_as_the_page_shows_the_text) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string marked = dir_.file("marked.md", bom + "# A needle here\nneedle, needle\n");
+  dir_.file("plain.md", "# A needle here\n");
+  auto request = args("needle");
+  auto a = find(request);
+  ASSERT_TRUE(a.ok) << a.text;
+  auto sent = docs();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["name"], "marked.md");
+  // The first line as the page shows it: no mark, the match at the same place as without one.
+  EXPECT_EQ(sent[0]["found"][0], json::parse(R"({"line":1,"column":0,"text":"# A needle here",
+                                                 "marks":[[4,10]]})"));
+  EXPECT_EQ(sent[0]["found"][0], sent[1]["found"][0]);
+  EXPECT_EQ(sent[0]["found"][1]["line"], 2);
+  // Its unsaved text is searched the same way, with the mark or without.
+  for (const std::string& lead : {bom, std::string()}) {
+    request["edits"] = json::array({{{"path", path_ref(marked)}, {"text", lead + "needle\n"}}});
+    a = find(request);
+    ASSERT_TRUE(a.ok) << a.text;
+    EXPECT_EQ(docs()[0]["found"][0]["text"], "needle");
+    EXPECT_EQ(docs()[0]["found"][0]["marks"], json::parse("[[0,6]]"));
+  }
 }
 
 TEST_F(folder_find, refuses_what_it_must_not_search) {

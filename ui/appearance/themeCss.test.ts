@@ -51,7 +51,7 @@ describe("themeVars", () => {
   });
 
   it("sets no property for a value not of its field's kind", () => {
-    expect(themeVars({ ...HOSTILE, text: "#123456" } as ThemeTokens)).toEqual({
+    expect(themeVars({ ...HOSTILE, text: "#123456" } as unknown as ThemeTokens)).toEqual({
       "--doc-text": "#123456",
     });
   });
@@ -93,7 +93,7 @@ describe("themeCss", () => {
       bg: HOSTILE.bg,
       fontHeading: HOSTILE.fontHeading,
       baseSize: HOSTILE.baseSize,
-    } as ThemeTokens;
+    } as unknown as ThemeTokens;
     const css = themeCss(hostile);
     expect(css).not.toContain("<");
     expect(css).not.toContain("url(");

@@ -25,6 +25,7 @@ const found = (
   doc: { name: path.slice(path.lastIndexOf("/") + 1), path, ref: `ref:${path}` },
   dir,
   count: lines.length,
+  matches: lines.length,
   found: lines.map(([line, text, mark]) => ({ line, column: 0, text, marks: [mark] })),
 });
 
@@ -55,12 +56,17 @@ describe("the Find in Folder pane", () => {
       more: 1400,
       moreDocs: 2,
       docs: [
-        found("/n/a.md", "", [[3, "a needle here", [2, 8]]]),
+        { ...found("/n/a.md", "", [[3, "a needle here", [2, 8]]]), matches: 1200 },
         found("/n/sub/b.txt", "sub", [[9, "needle", [0, 6]]]),
       ],
     });
     await settle();
-    expect(qa(".ff-doc").map((d) => d.textContent)).toEqual(["a.md1", "b.txtsub1"]);
+    // Each document's badge counts its matches; its tooltip says on how many lines.
+    expect(qa(".ff-doc").map((d) => d.textContent)).toEqual(["a.md1,200", "b.txtsub1"]);
+    expect(qa(".ff-count").map((c) => c.dataset.tip)).toEqual([
+      "1,200 matches on 1 line",
+      "1 match on 1 line",
+    ]);
     expect(qa(".ff-line mark").map((m) => m.textContent)).toEqual(["needle", "needle"]);
     expect(q(".ff-line")!.textContent).toBe("3a needle here");
     expect(q(".ff-more")?.textContent).toBe("… and 1,400 more in 2 documents");

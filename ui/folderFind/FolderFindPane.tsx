@@ -8,6 +8,7 @@ import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { FolderFindSession } from "./folderFindSession";
 import { useFolderFindState } from "./useFolderFind";
 import {
+  badgeText,
   markedPieces,
   moreText,
   summaryText,
@@ -75,6 +76,16 @@ function LineRow({
         {line.tail && "…"}
       </span>
     </div>
+  );
+}
+
+/** A document's number of matches, with the lines they are on as its tooltip. */
+function Badge({ group }: { group: ResultGroup }) {
+  const { shown, tip } = badgeText(group);
+  return (
+    <span class="ff-count" data-tip={tip}>
+      {shown}
+    </span>
   );
 }
 
@@ -159,7 +170,7 @@ function ResultRows({
         >
           <span class="ff-name">{group.doc.name}</span>
           {group.dir !== "" && <span class="ff-dir">{group.dir}</span>}
-          {group.count > 0 && <span class="ff-count">{group.count.toLocaleString("en-US")}</span>}
+          {group.matches > 0 && <Badge group={group} />}
         </div>,
       );
     } else {

@@ -11,6 +11,7 @@ const found = (path: string, lines: number[], extra: Partial<FoundDoc> = {}): Fo
   doc: { name: path.slice(path.lastIndexOf("/") + 1), path, ref: `ref:${path}` },
   dir: "",
   count: lines.length,
+  matches: lines.length,
   found: lines.map((line) => ({ line, column: 0, text: `line ${line}`, marks: [[0, 4]] })),
   ...extra,
 });

@@ -35,6 +35,7 @@ const doc = (path: string, lines: number[], extra: Partial<FoundDoc> = {}): Foun
   doc: { name: path, path, ref: path },
   dir: "",
   count: lines.length,
+  matches: lines.length,
   found: lines.map((n) => line(n)),
   ...extra,
 });

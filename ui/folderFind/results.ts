@@ -16,6 +16,8 @@ export interface ResultGroup {
   readonly dir: string;
   /** Lines with a match in it, all of them. */
   readonly count: number;
+  /** The matches on them. */
+  readonly matches: number;
   readonly lines: readonly FoundLine[];
   /** Why it was not searched, or not to its end. */
   readonly error?: string;
@@ -56,7 +58,13 @@ export function withBatch(r: FolderResults, batch: FolderFindBatch): FolderResul
       groups[groups.length - 1] = { ...last, lines: [...last.lines, ...d.found] };
       continue;
     }
-    const group: ResultGroup = { doc: d.doc, dir: d.dir, count: d.count, lines: d.found };
+    const group: ResultGroup = {
+      doc: d.doc,
+      dir: d.dir,
+      count: d.count,
+      matches: d.matches,
+      lines: d.found,
+    };
     groups.push(d.error === undefined ? group : { ...group, error: d.error });
   }
   return { ...r, groups, totals: totalsOf(batch) };
@@ -92,7 +100,16 @@ export function lineAt(
 const plural = (n: number, one: string, many: string) =>
   `${n.toLocaleString("en-US")} ${n === 1 ? one : many}`;
 
-/** "… and N more in M documents" when lines were left out, else null. */
+/** What a document's badge says: its matches, and the lines they are on. */
+export function badgeText(group: ResultGroup): { readonly shown: string; readonly tip: string } {
+  const { matches, count } = group;
+  return {
+    shown: matches.toLocaleString("en-US"),
+    tip: `${plural(matches, "match", "matches")} on ${plural(count, "line", "lines")}`,
+  };
+}
+
+/** "… and N more in M documents" when lines were left out, else null: N counts lines. */
 export function moreText(t: FolderFindTotals): string | null {
   if (t.more === 0) return null;
   return `… and ${t.more.toLocaleString("en-US")} more in ${plural(t.moreDocs, "document", "documents")}`;

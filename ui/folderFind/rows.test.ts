@@ -7,6 +7,7 @@ const group = (path: string, lines: number, error?: string): ResultGroup => ({
   doc: { name: path, path, ref: path },
   dir: "",
   count: lines,
+  matches: lines,
   lines: Array.from({ length: lines }, (_, i) => ({
     line: i + 1,
     column: 0,

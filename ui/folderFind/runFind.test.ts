@@ -55,6 +55,23 @@ describe("runFolderFind", () => {
     ]);
   });
 
+  it("counts each document's matches, and marks its first line from after a byte-order mark", async () => {
+    const { batches } = await run(["\uFEFFa match, a match\nmatch", "a match, a match\nmatch"]);
+    const [marked, plain] = batches.flatMap((b) => b.docs);
+    expect(marked).toEqual({ ...plain, index: 0 });
+    expect(marked!.count).toBe(2);
+    expect(marked!.matches).toBe(3);
+    expect(marked!.found[0]).toEqual({
+      line: 1,
+      column: 0,
+      text: "a match, a match",
+      marks: [
+        [2, 7],
+        [11, 16],
+      ],
+    });
+  });
+
   it("names the documents it could not read", async () => {
     const { batches, summary } = await run(["match", new Error("not valid UTF-8")]);
     expect(summary.failed).toBe(1);

@@ -7,6 +7,7 @@ import { matcherFor, patternError } from "../find/search";
 import type { FolderFindSummary, FolderFindTotals, FolderQuery, FoundLine } from "../sources/types";
 import { findOptionsOf, isEmptyQuery } from "./options";
 import { searchText } from "./searchText";
+import { withoutBom } from "../text/byteOrderMark";
 
 export const SHOWN_LINES = 1000;
 export const BATCH_LINES = 100;
@@ -18,6 +19,7 @@ export const LISTED_FAILURES = 100;
 export interface IndexedDoc {
   readonly index: number;
   readonly count: number;
+  readonly matches: number;
   readonly found: readonly FoundLine[];
   readonly error?: string;
   readonly continued?: boolean;
@@ -76,7 +78,9 @@ export async function runFolderFind(
     }
     if (deps.stopped()) break;
     const found =
-      text === null ? { lines: 0, shown: [] } : searchText(text, re, SHOWN_LINES - t.shown);
+      text === null
+        ? { lines: 0, matches: 0, shown: [] }
+        : searchText(withoutBom(text), re, SHOWN_LINES - t.shown);
     t.files++;
     if (failure !== null) t.failed++;
     if (found.lines > 0) {
@@ -91,6 +95,7 @@ export async function runFolderFind(
         const doc: IndexedDoc = {
           index: i,
           count: found.lines,
+          matches: found.matches,
           found: found.shown.slice(from, to),
         };
         docs.push({

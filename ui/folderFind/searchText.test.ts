@@ -51,6 +51,34 @@ describe("searchText", () => {
     expect(found(query, options)).toEqual(lines);
   });
 
+  it.each<[string, Partial<FindOptions>, string, number, number, number]>([
+    ["cat", {}, "cat cat cat\nno\ncat\n", 10, 2, 4],
+    // Counted the same whether the lines are kept or only counted.
+    ["cat", {}, "cat cat cat\nno\ncat\n", 0, 2, 4],
+    ["cat", {}, "cat cat cat\nno\ncat\n", 1, 2, 4],
+    ["aa", {}, "aaaaa\n", 10, 1, 2],
+    ["a|b", { regex: true, matchCase: true }, "ab\nb\n\nba", 10, 3, 5],
+    // A match across lines counts on the line it starts on.
+    ["a\\nb", { regex: true, matchCase: true }, "xa\nb a\nb", 10, 2, 2],
+    ["cat", { wholeWord: true }, "cat concat cat", 10, 1, 2],
+  ])("%j with %j in %j, keeping %j: %j lines, %j matches", (query, options, text, keep, n, m) => {
+    const re = matcherFor(query, { ...DEFAULT_FIND_OPTIONS, ...options })!;
+    const r = searchText(text, re, keep);
+    expect([r.lines, r.matches, r.shown.length]).toEqual([n, m, Math.min(keep, n)]);
+  });
+
+  it("marks every match of a kept line, however many lines are only counted", () => {
+    const re = matcherFor("cat", DEFAULT_FIND_OPTIONS)!;
+    const r = searchText("cat cat cat\nno\ncat\n", re, 1);
+    expect(r.shown.map((l) => l.marks)).toEqual([
+      [
+        [0, 3],
+        [4, 7],
+        [8, 11],
+      ],
+    ]);
+  });
+
   it("counts every line but keeps only as many as asked", () => {
     const re = matcherFor("a", DEFAULT_FIND_OPTIONS)!;
     const r = searchText("a\nb\na a\na", re, 2);

@@ -11,6 +11,8 @@ const SHOWN = 320;
 export interface TextMatches {
   /** Lines holding a match. */
   readonly lines: number;
+  /** The matches on them, each counted once. */
+  readonly matches: number;
   /** The first of them, as many as asked for. */
   readonly shown: FoundLine[];
 }
@@ -59,15 +61,24 @@ function shownLine(
 
 /**
  * The lines of `text` holding a match of `re` (a global expression, as
- * `matcherFor` makes), keeping the first `keep`. A match counts on the line
- * it starts on; empty matches count for nothing.
+ * `matcherFor` makes), keeping the first `keep`, and the matches on them. A
+ * match counts on the line it starts on; empty matches count for nothing.
  */
 export function searchText(text: string, re: RegExp, keep: number): TextMatches {
   const shown: FoundLine[] = [];
   let lines = 0;
+  let matches = 0;
   let counted = 0;
   let line = 1;
   let lineStart = 0;
+  // The line of the latest match ends at `last` (-1 before the first); while
+  // it is kept, its marks are gathered until a match starts past it.
+  let last = -1;
+  let marks: [number, number][] = [];
+  const keepLine = () => {
+    if (marks.length > 0) shown.push(shownLine(text, line, lineStart, last, marks));
+    marks = [];
+  };
   re.lastIndex = 0;
   for (let m = re.exec(text); m; m = re.exec(text)) {
     const s = m.index;
@@ -76,30 +87,23 @@ export function searchText(text: string, re: RegExp, keep: number): TextMatches 
       re.lastIndex = s + 1;
       continue;
     }
-    let last = text.indexOf("\n", s);
-    if (last < 0) last = text.length;
-    lines++;
-    if (shown.length >= keep) {
-      re.lastIndex = Math.max(last + 1, e);
+    matches++;
+    if (s < last) {
+      if (marks.length > 0) marks.push([s, e]);
       continue;
     }
+    keepLine();
+    last = text.indexOf("\n", s);
+    if (last < 0) last = text.length;
+    lines++;
+    if (shown.length >= keep) continue;
     for (let nl = text.indexOf("\n", counted); nl >= 0 && nl < s; nl = text.indexOf("\n", nl + 1)) {
       line++;
       lineStart = nl + 1;
     }
     counted = lineStart;
-    const marks: [number, number][] = [[s, e]];
-    re.lastIndex = e;
-    for (let n = re.exec(text); n && n.index < last; n = re.exec(text)) {
-      if (n[0].length === 0) {
-        re.lastIndex = n.index + 1;
-        continue;
-      }
-      marks.push([n.index, n.index + n[0].length]);
-      re.lastIndex = n.index + n[0].length;
-    }
-    shown.push(shownLine(text, line, lineStart, last, marks));
-    re.lastIndex = Math.max(last + 1, marks[marks.length - 1]![1]);
+    marks = [[s, e]];
   }
-  return { lines, shown };
+  keepLine();
+  return { lines, matches, shown };
 }

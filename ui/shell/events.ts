@@ -59,6 +59,7 @@ export interface HostFoundDoc {
   readonly ref?: string;
   readonly dir: string;
   readonly count: number;
+  readonly matches: number;
   readonly found: readonly FoundLine[];
   readonly error?: string;
   readonly continued?: boolean;

@@ -114,6 +114,7 @@ export function foundDocOf(d: HostFoundDoc): FoundDoc {
     doc: docAt(d.name, d.path, d.ref),
     dir: d.dir,
     count: d.count,
+    matches: d.matches,
     found: d.found,
   };
   return {

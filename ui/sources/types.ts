@@ -129,6 +129,8 @@ export interface FoundDoc {
   readonly dir: string;
   /** Lines with a match, all of them (more than `found` holds past the cap). */
   readonly count: number;
+  /** The matches on those lines, each counted once. */
+  readonly matches: number;
   readonly found: readonly FoundLine[];
   readonly error?: string;
   /** More lines of the document that came just before in the results. */
