@@ -406,6 +406,11 @@ void app_shell::set_diagram_options(diagram_options options) {
   state_->options.diagrams = std::move(options);
 }
 
+bool app_shell::follows_folder(const std::string& root) const {
+  const auto& w = state_->folder;
+  return w.root == root && w.tree != nullptr;
+}
+
 GtkWindow* app_shell::window() const { return state_->window; }
 WebKitWebView* app_shell::view() const { return state_->view; }
 WebKitWebView* app_shell::diagram_view() const { return diagram_view_of(*state_); }

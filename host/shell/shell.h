@@ -132,6 +132,10 @@ class app_shell {
   // they see is the same on every machine.
   void set_diagram_options(diagram_options options);
 
+  // Whether the open folder `root` (file-system bytes) is watched with its
+  // first scan done: changes made to it from now on reach the page. For tests.
+  bool follows_folder(const std::string& root) const;
+
   GtkWindow* window() const;
   WebKitWebView* view() const;
   // The hidden view that draws diagrams, while there is one; null otherwise.

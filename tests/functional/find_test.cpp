@@ -223,7 +223,7 @@ void resize_to(int width) {
   gtk_window_set_default_size(app().shell().window(), width, 800);
   ASSERT_TRUE(app().pump_until(
       [&] { return app().js("return window.innerWidth;").get<int>() == width; }, 10));
-  app().pump_for(0.2);
+  wait_drawn();
 }
 
 std::string outline_display() {

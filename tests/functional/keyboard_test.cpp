@@ -495,7 +495,7 @@ TEST(places_between_runs, a_recent_document_opens_where_the_reader_left_it) {
   ASSERT_TRUE(
       app().wait_for("document.querySelector('article.doc h2') && "
                      "!document.querySelector('article.doc').hasAttribute('aria-busy')"));
-  app().js("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
+  wait_drawn();
   EXPECT_EQ(pane_top(), 0);
   EXPECT_EQ(status(), status_is(files().guide, "info"));
   files().dir.file("notes/guide.md", guide_text());

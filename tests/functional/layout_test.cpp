@@ -24,7 +24,7 @@ void resize_to(int width) {
   gtk_window_set_default_size(app().shell().window(), width, 800);
   ASSERT_TRUE(app().pump_until(
       [&] { return app().js("return window.innerWidth;").get<int>() == width; }, 10));
-  app().pump_for(0.2);
+  wait_drawn();
 }
 
 // Each toolbar button's name (its label, or its text) and left edge; the

@@ -47,9 +47,8 @@ TEST(closing, asks_before_losing_unsaved_edits_and_stays_open_when_kept) {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_dialog_response(GTK_DIALOG(confirm), GTK_RESPONSE_CANCEL);
   G_GNUC_END_IGNORE_DEPRECATIONS
-  app().pump_for(0.5);
+  EXPECT_TRUE(app().pump_until([] { return other_windows().empty(); }, 10));
   EXPECT_NE(app().shell().window(), nullptr);
-  EXPECT_TRUE(other_windows().empty());
 
   // Still fully usable: a dialog opens again after the close was called off.
   app().js(R"(

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -318,13 +319,16 @@ TEST(window_memory, prints_the_document_alone_to_pdf) {
   open_through_dialog(path);
   app().shell().print_to_file(pdf);
   ASSERT_TRUE(choose("File/Print…"));
+  // Whole once the job has ended: its trailer is the last thing written.
   const bool written = app().pump_until(
       [&] {
-        std::error_code ec;
-        return fs::exists(pdf, ec) && fs::file_size(pdf, ec) > 1000;
+        std::ifstream file(pdf, std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto end = all.find_last_not_of("\r\n");
+        return all.size() > 1000 && end != std::string::npos && end >= 4 &&
+               all.compare(end - 4, 5, "%%EOF") == 0;
       },
       60);
-  app().pump_for(1.0);  // the file is closed once the job ends
   app().shell().print_to_file("");
   ASSERT_TRUE(written);
   std::ifstream in(pdf, std::ios::binary);

@@ -281,11 +281,13 @@ TEST(context_menu, offers_copying_but_no_downloads_or_other_windows) {
     ASSERT_TRUE(real_click(r.selector, 3));
     ++clicks;
     ASSERT_TRUE(app().wait_for("window.__rightClicks === " + std::to_string(clicks), 5));
-    app().pump_for(0.3);
-    if (r.items.empty())
+    if (r.items.empty()) {
+      app().pump_for(0.3);  // no menu comes meanwhile
       EXPECT_TRUE(spy.shown.empty());
-    else
+    } else {
+      EXPECT_TRUE(app().pump_until([&] { return !spy.shown.empty(); }, 5));
       EXPECT_EQ(spy.shown, (std::vector<std::vector<WebKitContextMenuAction>>{r.items}));
+    }
   }
   reset_window();
 }
@@ -392,8 +394,8 @@ TEST(downloads, are_cancelled_before_anything_is_written_or_deleted) {
                        static_cast<outcome*>(data)->finished = true;
                      }),
                      &o);
+    // "failed" comes before "finished".
     ASSERT_TRUE(app().pump_until([&] { return o.finished; }, 10));
-    app().pump_for(0.5);
     EXPECT_EQ(o.error, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
     EXPECT_EQ(webkit_download_get_destination(d), nullptr);
     EXPECT_EQ(webkit_download_get_received_data_length(d), 0u);

@@ -148,6 +148,10 @@ void reset_window() {
     b("Close folder")?.click();)");
 }
 
+void wait_drawn() {
+  app().js("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
+}
+
 void start_gap_ticker() {
   app().js(R"(
     clearInterval(window.__ticker);

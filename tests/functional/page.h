@@ -80,6 +80,11 @@ struct context_menu_spy {
 // Leaves the window as it starts: edits cancelled, document and folder closed.
 void reset_window();
 
+// Waits until the page has drawn two more frames: what a new size or scroll
+// place sets off in it (its resize observers and the renders they cause,
+// its scroll handlers) has been done and drawn.
+void wait_drawn();
+
 // Starts a 20 ms timer in the page that keeps the longest gap between its
 // ticks in window.__gaps.max (how long the page's thread was held meanwhile,
 // for the log: no test bounds it, which would fail on a slow machine) and in

@@ -46,16 +46,17 @@ TEST(main_window, opens_at_1200_by_800_titled_ivrel_and_keeps_its_minimum) {
   EXPECT_EQ(dh, 800);
   EXPECT_EQ(app().js("return window.innerWidth;").get<int>(), 1200);
 
-  // Asking for less than the minimum still gives the view 760 x 480.
+  // Asking for less than the minimum still gives the view 760 x 480, once
+  // the window has taken the new size.
+  GtkWidget* view = GTK_WIDGET(app().shell().view());
   gtk_window_set_default_size(w, 300, 200);
   gtk_widget_queue_resize(GTK_WIDGET(w));
-  app().pump_for(0.5);
-  GtkWidget* view = GTK_WIDGET(app().shell().view());
+  ASSERT_TRUE(app().pump_until([&] { return gtk_widget_get_width(view) < 1200; }, 10));
   EXPECT_GE(gtk_widget_get_width(view), 760);
   EXPECT_GE(gtk_widget_get_height(view), 480);
   gtk_window_set_default_size(w, 1200, 800);
   gtk_widget_queue_resize(GTK_WIDGET(w));
-  app().pump_for(0.5);
+  ASSERT_TRUE(app().pump_until([] { return app().js("return window.innerWidth;") == 1200; }, 10));
   app().screenshot("spine-window");
 }
 

@@ -134,7 +134,7 @@ TEST(tree_pane, follows_documents_and_folders_created_renamed_and_removed_on_dis
   click_row("basics");  // collapsed
   ASSERT_EQ(rows(), json::parse(R"(["▾guide", "  ▸basics", "  intro.md *", "▾journal",
                                    "  2024.txt", "README.md"])"));
-  app().pump_for(0.3);  // the watch's first scan
+  ASSERT_TRUE(app().pump_until([&] { return app().shell().follows_folder(lib.root); }, 10));
 
   lib.dir.file("library/guide/added.md", "# Added\n");
   lib.dir.file("library/new/deeper/fresh.txt", "fresh\n");
@@ -432,7 +432,7 @@ void resize_to(int width) {
   gtk_window_set_default_size(app().shell().window(), width, 800);
   ASSERT_TRUE(app().pump_until([&] { return inner_width() == width; }, 10))
       << "window stayed " << inner_width() << " wide";
-  app().pump_for(0.2);
+  wait_drawn();
 }
 
 json tree_shown() {
