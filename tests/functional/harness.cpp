@@ -253,6 +253,11 @@ bool window_app::drag_page(double x0, double y0, double x1, double y1) {
   return ok;
 }
 
+bool window_app::move_pointer(double x, double y) {
+  std::string script = pointer_script(x, y);
+  return !script.empty() && run_script(script, 30);
+}
+
 namespace {
 
 // Single quotes for bash.

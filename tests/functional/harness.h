@@ -82,6 +82,10 @@ class window_app {
   // steps to (x1, y1) and releases there, as click_page does its clicks.
   bool drag_page(double x0, double y0, double x1, double y1);
 
+  // Moves the pointer to the point (x, y) of the page, as click_page does,
+  // and leaves it there.
+  bool move_pointer(double x, double y);
+
   // Sends real key presses to the window through the X server with xdotool:
   // `keys` in xdotool's names ("ctrl+z", "Tab", "shift+Tab"), or `text` typed
   // as it stands; the main context keeps running meanwhile. False when the

@@ -1,42 +1,66 @@
 // The window's tooltips, drawn by the page instead of the engine (whose
 // tooltips stay up after a click until the pointer moves): the `data-tip` of
 // the element under the pointer or with the keyboard focus, shown after a
-// pause, gone at once on a press, a key, a scroll or the pointer leaving, and
-// not shown again for that element until the pointer has left it.
-import { useEffect, useState } from "preact/hooks";
+// pause beside it, gone at once on a press, a key, a scroll, the pointer
+// leaving or the element leaving the page, and not shown again for that
+// element until the pointer has left it.
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
 /** How long the pointer rests on an element before its tooltip shows. */
 export const TIP_DELAY_MS = 600;
 
+/** The room kept between a tip and the window's edges, and below or above its element. */
+const MARGIN = 4;
+const GAP = 6;
+
 interface Shown {
   readonly text: string;
-  readonly left: number;
-  readonly top: number;
+  /** The element's box when the tip was asked for. */
+  readonly anchor: DOMRect;
 }
 
 const anchorOf = (target: EventTarget | null): HTMLElement | null =>
   target instanceof Element ? target.closest<HTMLElement>("[data-tip]") : null;
 
-/** Where the tip goes: under the anchor, or above it where there is no room below. */
-function place(anchor: HTMLElement): Shown {
-  const r = anchor.getBoundingClientRect();
-  const below = r.bottom + 6;
-  const top = below + 28 > window.innerHeight ? r.top - 34 : below;
-  const left = Math.max(4, Math.min(r.left, window.innerWidth - 240));
-  return { text: anchor.dataset.tip ?? "", left, top };
+/**
+ * Where a tip of `width` × `height` goes for an element with the box `anchor`
+ * in a window of `view`: below the element, or above it where there is no
+ * room below; starting at its left edge, or ending at its right edge where
+ * the tip would run past the window's, so that it stays beside its element.
+ */
+export function tipPlace(
+  anchor: Pick<DOMRect, "left" | "right" | "top" | "bottom">,
+  width: number,
+  height: number,
+  view: { readonly width: number; readonly height: number },
+): { left: number; top: number } {
+  const below = anchor.bottom + GAP;
+  const top = below + height + MARGIN > view.height ? anchor.top - GAP - height : below;
+  let left = anchor.left;
+  if (left + width > view.width - MARGIN) left = anchor.right - width;
+  left = Math.min(left, view.width - MARGIN - width);
+  return { left: Math.max(MARGIN, left), top: Math.max(MARGIN, top) };
 }
 
 export function Tooltips() {
   const [shown, setShown] = useState<Shown | null>(null);
+  const tip = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     let anchor: HTMLElement | null = null;
     let timer: ReturnType<typeof setTimeout> | undefined;
     // The element whose tip a press or a key put away, until the pointer leaves it.
     let spent: HTMLElement | null = null;
+    // While a tip shows, whether its element is still on the page: a control
+    // removed or hidden under the pointer sends no pointer event at all.
+    const watch = new MutationObserver(() => {
+      if (anchor && (!anchor.isConnected || !anchor.dataset.tip || !anchor.getClientRects().length))
+        hide();
+    });
 
     const hide = () => {
       clearTimeout(timer);
+      watch.disconnect();
       anchor = null;
       setShown(null);
     };
@@ -44,7 +68,14 @@ export function Tooltips() {
       clearTimeout(timer);
       anchor = at;
       timer = setTimeout(() => {
-        if (anchor === at && at.isConnected && at.dataset.tip) setShown(place(at));
+        if (anchor !== at || !at.isConnected || !at.dataset.tip) return;
+        watch.observe(document.body, {
+          subtree: true,
+          childList: true,
+          attributes: true,
+          attributeFilter: ["data-tip", "hidden", "class", "style"],
+        });
+        setShown({ text: at.dataset.tip, anchor: at.getBoundingClientRect() });
       }, delay);
     };
     const onOver = (event: Event) => {
@@ -86,6 +117,7 @@ export function Tooltips() {
     window.addEventListener("blur", hide);
     return () => {
       clearTimeout(timer);
+      watch.disconnect();
       document.removeEventListener("pointerover", onOver);
       document.removeEventListener("mouseout", onOut);
       document.removeEventListener("pointerdown", putAway, true);
@@ -98,9 +130,29 @@ export function Tooltips() {
     };
   }, []);
 
+  // Placed once its own size is known, before it is painted.
+  useLayoutEffect(() => {
+    const el = tip.current;
+    if (!shown || !el) return;
+    const { width, height } = el.getBoundingClientRect();
+    const { left, top } = tipPlace(shown.anchor, width, height, {
+      width: window.innerWidth,
+      height: window.innerHeight,
+    });
+    el.style.left = `${left}px`;
+    el.style.top = `${top}px`;
+    el.style.visibility = "";
+  }, [shown]);
+
   if (!shown) return null;
   return (
-    <div class="tooltip" role="tooltip" style={{ left: `${shown.left}px`, top: `${shown.top}px` }}>
+    <div
+      ref={tip}
+      class="tooltip"
+      role="tooltip"
+      // Unseen until placed (the layout effect), where the first frame would show it elsewhere.
+      style={{ left: "0px", top: "0px", visibility: "hidden" }}
+    >
       {shown.text}
     </div>
   );
