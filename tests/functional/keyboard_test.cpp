@@ -278,11 +278,13 @@ json targets_in_sight() {
       .map((e) => e.textContent);)js");
 }
 
-// Each label on show beside its target: [label, target text, whether it ends
-// before the target's first letter or sits above its first line].
+// Each label on show and its target: [label, target text, the side it sits
+// on, what is wrong with its place ("" for nothing)]. A label must lie within
+// a few pixels of its target's first letter — above, before or below it — and
+// cover no target's letters (its own or another's) and no other label.
 json label_places() {
   return app().js(R"js(
-    const ls = [...document.querySelectorAll(".hint-label")];
+    const ls = [...document.querySelectorAll(".hint-label:not([data-off])")];
     const box = document.querySelector(".pane").getBoundingClientRect();
     const ts = [...document.querySelectorAll(
         "article.doc :is(a[href], input[type=checkbox]:not(:disabled), summary)")]
@@ -290,13 +292,39 @@ json label_places() {
         const r = e.getBoundingClientRect();
         return r.bottom > box.top && r.top < box.bottom && r.height > 0;
       });
+    const covers = (a, b) =>
+      Math.min(a.right, b.right) - Math.max(a.left, b.left) > 1.5 &&
+      Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 1.5;
+    // A line's letters: its box less the room above the capitals and below
+    // the baseline, where a label over the gap between two lines may reach.
+    const letters = (r, size) =>
+      ({ left: r.left, right: r.right, top: r.top + 0.15 * size, bottom: r.bottom - 0.25 * size });
+    const boxes = ls.map((l) => l.getBoundingClientRect());
     return ls.map((l, i) => {
-      const a = l.getBoundingClientRect();
+      const a = boxes[i];
       const t = ts[i].getClientRects()[0];
-      const before = a.right <= t.left + 0.5 && a.bottom > t.top && a.top < t.bottom;
-      const above = a.bottom <= t.top + 0.5 && a.right > t.left;
-      return [l.textContent, ts[i].textContent, before || above];
+      // The distance from the label to the target's first letter's corner.
+      const dx = Math.max(a.left - t.left, t.left - a.right, 0);
+      const dy = Math.max(a.top - t.bottom, t.top - a.bottom, 0);
+      const wrong = [];
+      if (dx > 4 || dy > 2) wrong.push(`away from its target by ${dx}, ${dy}`);
+      ts.forEach((o) => {
+        const size = parseFloat(getComputedStyle(o).fontSize);
+        if ([...o.getClientRects()].some((r) => covers(a, letters(r, size))))
+          wrong.push(`covers ${o.textContent}`);
+      });
+      boxes.forEach((o, j) => {
+        if (j !== i && covers(a, o)) wrong.push(`covers label ${ls[j].textContent}`);
+      });
+      return [l.textContent, ts[i].textContent, l.dataset.place, wrong.join("; ")];
     });)js");
+}
+
+// Expects every label on show in its place.
+void expect_labels_in_place() {
+  const json places = label_places();
+  ASSERT_FALSE(places.empty());
+  for (const auto& p : places) EXPECT_EQ(p[3], "") << p.dump();
 }
 
 TEST(link_hints, label_what_is_in_sight_and_follow_it_as_a_click_would) {
@@ -307,7 +335,7 @@ TEST(link_hints, label_what_is_in_sight_and_follow_it_as_a_click_would) {
   EXPECT_EQ(targets_in_sight(),
             json::array({"Install", "the other document", "the web page", "the paper", "More"}));
   EXPECT_EQ(labels(), json::array({"a", "s", "d", "f", "g"}));
-  for (const auto& p : label_places()) EXPECT_TRUE(p[2].get<bool>()) << p.dump();
+  expect_labels_in_place();
   app().screenshot("link-hints-dark");
   app().js("document.documentElement.setAttribute('data-theme', 'light');");
   app().screenshot("link-hints-light");
@@ -316,7 +344,7 @@ TEST(link_hints, label_what_is_in_sight_and_follow_it_as_a_click_would) {
   // The labels stay with their links as the pane scrolls.
   app().js("document.querySelector('.pane').scrollTop = 40;");
   app().pump_for(0.2);
-  for (const auto& p : label_places()) EXPECT_TRUE(p[2].get<bool>()) << p.dump();
+  expect_labels_in_place();
   app().js("document.querySelector('.pane').scrollTop = 0;");
 
   // Typing a label follows it: the fragment link moves to its heading.
@@ -354,6 +382,37 @@ TEST(link_hints, label_what_is_in_sight_and_follow_it_as_a_click_would) {
   // f opens it in the window.
   ASSERT_TRUE(press({"f", "s"}));
   EXPECT_TRUE(wait_status(files().other)) << status().dump();
+  reset_window();
+}
+
+TEST(link_hints, label_links_close_together_without_covering_their_text) {
+  reset_window();
+  scratch dir;
+  // Links side by side in a sentence, lines of them one under another, a link
+  // at the start of a line and one wrapped across two.
+  std::string text = "# Links\n\n";
+  for (int i = 0; i < 24; ++i)
+    text += "[link " + std::to_string(i) + "](#s" + std::to_string(i) + "), ";
+  text +=
+      "and [a link long enough that it goes on from the end of one line to the start of the "
+      "next](#long).\n\n";
+  for (int i = 0; i < 4; ++i) text += "[row " + std::to_string(i) + "](#r) under\n";
+  open_through_dialog(dir.file("links.md", text));
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.doc a[href=\"#long\"]') !== null"));
+  ASSERT_GT(app()
+                .js("return document.querySelector('a[href=\"#long\"]').getClientRects().length;")
+                .get<int>(),
+            1);
+  app().js("document.activeElement?.blur(); document.querySelector('.pane').scrollTop = 0;");
+  ASSERT_TRUE(press({"f"}));
+  ASSERT_TRUE(wait_labels(29)) << labels().dump();
+  expect_labels_in_place();
+  app().screenshot("link-hints-close-dark");
+  app().js("document.documentElement.setAttribute('data-theme', 'light');");
+  app().screenshot("link-hints-close-light");
+  app().js("document.documentElement.setAttribute('data-theme', 'dark');");
+  ASSERT_TRUE(press({"Escape"}));
+  EXPECT_TRUE(wait_labels(0));
   reset_window();
 }
 

@@ -1,26 +1,33 @@
 // The labels of link hints, drawn by the page in a layer at the top of the
 // document pane's content, so they scroll with the links they label. Each
-// sits just before its link's first letter (above it where there is no room
-// before it), and they are placed again as the layout changes.
+// sits over the gap above its target's first letter, or beside it where that
+// would cover another target (hintPlace.ts), and they are placed again as the
+// layout changes.
 import { useLayoutEffect, useRef } from "preact/hooks";
 import type { ArticleHandle } from "../article/articleHandle";
+import { type Box, hintPlace, lettersOf } from "./hintPlace";
 import type { Hints } from "./hints";
 
-/** Puts each label of `layer` beside its target. */
+/** Puts each label of `layer` beside its target, clear of the targets and of each other. */
 function place(layer: HTMLElement, targets: readonly HTMLElement[]): void {
   const origin = layer.getBoundingClientRect();
-  const edge = layer.closest(".pane")?.getBoundingClientRect().left ?? 0;
+  const bounds =
+    layer.closest(".pane")?.getBoundingClientRect() ?? document.body.getBoundingClientRect();
+  // The targets' letters: a label may cover a line's underline and descenders.
+  const taken: Box[] = targets.flatMap((t) => {
+    const size = parseFloat(getComputedStyle(t).fontSize) || 0;
+    return [...t.getClientRects()].map((r) => lettersOf(r, size));
+  });
   targets.forEach((target, i) => {
     const label = layer.children[i];
     if (!(label instanceof HTMLElement)) return;
     const first = target.getClientRects()[0] ?? target.getBoundingClientRect();
-    label.style.left = `${first.left - origin.left}px`;
-    label.style.top = `${(first.top + first.bottom) / 2 - origin.top}px`;
-    delete label.dataset["place"];
-    if (label.getBoundingClientRect().left >= edge) return;
-    // No room before the link: over its first line instead, never on its letters.
-    label.dataset["place"] = "above";
-    label.style.top = `${first.top - origin.top}px`;
+    const { width, height } = label.getBoundingClientRect();
+    const at = hintPlace(first, width, height, taken, bounds);
+    label.style.left = `${at.left - origin.left}px`;
+    label.style.top = `${at.top - origin.top}px`;
+    label.dataset["place"] = at.side;
+    taken.push(at);
   });
 }
 
