@@ -1,8 +1,9 @@
 // Web images in the real window, from local test servers the host may reach
 // for these tests alone: nothing reaches a server until the reader allows the
 // document's web images, whatever in the document asks; this machine's other
-// addresses are never reached and the status line says why; and images that
-// trickle in hold up no command and end at their deadline.
+// addresses are never reached and the status line says why; each image is
+// asked for once, shown or not; and images that trickle in hold up no command
+// and end at their deadline.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -210,6 +211,51 @@ TEST(web_images, never_reach_this_machine_and_say_why) {
   app().screenshot("web-images-refused-light");
   click("🌙");
   EXPECT_EQ(here.settle(), 0);
+
+  g_action_group_change_action_state(G_ACTION_GROUP(g_application_get_default()), "remote-images",
+                                     g_variant_new_boolean(FALSE));
+  ASSERT_TRUE(app().wait_for("localStorage.getItem('ivrel:remoteImages') !== 'true'"));
+}
+
+// How many times the server has seen `path`.
+std::size_t times(const reachable_server& server, const std::string& path) {
+  return static_cast<std::size_t>(std::count(server.seen().begin(), server.seen().end(), path));
+}
+
+TEST(web_images, are_asked_for_once_each_whether_shown_or_refused) {
+  app();
+  reset_window();
+  allow_http_images();
+  reachable_server server({"/shown.png", "/set.png", "/last.png"});
+  server.answer("/gone.png", {404, "", ""});
+  server.answer("/text.png", {200, "not an image", ""});
+  server.answer("/moved.png", {302, "", "http://127.0.0.1:9/x.png"});
+  server.answer("/bomb.svg", {200,
+                              "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aa\">]>"
+                              "<svg xmlns=\"http://www.w3.org/2000/svg\">&a;</svg>",
+                              ""});
+  test::scratch dir;
+  // Allowed for every document: the images are asked for as the document goes in.
+  app().js("localStorage.setItem('ivrel:remoteImages', 'true');");
+  g_action_group_change_action_state(G_ACTION_GROUP(g_application_get_default()), "remote-images",
+                                     g_variant_new_boolean(TRUE));
+  ASSERT_TRUE(app().wait_for("localStorage.getItem('ivrel:remoteImages') === 'true'"));
+  const std::vector<std::string> paths = {"/shown.png", "/gone.png", "/text.png", "/moved.png",
+                                          "/bomb.svg"};
+  std::string text = "# Once\n\n";
+  for (const auto& p : paths) text += "![" + p.substr(1) + "](" + server.base() + p + ")\n\n";
+  text += "<img alt=\"set\" srcset=\"" + server.base() + "/set.png 2x\">\n";
+  // Opened as open_through_dialog does, but the status line soon says why one is refused.
+  app().dialogs().answer(dir.file("once.md", text));
+  click("Open file…");
+  const json settled = {{"shown.png", 2},         {"gone.png", "missing"}, {"text.png", "missing"},
+                        {"moved.png", "missing"}, {"bomb.svg", "missing"}, {"set", 1}};
+  EXPECT_TRUE(app().pump_until([&] { return app().js(k_images) == settled; }, 20))
+      << app().js(k_images).dump();
+  // Through the same workers, after them: every image asked for has been fetched by its answer.
+  EXPECT_EQ(ask(server.space("/last.png")), 200);
+  for (const auto& p : paths) EXPECT_EQ(times(server, p), 1u) << p << json(server.seen()).dump();
+  EXPECT_EQ(times(server, "/set.png"), 1u) << json(server.seen()).dump();
 
   g_action_group_change_action_state(G_ACTION_GROUP(g_application_get_default()), "remote-images",
                                      g_variant_new_boolean(FALSE));

@@ -163,6 +163,26 @@ describe("prepareImages", () => {
     ]);
   });
 
+  it("points an image prepared in an inert document only once it has moved into the page", async () => {
+    // As the page parses a document: in a template's document, whose images
+    // the engine would ask for twice if they had their addresses there.
+    const template = document.createElement("template");
+    const root = template.content.ownerDocument.createElement("div");
+    root.innerHTML =
+      '<img src="a.png" alt="a"><picture><source srcset="b.png 2x"><img alt="b"></picture>';
+    prepareImages(root, policy(DOC));
+    const [img, source] = [root.querySelector("img")!, root.querySelector("source")!];
+    // Neither the address written nor the one to load, meanwhile.
+    expect([img.getAttribute("src"), source.getAttribute("srcset")]).toEqual([null, null]);
+    const page = document.createElement("div");
+    page.append(...root.childNodes);
+    await Promise.resolve();
+    expect([img.getAttribute("src"), source.getAttribute("srcset")]).toEqual([
+      "/.image/file/home/me/proj/a.png",
+      "/.image/file/home/me/proj/b.png 2x",
+    ]);
+  });
+
   it("turns an image that failed to load into its placeholder", () => {
     const img = prepared(`<img src="x/notes.png">`, policy(DOC)).querySelector("img")!;
     markFailedImage(img);

@@ -72,6 +72,22 @@ export function imageTarget(address: string, policy: ImagePolicy): Target {
   return local === null ? { kind: "missing" } : { kind: "load", address: local };
 }
 
+/**
+ * Points `el` at `value` as its `src` or `srcset`, so that the engine asks
+ * for it once. The page prepares a document's nodes in an inert document and
+ * moves them in at once (insertHtml.ts); an image that has its address there
+ * is asked for twice, as it moves into the page and again as it is put in, so
+ * such an image gets its address just after the move, and none meanwhile.
+ */
+function point(el: Element, name: "src" | "srcset", value: string): void {
+  if (el.ownerDocument.defaultView) {
+    el.setAttribute(name, value);
+    return;
+  }
+  el.removeAttribute(name);
+  queueMicrotask(() => el.setAttribute(name, value));
+}
+
 function markPlaceholder(img: Element, why: Placeholder, address: string | null): void {
   img.removeAttribute("src");
   img.removeAttribute("srcset");
@@ -114,7 +130,7 @@ function rewriteSrcset(el: Element, policy: ImagePolicy): { blocked: boolean; ke
   }
   if (blocked && !el.hasAttribute(HELD_SRCSET)) el.setAttribute(HELD_SRCSET, srcset);
   if (later.length === 0) {
-    if (now.length > 0) el.setAttribute("srcset", srcsetText(now));
+    if (now.length > 0) point(el, "srcset", srcsetText(now));
     else el.removeAttribute("srcset");
     return { blocked, kept: now.length > 0 };
   }
@@ -138,7 +154,7 @@ function rewrite(el: Element, policy: ImagePolicy): void {
   }
   const target = imageTarget(src, policy);
   if (target.kind === "load" && typeof target.address === "string") {
-    el.setAttribute("src", target.address);
+    point(el, "src", target.address);
     el.removeAttribute(PLACEHOLDER);
     return;
   }
