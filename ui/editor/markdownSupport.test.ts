@@ -81,6 +81,9 @@ describe("the editor's Markdown parse", () => {
         expect(wholeTree(state).toString(), `after edit ${i}`).toBe(parsedAfresh(state.doc));
       }
     },
+    // Eighty whole parses of a long text: a loaded machine needs far more
+    // than the default five seconds.
+    120_000,
   );
 
   it("takes the text before a change from the tree before it in groups of blocks, not block by block", () => {

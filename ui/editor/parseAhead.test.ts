@@ -22,8 +22,10 @@ function jumped(extensions: Extension[]): EditorView {
 }
 
 describe("parseAhead", () => {
-  // The page's timers only: the language's own background parse waits 100 ms
-  // and more between its slices, which these tests never reach.
+  // The page's timers only. Without requestIdleCallback (as here) the
+  // language's own background parse first runs 500 ms after a change, which
+  // these tests never reach: what parses before that is the slices'.
+  const BEFORE_LANGUAGE_MS = 450;
   beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] }));
   afterEach(() => vi.useRealTimers());
 
@@ -31,9 +33,15 @@ describe("parseAhead", () => {
     ["with it", [markdownSupport(), parseAhead], true],
     ["without it", [markdownSupport()], false],
   ])("after a jump, the parse reaches the text in sight in slices %s", (_, extensions, reaches) => {
+    expect(typeof requestIdleCallback).toBe("undefined");
     const view = jumped(extensions);
     expect(syntaxTreeAvailable(view.state, view.viewport.to)).toBe(false);
-    vi.advanceTimersByTime(50);
+    // One slice per millisecond of the fake clock, each parsing 8 ms of real
+    // time: a slow machine takes more of them, never the language's own.
+    for (let ms = 0; ms < BEFORE_LANGUAGE_MS; ms++) {
+      vi.advanceTimersByTime(1);
+      if (syntaxTreeAvailable(view.state, view.viewport.to)) break;
+    }
     expect(syntaxTreeAvailable(view.state, view.viewport.to)).toBe(reaches);
     // The view's state holds the tree, so what is in sight is highlighted.
     expect(syntaxTree(view.state).length >= view.viewport.to).toBe(reaches);
