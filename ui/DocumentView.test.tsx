@@ -29,12 +29,13 @@ describe("DocumentView's article handle", () => {
     const handle = new ArticleHandle();
     const { rerender } = render(<DocumentView {...props({ handle })} />);
     expect(handle.showing()).toBe("rendered");
-    expect(handle.headings().map((h) => h.textContent)).toEqual(["A"]);
+    expect(handle.headings()).toMatchObject([{ level: 1, id: "a" }]);
+    expect(handle.headingElement(0)?.id).toBe("user-content-a");
     await handle.settled();
 
     rerender(<DocumentView {...props({ handle, view: "raw" })} />);
     expect(handle.showing()).toBe("raw");
-    expect(handle.text().text).toBe("# A\n");
+    expect(handle.searchText()).toBe("# A\n");
 
     rerender(<DocumentView {...props({ handle, view: "raw", editing: true, buffer: "# A\n" })} />);
     expect(handle.showing()).toBe("editor");
@@ -51,7 +52,7 @@ describe("DocumentView's article handle", () => {
   it("shows a plain article as its text in one preformatted block", () => {
     const handle = new ArticleHandle();
     render(<DocumentView {...props({ handle, article: { kind: "plain", text: "a <b>\n" } })} />);
-    expect(handle.text().text).toBe("a <b>\n");
+    expect(handle.searchText()).toBe("a <b>\n");
     expect(document.querySelector("article.doc > pre.ivrel-plain")?.textContent).toBe("a <b>\n");
   });
 });

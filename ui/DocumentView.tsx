@@ -5,6 +5,10 @@ import { useLayoutEffect, useRef, type MutableRef } from "preact/hooks";
 import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
+import type { ChunkedContent } from "./article/chunkedContent";
+import { ChunkView, type ChunkSource } from "./article/chunkView";
+import { RenderedChunks } from "./article/renderedChunks";
+import { TextPieces } from "./article/textPieces";
 import { BRAND_GLYPH } from "./brand";
 import type { EditBuffer, EditorText } from "./editor/editBuffer";
 import { EditorPane } from "./editor/EditorPane";
@@ -16,16 +20,14 @@ import {
   type LinkContext,
 } from "./article/documentEvents";
 import type { LinkAction } from "./links";
-import { showProgress, type Progress } from "./paneProgress";
+import { showProgress } from "./paneProgress";
+import { CodeColours, type Colourer } from "./render/codeColours";
 import { copyExactText } from "./render/copyText";
-import { applyHighlights, isHighlighted } from "./render/highlighted";
 import { loadHeldImages, type ImagePolicy } from "./render/images";
 import { DIAGRAM_CLASS, drawDiagrams, redrawInEachMode } from "./render/mermaid";
-import { insertHtml, insertText, type TextOptions } from "./render/insertHtml";
 import { wrapsBlocks } from "./render/layoutBudget";
-import { viewPreparer } from "./render/prepare";
 import type { ViewMode } from "./readerState";
-import type { RenderedDocument } from "./render/document";
+import type { HtmlDocument, RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
 import { withoutBom } from "./text/byteOrderMark";
 import { isMarkdownName } from "./text/names";
@@ -65,6 +67,8 @@ export interface DocumentViewProps {
   readonly onLink?: ((action: LinkAction) => void) | null;
   /** Laid over the content, scrolling with it (the link hints' labels). */
   readonly layer?: ComponentChildren;
+  /** Highlights the code of a rendered document as it comes into sight; without it code stays as rendered. */
+  readonly colour?: Colourer | null;
 }
 
 /** The pane's progress bar (see paneProgress). */
@@ -84,125 +88,58 @@ function EmptyState({ children }: { children?: ComponentChildren }) {
   );
 }
 
-interface FillOptions extends TextOptions {
-  readonly onPlain: () => void;
-  /** How the document's images show; null leaves them as written. */
-  readonly images: ImagePolicy | null;
-}
-
 /** Set on an article whose preformatted blocks wrap their lines (see wrapsBlocks). */
 const WRAPS_BLOCKS = "data-wrap-blocks";
-
-/** The most nodes such an article takes in between two layouts. */
-const BLOCKS_BATCH = 1024;
-
-/** Fills the article: HTML as markup, plain text as the text of one preformatted block. */
-function fill(article: HTMLElement, content: RenderedDocument, options: FillOptions): () => void {
-  const wraps = content.kind === "html" && wrapsBlocks(content.html);
-  article.toggleAttribute(WRAPS_BLOCKS, wraps);
-  if (content.kind === "html") {
-    const sanitize = viewPreparer(content.extended === true, options.images ?? undefined);
-    // A long document's beginning goes in a slice at a time as the whole would,
-    // so that the first screen is not held up by the rest of the beginning.
-    const partial = content.partial ? { from: 0 } : {};
-    const mark = content.mark ? { mark: content.mark } : {};
-    // Thousands of blocks lay out far slower than their text says: fewer at a time.
-    const blocks = wraps ? { maxBatch: BLOCKS_BATCH } : {};
-    return insertHtml(article, content.html, {
-      ...options,
-      sanitize,
-      ...partial,
-      ...mark,
-      ...blocks,
-    });
-  }
-  const pre = document.createElement("pre");
-  pre.className = "ivrel-plain";
-  article.replaceChildren(pre);
-  return insertText(pre, withoutBom(content.text), { ...options, busy: article });
-}
 
 /** Whether the page shows its dark mode. */
 function darkPage(): boolean {
   return document.documentElement.getAttribute("data-theme") !== "light";
 }
 
-/**
- * The extras the page adds to a shown document once it is all in: the
- * highlighted code of a second answer, put into the blocks in place, and the
- * diagrams, drawn (and drawn again when the page changes between dark and light).
- */
-function useExtras(
-  ref: { current: HTMLElement | null },
-  base: RenderedDocument | null,
-  content: RenderedDocument | null,
-  handle: ArticleHandle,
-): void {
-  useLayoutEffect(() => {
-    const article = ref.current;
-    if (!article || !content || content === base || !isHighlighted(content)) return undefined;
-    let live = true;
-    let stop = () => {};
-    void handle.settled().then(() => {
-      if (live) stop = applyHighlights(article, content.highlights);
-    });
-    return () => {
-      live = false;
-      stop();
-    };
-  }, [content, base, handle]);
-  useLayoutEffect(() => {
-    const article = ref.current;
-    if (!article || base?.kind !== "html" || !base.html.includes('class="mermaid"'))
-      return undefined;
-    let live = true;
-    void handle.settled().then(() => {
-      if (live) void drawDiagrams(article, darkPage());
-    });
-    const stopRedrawing = redrawInEachMode(article, darkPage);
-    return () => {
-      live = false;
-      stopRedrawing();
-    };
-  }, [base, handle]);
+/** Each document's code colours, kept while the document is. */
+const coloursOf = new WeakMap<HtmlDocument, CodeColours>();
+
+function coloursFor(doc: HtmlDocument, colour: Colourer | null): CodeColours | null {
+  if (!colour) return null;
+  let colours = coloursOf.get(doc);
+  if (!colours) {
+    colours = new CodeColours(colour);
+    coloursOf.set(doc, colours);
+  }
+  return colours;
 }
 
-/** Puts `el` on show through the handle while it is mounted, and `fill`s it in as it changes. */
-function useShown(
+/** Content laid out in chunks in `root`, scrolling in `scroller`, put on show through the handle. */
+interface Shown {
+  readonly view: ChunkView;
+  readonly content: ChunkedContent;
+}
+
+/** Lays out `source` in `root` (scrolling in `scroller`) and puts it on show as `kind` through the handle. */
+function showChunks(
   handle: ArticleHandle,
+  pane: HTMLElement | null,
+  root: HTMLElement,
+  scroller: HTMLElement,
   kind: ShownKind,
-  el: { current: HTMLElement | null },
-): void {
-  useLayoutEffect(() => {
-    const shown = el.current;
-    handle.attach(shown?.closest<HTMLElement>(".pane") ?? null, shown, kind);
-    return () => {
-      handle.leaving();
-      handle.attach(null, null, null);
-    };
-  }, [handle, kind]);
-}
-
-/** Runs an insertion with the handle told when it starts and ends. */
-function inserting(handle: ArticleHandle, insert: (onDone: () => void) => () => void): () => void {
+  source: ChunkSource,
+  chunkClass: string,
+  model: (view: ChunkView) => ChunkedContent,
+): Shown {
   handle.inserting();
-  let done = false;
-  const stop = insert(() => {
-    done = true;
-    handle.inserted();
-  });
-  return () => {
-    stop();
-    // An insertion cut short (new content, or the view leaving) is over too.
-    if (!done) handle.inserted();
-  };
+  const view = new ChunkView(root, scroller, source, { chunkClass });
+  const content = model(view);
+  handle.attach(pane, kind === "raw" ? root : (root.closest("article") ?? root), kind, content);
+  view.start();
+  handle.inserted();
+  return { view, content };
 }
 
 /**
  * The document article; empty, with the pane's bar pending, while there is no
- * content yet. New content for the same article (a document read again) keeps
- * the pane's scroll offset, also while a large document goes in a slice at a
- * time, with the bar showing how much is in.
+ * content yet. Its content is laid out in chunks (see ChunkView): only those
+ * near the reader hold their content. New content for the same article (a
+ * document read again) keeps the pane's scroll offset.
  */
 function DocArticle({
   content,
@@ -211,6 +148,7 @@ function DocArticle({
   onShownAsText,
   images,
   links,
+  colour,
 }: {
   content: RenderedDocument | null;
   handle: ArticleHandle;
@@ -218,64 +156,104 @@ function DocArticle({
   onShownAsText: () => void;
   images: ImagePolicy | null;
   links: LinkContext;
+  colour: Colourer | null;
 }) {
   const ref = useRef<HTMLElement>(null);
   const shownAsText = useRef(onShownAsText);
   shownAsText.current = onShownAsText;
-  useShown(handle, "rendered", ref);
   // New content goes in under the images' policy of its moment; a later
   // policy (web images loaded) reaches the images already in.
   const policy = useRef(images);
   policy.current = images;
-  // A highlighted second answer fills nothing anew: its colours go into what is shown.
-  const base = isHighlighted(content) ? content.highlightOf : content;
+  const colourer = useRef(colour);
+  colourer.current = colour;
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
-    const progress = (p: Progress) => showProgress(bar.current, p);
     const pane = article.closest<HTMLElement>(".pane");
-    const top = pane?.scrollTop ?? 0;
-    const filling = inserting(handle, (onDone) =>
-      fill(article, base ?? NOTHING, {
-        onDone,
-        onProgress: progress,
+    if (!content) {
+      article.replaceChildren();
+      handle.attach(pane, article, "rendered");
+      showProgress(bar.current, "pending");
+      return () => {
+        handle.leaving();
+        showProgress(bar.current, null);
+        handle.attach(null, null, null);
+      };
+    }
+    article.toggleAttribute(WRAPS_BLOCKS, content.kind === "html" && wrapsBlocks(content.html));
+    let shown: Shown;
+    if (content.kind === "plain") {
+      const pre = document.createElement("pre");
+      pre.className = "ivrel-plain";
+      article.replaceChildren(pre);
+      const source = new TextPieces(withoutBom(content.text));
+      shown = showChunks(
+        handle,
+        pane,
+        pre,
+        pane ?? article,
+        "rendered",
+        source,
+        "text-chunk",
+        (v) => source.content(v),
+      );
+    } else {
+      let view: ChunkView | null = null;
+      let model: ChunkedContent | null = null;
+      const source = new RenderedChunks(content, {
+        images: () => policy.current,
         onPlain: () => shownAsText.current(),
-        images: policy.current,
-      }),
-    );
-    if (!base) progress("pending");
-    const stop = () => {
-      handle.leaving();
-      filling();
-      progress(null);
-    };
-    if (!pane || top === 0 || !article.hasAttribute("aria-busy")) return stop;
-    const keep = new MutationObserver(() => {
-      pane.scrollTop = top;
-      if (pane.scrollTop >= top || !article.hasAttribute("aria-busy")) keep.disconnect();
-    });
-    keep.observe(article, { childList: true, attributes: true, attributeFilter: ["aria-busy"] });
+        colours: coloursFor(content, colourer.current),
+        dark: darkPage,
+        changed: (i) => {
+          model?.changed(i);
+          handle.changed();
+        },
+        holds: (i) => view?.holds(i) ?? false,
+      });
+      shown = showChunks(
+        handle,
+        pane,
+        article,
+        pane ?? article,
+        "rendered",
+        source,
+        "doc-chunk",
+        (v) => {
+          view = v;
+          model = source.content(v);
+          return model;
+        },
+      );
+    }
+    // Diagrams drawn again when the page changes between dark and light.
+    const stopRedrawing =
+      content.kind === "html" && content.html.includes('class="mermaid"')
+        ? redrawInEachMode(article, darkPage)
+        : () => {};
     return () => {
-      keep.disconnect();
-      stop();
+      stopRedrawing();
+      handle.leaving();
+      shown.view.dispose();
+      handle.attach(null, null, null);
     };
-  }, [base, handle, bar]);
-  useExtras(ref, base, content, handle);
-  const placed = useRef({ images, base });
+  }, [content, handle, bar]);
+  const placed = useRef({ images, content });
   useLayoutEffect(() => {
     const before = placed.current;
-    placed.current = { images, base };
+    placed.current = { images, content };
     const article = ref.current;
     if (before.images === images || !article || !images) return;
     loadHeldImages(article, images);
     // A diagram asks for its images as it is drawn: drawn again, it may now have them.
-    if (before.base === base && article.querySelector(`figure.${DIAGRAM_CLASS}`))
+    if (before.content === content && article.querySelector(`figure.${DIAGRAM_CLASS}`))
       void drawDiagrams(article, darkPage(), true);
-  }, [images, base]);
+  }, [images, content]);
   return (
     <article
       class="doc"
-      data-extended={base?.kind === "html" && base.extended ? "" : undefined}
+      data-extended={content?.kind === "html" && content.extended ? "" : undefined}
       ref={ref}
       onClick={(event) => onDocumentClick(event, links)}
       onSubmit={onDocumentSubmit}
@@ -284,35 +262,33 @@ function DocArticle({
   );
 }
 
-/** The source as preformatted text; a long one goes in a block of lines at a time. */
-function RawText({ text, handle, bar }: { text: string; handle: ArticleHandle; bar: Bar }) {
+/** The source as preformatted text, laid out in pieces near the reader; it scrolls itself. */
+function RawText({ text, handle }: { text: string; handle: ArticleHandle }) {
   const ref = useRef<HTMLPreElement>(null);
-  useShown(handle, "raw", ref);
   useLayoutEffect(() => {
     const pre = ref.current;
     if (!pre) return undefined;
-    const onProgress = (share: number) => showProgress(bar.current, share);
-    const stop = inserting(handle, (onDone) => insertText(pre, text, { onDone, onProgress }));
+    const source = new TextPieces(text);
+    const shown = showChunks(
+      handle,
+      pre.closest<HTMLElement>(".pane"),
+      pre,
+      pre,
+      "raw",
+      source,
+      "text-chunk",
+      (v) => source.content(v),
+    );
     return () => {
       handle.leaving();
-      stop();
-      showProgress(bar.current, null);
+      shown.view.dispose();
+      handle.attach(null, null, null);
     };
-  }, [text, handle, bar]);
+  }, [text, handle]);
   return <pre class="raw" ref={ref} />;
 }
 
 const NO_OPTIONS: EditorPrefs = { "line-numbers": false, spelling: false, "preview-beside": false };
-
-/** An empty article while the first render of a document is under way. */
-const NOTHING: RenderedDocument = {
-  kind: "html",
-  html: "",
-  outline: [],
-  links: [],
-  images: [],
-  counts: { words: 0, characters: 0 },
-};
 
 function RenderedView({
   working,
@@ -322,6 +298,7 @@ function RenderedView({
   onShownAsText,
   images,
   links,
+  colour,
 }: {
   working: ThemeTokens | null;
   article: RenderedDocument | null;
@@ -330,6 +307,7 @@ function RenderedView({
   onShownAsText: () => void;
   images: ImagePolicy | null;
   links: LinkContext;
+  colour: Colourer | null;
 }) {
   return (
     // Keyed so that leaving a theme drops the inline properties with the element.
@@ -345,6 +323,7 @@ function RenderedView({
         onShownAsText={onShownAsText}
         images={images}
         links={links}
+        colour={colour}
       />
     </div>
   );
@@ -370,6 +349,7 @@ export function DocumentView(props: DocumentViewProps) {
         onShownAsText={onShownAsText}
         images={images}
         links={links}
+        colour={props.colour ?? null}
       />
     );
   } else if (editing && props.buffer !== null) {
@@ -389,7 +369,7 @@ export function DocumentView(props: DocumentViewProps) {
       />
     );
   } else {
-    content = <RawText text={withoutBom(shown)} handle={handle} bar={bar} />;
+    content = <RawText text={withoutBom(shown)} handle={handle} />;
   }
   return (
     // Focusable from the page alone, so the keyboard can come back to the document.

@@ -181,8 +181,12 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
         pane: handle,
         places,
         memory: memoryStore ?? undefined,
-        print: () => window.print(),
-        settled: () => handle.settled().then(diagramsDrawn),
+        print: () => {
+          // Printing may go on after the call returns; then what is far from the reader goes again.
+          window.addEventListener("afterprint", () => handle.letGo(), { once: true });
+          window.print();
+        },
+        layOut: () => handle.layOutAll().then(diagramsDrawn),
       }),
     [fs, cache, current, dispatch, themes.current, questions, handle, places, memoryStore],
   );
@@ -403,6 +407,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
           images={images.policy}
           onLink={flows.followLink}
           layer={hints && <LinkHints hints={hints} handle={handle} />}
+          colour={renderer.colour ?? null}
         />
         {outlineShown && (
           <OutlinePane

@@ -23,11 +23,9 @@ using nlohmann::json;
 // root still empty: the view's background), "empty" (the empty state),
 // "chrome" (the toolbar over a pane without a document), "plain code" (the
 // document, its code not coloured yet) or "document"; and when (wall-clock
-// milliseconds) the document's first frame began. The first paint's wait for
-// coloured code is the test's own, longer than any machine takes, so that
-// the frames are the same on a slow one.
+// milliseconds) the document's first frame began. The first screens' code
+// comes coloured with the render itself, on a slow machine too.
 const char* const k_frame_log = R"js(
-window.__ivrelHighlightWaitMs = 600000;
 window.__frames = [];
 const look = () => {
   const root = document.getElementById("root");

@@ -27,25 +27,28 @@ describe("ArticleHandle", () => {
     expect(handle.showing()).toBeNull();
     expect(handle.scrollTop()).toBe(0);
     expect(handle.headingAtTop()).toBeNull();
-    expect(handle.text()).toEqual({ text: "", nodes: [], starts: [] });
+    expect(handle.searchText()).toBe("");
+    expect(handle.rangeAt(0, 1)).toBeNull();
     expect(handle.byId("x")).toBeNull();
     await handle.settled();
   });
 
-  it("gives the shown text node by node, and ranges over it across elements", () => {
+  it("gives the shown text, blocks apart, and ranges over it across elements", () => {
     const { handle } = shownArticle("<h1>Title</h1><p>one <em>two</em> three</p>");
-    const shown = handle.text();
-    expect(shown.text).toBe("Titleone two three");
-    expect(shown.starts).toEqual([0, 5, 9, 12]);
-    const range = ArticleHandle.range(
-      shown,
-      shown.text.indexOf("e two t"),
-      shown.text.indexOf("hree"),
+    const text = handle.searchText();
+    expect(text).toBe("Title\none two three");
+    const live = (r: StaticRange | null) => {
+      const range = document.createRange();
+      range.setStart(r!.startContainer, r!.startOffset);
+      range.setEnd(r!.endContainer, r!.endOffset);
+      return range;
+    };
+    expect(live(handle.rangeAt(text.indexOf("e two t"), text.indexOf("hree"))).toString()).toBe(
+      "e two t",
     );
-    expect(range.toString()).toBe("e two t");
     // A range ending exactly at a node boundary ends in the earlier node.
-    const title = ArticleHandle.range(shown, 0, 5);
-    expect(title.toString()).toBe("Title");
+    const title = handle.rangeAt(0, 5)!;
+    expect(live(title).toString()).toBe("Title");
     expect(title.endContainer.textContent).toBe("Title");
   });
 
@@ -64,11 +67,11 @@ describe("ArticleHandle", () => {
         ]),
       );
     tops(0);
-    expect(handle.headingAtTop()).toBe(a);
+    expect(handle.headingAtTop()).toBe(0);
     tops(295);
-    expect(handle.headingAtTop()).toBe(b);
+    expect(handle.headingAtTop()).toBe(1);
     tops(1000);
-    expect(handle.headingAtTop()).toBe(c);
+    expect(handle.headingAtTop()).toBe(2);
     // Above the first heading: that one while it is in sight, else none.
     const below = (first: number) => {
       placeTops(
@@ -81,10 +84,11 @@ describe("ArticleHandle", () => {
       pane.getBoundingClientRect = () => ({ top: 100, bottom: 600 }) as DOMRect;
     };
     below(150);
-    expect(handle.headingAtTop()).toBe(a);
+    expect(handle.headingAtTop()).toBe(0);
     below(650);
     expect(handle.headingAtTop()).toBeNull();
-    expect(handle.headings()).toEqual([a, b, c]);
+    expect(handle.headings().map((h) => h.level)).toEqual([1, 2, 2]);
+    expect(handle.headingElement(1)).toBe(b);
   });
 
   it("scrolls the pane to an offset or to an element of the shown content only", () => {
@@ -138,7 +142,7 @@ describe("ArticleHandle", () => {
     const handle = new ArticleHandle();
     handle.attach(pane, root, "editor", surface);
     expect(handle.editor()).toBe(surface);
-    expect(handle.text().text).toBe("");
+    expect(handle.searchText()).toBe("");
     lines.scrollTop = 40;
     expect(handle.scrollTop()).toBe(40);
     expect(handle.selectAll()).toBe(true);

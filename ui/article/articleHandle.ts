@@ -1,27 +1,28 @@
 // The document pane as the rest of the page may use it, without reaching into
-// its DOM: scrolling to a place, where the reader is, the text shown (to
-// search) and marks over ranges of it, and when a large document is all in.
-// The document view attaches what it shows; everything else asks the handle.
+// its DOM: scrolling to a place, where the reader is, the whole text shown (to
+// search) and marks over ranges of it, the headings and named places, and when
+// what is in sight is all in. A long document is laid out only where the
+// reader is (see ChunkView): the handle reaches any place of it through the
+// document's model and lays out what it reaches into. The document view
+// attaches what it shows; everything else asks the handle.
 import type { EditorSurface } from "../editor/surface";
 import { fragmentTarget } from "../links";
+import { NAMED_PREFIX } from "../render/allowRules";
+import { ChunkedContent } from "./chunkedContent";
+import { position, shownText, type ShownText } from "./shownText";
+
+export type { ShownText } from "./shownText";
 
 /** What the pane shows: the rendered article, the raw text, or the editor. */
 export type ShownKind = "rendered" | "raw" | "editor";
 
-/** The text of the shown content, and where each of its text nodes starts in it. */
-export interface ShownText {
-  readonly text: string;
-  readonly nodes: readonly Text[];
-  readonly starts: readonly number[];
+/** A heading of the shown document: its level (1 to 6) and its outline id. */
+export interface HeadingPlace {
+  readonly level: number;
+  readonly id: string;
 }
 
 const HEADINGS = "h1, h2, h3, h4, h5, h6";
-
-/** Elements whose text a reader sees apart from the text around them. */
-const BLOCKS =
-  "address, article, aside, blockquote, caption, dd, details, div, dl, dt, figcaption, figure, " +
-  "footer, h1, h2, h3, h4, h5, h6, header, li, main, ol, p, pre, section, summary, table, td, " +
-  "th, tr, ul";
 
 /** One highlight: the ranges it paints and the order it paints in. */
 interface Highlight {
@@ -41,21 +42,6 @@ function highlights(): { registry: HighlightRegistry; make: () => Highlight } | 
   return { registry: css.highlights, make: () => new Make() };
 }
 
-/** Where `offset` of `shown` lies: the node holding it; at a boundary, the earlier node for an end. */
-function position(shown: ShownText, offset: number, end: boolean): [Text, number] {
-  let lo = 0;
-  let hi = shown.starts.length - 1;
-  while (lo < hi) {
-    const mid = (lo + hi + 1) >> 1;
-    const s = shown.starts[mid]!;
-    if (s < offset || (!end && s === offset)) lo = mid;
-    else hi = mid - 1;
-  }
-  const node = shown.nodes[lo]!;
-  // A break between blocks belongs to no node: it ends the earlier one.
-  return [node, Math.min(offset - shown.starts[lo]!, node.data.length)];
-}
-
 /**
  * One per window. Page thread only. The document view calls `attach` and
  * `inserting`/`inserted`; readers call the rest, which answer nothing (null,
@@ -66,6 +52,7 @@ export class ArticleHandle {
   private shown: HTMLElement | null = null;
   private kind: ShownKind | null = null;
   private editorSurface: EditorSurface | null = null;
+  private content: ChunkedContent | null = null;
   private busy = false;
   private waiting: (() => void)[] = [];
   private marked = new Map<string, Highlight>();
@@ -73,6 +60,8 @@ export class ArticleHandle {
   private readonly leaveListeners = new Set<() => void>();
   private readonly scrollListeners = new Set<() => void>();
   private readonly onPaneScroll = () => {
+    // Chunks coming into sight are laid out before anyone looks at them.
+    this.content?.view.scrolled();
     for (const listener of this.scrollListeners) listener();
   };
   private readonly toggleListeners = new Set<() => void>();
@@ -83,14 +72,15 @@ export class ArticleHandle {
   // --- For the document view -------------------------------------------------
 
   /**
-   * `shown` (inside the scrolling `pane`) is what the pane now shows; null for
-   * nothing. For the editor, `editor` once it is there.
+   * `shown` (inside the scrolling `pane`) is what the pane now shows; null
+   * for nothing. `model`: for the editor, the editor once it is there; for a
+   * view laid out in chunks, the document's model.
    */
   attach(
     pane: HTMLElement | null,
     shown: HTMLElement | null,
     kind: ShownKind | null,
-    editor: EditorSurface | null = null,
+    model: EditorSurface | ChunkedContent | null = null,
   ): void {
     if (this.pane !== pane) {
       this.pane?.removeEventListener("scroll", this.onPaneScroll);
@@ -111,8 +101,15 @@ export class ArticleHandle {
     this.pane = pane;
     this.shown = shown;
     this.kind = shown ? kind : null;
-    this.editorSurface = this.kind === "editor" ? editor : null;
+    this.editorSurface =
+      this.kind === "editor" && !(model instanceof ChunkedContent) ? model : null;
+    this.content = shown && model instanceof ChunkedContent ? model : null;
     this.clearMarks();
+  }
+
+  /** The model of what is shown, where it is laid out in chunks. */
+  chunked(): ChunkedContent | null {
+    return this.content;
   }
 
   /** Content is going in a piece at a time. */
@@ -126,6 +123,11 @@ export class ArticleHandle {
    */
   leaving(): void {
     for (const listener of this.leaveListeners) listener();
+  }
+
+  /** Content on show changed in place (code coloured, a diagram drawn): its marks are made again. */
+  changed(): void {
+    for (const listener of this.toggleListeners) listener();
   }
 
   /** The last piece is in: waiters for `settled` go on, listeners hear of it. */
@@ -142,10 +144,10 @@ export class ArticleHandle {
     return this.kind;
   }
 
-  /** Resolves once what is shown is all in (at once when it is). */
-  settled(): Promise<void> {
-    if (!this.busy) return Promise.resolve();
-    return new Promise((go) => this.waiting.push(go));
+  /** Resolves once what is shown (what is in sight, for a view in chunks) is all in. */
+  async settled(): Promise<void> {
+    if (this.busy) await new Promise<void>((go) => this.waiting.push(go));
+    await this.content?.view.idle();
   }
 
   /** Calls `listener` each time an insertion completes; answers the unsubscribe. */
@@ -166,7 +168,10 @@ export class ArticleHandle {
     return () => this.scrollListeners.delete(listener);
   }
 
-  /** Calls `listener` each time a `details` element of the shown content opens or closes. */
+  /**
+   * Calls `listener` each time a `details` element of the shown content opens
+   * or closes, or the content changed in place (see `changed`).
+   */
   onToggle(listener: () => void): () => void {
     this.toggleListeners.add(listener);
     return () => this.toggleListeners.delete(listener);
@@ -190,6 +195,12 @@ export class ArticleHandle {
     return this.kind === "raw" ? this.shown : this.pane;
   }
 
+  /** Sets the scroll offset and lays out what comes into sight at once, before the next paint. */
+  private setScrollTop(pane: HTMLElement, top: number): void {
+    pane.scrollTop = top;
+    this.content?.view.scrolled();
+  }
+
   /** The scroll offset of what is shown. */
   scrollTop(): number {
     return this.scroller()?.scrollTop ?? 0;
@@ -208,13 +219,17 @@ export class ArticleHandle {
   /** Scrolls what is shown by `delta` pixels (down when positive). */
   scrollBy(delta: number): void {
     const pane = this.scroller();
-    if (pane) pane.scrollTop += delta;
+    if (pane) this.setScrollTop(pane, pane.scrollTop + delta);
   }
 
   /** Scrolls to the end of what is shown. */
   scrollToEnd(): void {
     const pane = this.scroller();
-    if (pane) pane.scrollTop = pane.scrollHeight;
+    if (!pane) return;
+    this.setScrollTop(pane, pane.scrollHeight);
+    // The last chunks laid out may be taller than their estimates.
+    if (pane.scrollTop + pane.clientHeight < pane.scrollHeight - 1)
+      this.setScrollTop(pane, pane.scrollHeight);
   }
 
   /** The height of the part of what is shown that is in sight; 0 while nothing is. */
@@ -226,7 +241,7 @@ export class ArticleHandle {
   lineHeight(): number {
     const shown = this.shown;
     if (!shown) return 0;
-    const style = getComputedStyle(shown.querySelector("p, li, pre") ?? shown);
+    const style = getComputedStyle(shown.querySelector("p, li, pre, .text-chunk") ?? shown);
     const line = parseFloat(style.lineHeight);
     return Number.isFinite(line) ? line : parseFloat(style.fontSize) * 1.2 || 16;
   }
@@ -261,14 +276,23 @@ export class ArticleHandle {
     });
   }
 
+  /** The element a fragment names in the shown content, its chunk laid out first; null for none. */
+  private named(fragment: string): Element | null {
+    if (!this.shown || this.kind === "editor") return null;
+    const content = this.content;
+    if (!content) return fragmentTarget(this.shown, fragment);
+    const chunk = content.chunkNamed(fragment);
+    const el = chunk < 0 ? null : content.view.show(chunk);
+    return (el && fragmentTarget(el, fragment)) ?? fragmentTarget(this.shown, fragment);
+  }
+
   /**
    * Takes the reader to the place a fragment ("#install", "#user-content-install")
    * names in the shown content: its element at the top of the pane, just
    * below the toolbar, and keyboard focus on it. False when nothing has that name.
    */
   goTo(fragment: string): boolean {
-    const target =
-      this.shown && this.kind !== "editor" ? fragmentTarget(this.shown, fragment) : null;
+    const target = this.named(fragment);
     if (!(target instanceof HTMLElement)) return false;
     this.scrollTo(target);
     if (!target.hasAttribute("tabindex")) target.setAttribute("tabindex", "-1");
@@ -281,55 +305,100 @@ export class ArticleHandle {
     const pane = this.scroller();
     if (!pane) return;
     if (typeof target === "number") {
-      pane.scrollTop = target;
+      this.setScrollTop(pane, target);
       return;
     }
     if (!this.shown?.contains(target)) return;
-    const offset = target.getBoundingClientRect().top - pane.getBoundingClientRect().top;
-    pane.scrollTop += offset;
+    const paneTop = pane.getBoundingClientRect().top;
+    const before = target.getBoundingClientRect().top;
+    this.setScrollTop(pane, pane.scrollTop + before - paneTop);
+    // Chunks laid out above it as it came into sight may have moved it (where it moves at all).
+    const after = target.getBoundingClientRect().top;
+    if (after !== before && Math.abs(after - paneTop) >= 1)
+      this.setScrollTop(pane, pane.scrollTop + after - paneTop);
+  }
+
+  /** The headings of the rendered article, in order; none for other views. */
+  headings(): readonly HeadingPlace[] {
+    if (this.kind !== "rendered" || !this.shown) return [];
+    if (this.content) return this.content.headings;
+    return [...this.shown.querySelectorAll<HTMLElement>(HEADINGS)].map((h) => ({
+      level: Number(h.localName.slice(1)),
+      id: h.id.startsWith(NAMED_PREFIX) ? h.id.slice(NAMED_PREFIX.length) : h.id,
+    }));
+  }
+
+  /** The element of heading `index` of `headings()`, its chunk laid out first; null for none. */
+  headingElement(index: number): HTMLElement | null {
+    if (this.kind !== "rendered" || !this.shown) return null;
+    const content = this.content;
+    if (!content) return this.shown.querySelectorAll<HTMLElement>(HEADINGS)[index] ?? null;
+    const entry = content.headings[index];
+    const chunk = entry ? content.view.show(entry.chunk) : null;
+    if (!entry || !chunk) return null;
+    // The chunk's headings, in order: this one is the how-manieth of its chunk.
+    let nth = 0;
+    for (let i = index - 1; i >= 0 && content.headings[i]!.chunk === entry.chunk; i--) nth++;
+    return chunk.querySelectorAll<HTMLElement>(HEADINGS)[nth] ?? null;
   }
 
   /**
-   * The heading of the rendered article at the top of the pane: the last one
-   * whose top is at or above the pane's top (a little below it counts); above
-   * the first, that one while it is in sight (the start of the document);
-   * else null.
+   * Where heading `index` is: its top's distance below the top of what
+   * scrolls (as topOf), for a heading not laid out that of its chunk; null for none.
    */
-  headingAtTop(slack = 8): HTMLElement | null {
+  headingTop(index: number): number | null {
+    const content = this.content;
+    const entry = content?.headings[index];
+    if (content && entry && !content.view.isFilled(entry.chunk)) {
+      const chunk = content.view.element(entry.chunk);
+      return chunk ? this.topOf(chunk) : null;
+    }
+    const el = this.headingElement(index);
+    return el ? this.topOf(el) : null;
+  }
+
+  /**
+   * The index in `headings()` of the heading of the rendered article at the
+   * top of the pane: the last one whose top is at or above the pane's top (a
+   * little below it counts); above the first, that one while it is in sight
+   * (the start of the document); else null.
+   */
+  headingAtTop(slack = 8): number | null {
     if (this.kind !== "rendered" || !this.pane || !this.shown) return null;
-    const top = this.pane.getBoundingClientRect().top + slack;
-    const all = this.shown.querySelectorAll<HTMLElement>(HEADINGS);
+    const count = this.headings().length;
+    if (count === 0) return null;
+    const box = this.pane.getBoundingClientRect();
+    const line = box.top + slack;
     // Headings are in document order, so their tops rise: the last above the line.
+    const top = (i: number) => (this.headingTop(i) ?? Infinity) + box.top;
     let lo = 0;
-    let hi = all.length;
+    let hi = count;
     while (lo < hi) {
       const mid = (lo + hi) >> 1;
-      if (all[mid]!.getBoundingClientRect().top <= top) lo = mid + 1;
+      if (top(mid) <= line) lo = mid + 1;
       else hi = mid;
     }
-    if (lo > 0) return all[lo - 1]!;
-    const first = all[0];
-    return first && first.getBoundingClientRect().top < this.pane.getBoundingClientRect().bottom
-      ? first
-      : null;
+    if (lo > 0) return lo - 1;
+    return top(0) < box.bottom ? 0 : null;
   }
 
-  /** The headings of the rendered article, in order. */
-  headings(): HTMLElement[] {
-    if (this.kind !== "rendered" || !this.shown) return [];
-    return [...this.shown.querySelectorAll<HTMLElement>(HEADINGS)];
-  }
-
-  /** The element of the shown content with this id, or null. */
+  /** The element of the shown content with this id, its chunk laid out first; or null. */
   byId(id: string): HTMLElement | null {
     if (!this.shown || id === "") return null;
+    const content = this.content;
+    if (content) {
+      const chunk = content.chunkNamed(id);
+      if (chunk >= 0) content.view.show(chunk);
+    }
     for (const el of this.shown.querySelectorAll<HTMLElement>("[id]")) if (el.id === id) return el;
     return null;
   }
 
   /**
    * Selects everything shown and nothing else (not the window around it): the
-   * editor's text, or the article's or raw view's content. False when nothing is shown.
+   * editor's text, or the article's or raw view's content, laid out or not
+   * (a copy takes what is not from the document's model: see copyText).
+   * False when nothing is shown.
    */
   selectAll(): boolean {
     const shown = this.shown;
@@ -353,107 +422,104 @@ export class ArticleHandle {
   }
 
   /**
-   * The text of the rendered article or the raw view, node by node; empty for
-   * the editor. With `breaks`, a line break stands between the text of two
-   * blocks and after a `br`, where a reader sees the texts apart (so that a
-   * search finds no word made of two table cells); `starts` still say where
-   * each node's own text begins.
+   * The whole text of the rendered article or the raw view, laid out or not
+   * (for the article, with line feeds where the texts of two blocks meet, as
+   * shownText reads them); empty for the editor and for nothing.
    */
-  text(breaks = false): ShownText {
-    const nodes: Text[] = [];
-    const starts: number[] = [];
-    const parts: string[] = [];
-    let length = 0;
-    if (this.shown && this.kind !== "editor") {
-      const walker = document.createTreeWalker(this.shown, NodeFilter.SHOW_TEXT);
-      let parent: Element | null = null;
-      let block: Element | null = null;
-      for (let n = walker.nextNode(); n; n = walker.nextNode()) {
-        const node = n as Text;
-        if (breaks && nodes.length > 0) {
-          const before: Element | null = block;
-          if (node.parentElement !== parent) {
-            parent = node.parentElement;
-            block = parent?.closest(BLOCKS) ?? null;
-          }
-          if (block !== before || node.previousSibling?.nodeName === "BR") {
-            parts.push("\n");
-            length += 1;
-          }
-        } else if (breaks) {
-          parent = node.parentElement;
-          block = parent?.closest(BLOCKS) ?? null;
-        }
-        starts.push(length);
-        nodes.push(node);
-        parts.push(node.data);
-        length += node.data.length;
-      }
-    }
-    return { text: parts.join(""), nodes, starts };
+  searchText(): string {
+    if (!this.shown || this.kind === "editor") return "";
+    return this.content?.text ?? shownText(this.shown, this.kind === "rendered").text;
   }
 
-  /** A DOM range over the characters [from, to) of `shown`. */
-  static range(shown: ShownText, from: number, to: number): Range {
-    const range = document.createRange();
-    const [startNode, startOffset] = position(shown, from, false);
-    const [endNode, endOffset] = position(shown, to, true);
-    range.setStart(startNode, startOffset);
-    range.setEnd(endNode, endOffset);
-    return range;
+  /** The DOM text of unchunked content, as searchText reads it. */
+  private flat(): ShownText | null {
+    if (!this.shown || this.kind === "editor" || this.content) return null;
+    return shownText(this.shown, this.kind === "rendered");
   }
 
   /**
-   * The same as a static range: cheaper by far when there are thousands (the
-   * page need not keep it up to date as the document changes).
+   * A static range over the characters [from, to) of `searchText()`, laying
+   * out the chunks it lies in (unless `layOut` is false: then null where
+   * they are not laid out); null where it cannot be made.
    */
-  static staticRange(shown: ShownText, from: number, to: number): StaticRange {
+  rangeAt(from: number, to: number, layOut = true): StaticRange | null {
+    const content = this.content;
+    if (content) {
+      const laidOut = (at: number, end: boolean) => content.view.isFilled(content.chunkAt(at, end));
+      if (!layOut && !(laidOut(from, false) && laidOut(to, true))) return null;
+      return content.rangeAt(from, to);
+    }
+    const shown = this.flat();
+    if (!shown || shown.nodes.length === 0) return null;
     const [startContainer, startOffset] = position(shown, from, false);
     const [endContainer, endOffset] = position(shown, to, true);
     return new StaticRange({ startContainer, startOffset, endContainer, endOffset });
   }
 
-  /**
-   * The character offset in `shown` of the first text at or below the pane's
-   * top edge: where a reader is. 0 when nothing is shown or nothing is below.
-   */
-  offsetAtTop(shown: ShownText): number {
-    return this.offsetsInSight(shown)[0];
+  /** The offset in `searchText()` of a place in the laid-out content; null elsewhere. */
+  offsetOf(node: Node, offset: number): number | null {
+    return this.content?.offsetOf(node, offset) ?? null;
+  }
+
+  /** Lays out every chunk of what is shown (to print it); resolves once all are in. */
+  async layOutAll(): Promise<void> {
+    await this.content?.view.fillAll();
+    await this.settled();
+  }
+
+  /** After `layOutAll`: chunks out of sight may let their content go again. */
+  letGo(): void {
+    const view = this.content?.view;
+    if (!view) return;
+    view.unpin("all");
+    view.scrolled();
   }
 
   /**
-   * Where the text in sight begins and ends in `shown`: the offsets of the
-   * first text node reaching below the pane's top edge and of the first
-   * reaching below its bottom edge (the text's length when none does).
+   * The character offset in `searchText()` of the first text at or below
+   * the pane's top edge: where a reader is. 0 when nothing is shown or
+   * nothing is below.
    */
-  offsetsInSight(shown: ShownText): [number, number] {
-    if (!this.pane || shown.nodes.length === 0) return [0, 0];
-    const box = this.pane.getBoundingClientRect();
-    const range = document.createRange();
-    // A node laid out as nothing (white space between blocks) takes the bottom of the next that is.
-    const bottom = (i: number) => {
-      for (let j = i; j < Math.min(i + 16, shown.nodes.length); j++) {
-        range.selectNodeContents(shown.nodes[j]!);
-        const r = range.getBoundingClientRect();
-        if (r.width > 0 || r.height > 0) return r.bottom;
-      }
-      return -Infinity;
-    };
-    // Text nodes are in document order, so their bottoms rise: the first below a line.
-    const firstBelow = (y: number) => {
+  offsetAtTop(): number {
+    return this.offsetsInSight()[0];
+  }
+
+  /**
+   * Where the text in sight begins and ends in `searchText()`: the offsets
+   * of the first text node reaching below the pane's top edge and of the
+   * first reaching below its bottom edge (the text's length when none does).
+   */
+  offsetsInSight(): [number, number] {
+    const pane = this.scroller();
+    if (!pane || !this.shown || this.kind === "editor") return [0, 0];
+    const box = pane.getBoundingClientRect();
+    const content = this.content;
+    if (!content) {
+      const shown = this.flat()!;
+      if (shown.nodes.length === 0) return [0, 0];
+      const top = firstBelow(shown, box.top);
+      const bottom = firstBelow(shown, box.bottom);
+      return [top < 0 ? 0 : top, bottom < 0 ? shown.text.length : bottom];
+    }
+    const { view, map } = content;
+    // The chunk at an edge, then the text in it.
+    const at = (y: number): number => {
       let lo = 0;
-      let hi = shown.nodes.length;
+      let hi = view.count;
       while (lo < hi) {
         const mid = (lo + hi) >> 1;
-        if (bottom(mid) <= y) lo = mid + 1;
+        if (view.element(mid)!.getBoundingClientRect().bottom <= y) lo = mid + 1;
         else hi = mid;
       }
-      return lo;
+      if (lo >= view.count) return map.text.length;
+      const shown = content.shown(lo);
+      if (!shown || shown.nodes.length === 0) return map.starts[lo]!;
+      const within = firstBelow(shown, y);
+      if (within < 0) return map.starts[lo + 1] ?? map.text.length;
+      const k = nodeAt(shown, within);
+      return content.offsetOf(shown.nodes[k]!, within - shown.starts[k]!) ?? map.starts[lo]!;
     };
-    const top = firstBelow(box.top);
-    const end = firstBelow(box.bottom);
-    const at = (i: number) => (i < shown.nodes.length ? shown.starts[i]! : shown.text.length);
-    return [top < shown.nodes.length ? shown.starts[top]! : 0, at(end)];
+    return [at(box.top), at(box.bottom)];
   }
 
   /**
@@ -462,7 +528,7 @@ export class ArticleHandle {
    * scrolls sideways, such as code) scrolls only when they are out of sight.
    */
   reveal(range: AbstractRange): void {
-    const pane = this.pane;
+    const pane = this.scroller();
     const start = range.startContainer;
     if (!pane || !this.shown?.contains(start)) return;
     for (let el = start.parentElement; el && el !== this.shown; el = el.parentElement) {
@@ -475,7 +541,12 @@ export class ArticleHandle {
     const box = pane.getBoundingClientRect();
     if (at.top < box.top || at.bottom > box.bottom) {
       // A third of the way down, where the eye looks first.
-      pane.scrollTop += at.top - box.top - pane.clientHeight / 3;
+      this.setScrollTop(pane, pane.scrollTop + at.top - box.top - pane.clientHeight / 3);
+      // Chunks laid out above it as it came into sight may have moved it.
+      const moved = live.getBoundingClientRect();
+      const wanted = box.top + pane.clientHeight / 3;
+      if (moved.top !== at.top && Math.abs(moved.top - wanted) >= 1)
+        this.setScrollTop(pane, pane.scrollTop + moved.top - wanted);
     }
     for (let el = start.parentElement; el && el !== this.shown; el = el.parentElement) {
       if (el.scrollWidth <= el.clientWidth) continue;
@@ -521,4 +592,39 @@ export class ArticleHandle {
       this.marked.delete(n);
     }
   }
+}
+
+/** The index of the node of `shown` that holds offset `at` (the last before it, between nodes). */
+function nodeAt(shown: ShownText, at: number): number {
+  let lo = 0;
+  let hi = shown.starts.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (shown.starts[mid]! <= at) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}
+
+/** The offset in `shown` of the first of its text nodes whose laid-out bottom is below `y`; -1 for none. */
+function firstBelow(shown: ShownText, y: number): number {
+  const range = document.createRange();
+  // A node laid out as nothing (white space between blocks) takes the bottom of the next that is.
+  const bottom = (i: number) => {
+    for (let j = i; j < Math.min(i + 16, shown.nodes.length); j++) {
+      range.selectNodeContents(shown.nodes[j]!);
+      const r = range.getBoundingClientRect();
+      if (r.width > 0 || r.height > 0) return r.bottom;
+    }
+    return -Infinity;
+  };
+  // Text nodes are in document order, so their bottoms rise: the first below a line.
+  let lo = 0;
+  let hi = shown.nodes.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (bottom(mid) <= y) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < shown.nodes.length ? shown.starts[lo]! : -1;
 }

@@ -2,7 +2,7 @@
 // document pane shows (through its handle) in time-boxed slices, the marks
 // over the matches and which match is current. One per window; it owns this
 // state and tells its listeners of each change.
-import { ArticleHandle, type ShownText } from "../article/articleHandle";
+import { ArticleHandle } from "../article/articleHandle";
 import type { EditorSurface } from "../editor/surface";
 import type { Scheduler } from "../render/insertHtml";
 import {
@@ -85,10 +85,10 @@ export interface FindState {
   readonly field: "find" | "replace";
 }
 
-/** What is searched: the article's or raw view's text, or the editor's. */
+/** What is searched: the article's or raw view's whole text, or the editor's. */
 type Source =
-  | { readonly text: string; readonly shown: ShownText; readonly editor: null }
-  | { readonly text: Searchable; readonly shown: null; readonly editor: EditorSurface };
+  | { readonly text: string; readonly editor: null }
+  | { readonly text: Searchable; readonly editor: EditorSurface };
 
 const tasks: Scheduler = {
   next: (fn) => setTimeout(fn, 0),
@@ -261,7 +261,7 @@ export class FindSession {
   // --- The search -------------------------------------------------------------
 
   private markAgain(): void {
-    if (!this.state.open || !this.source?.shown) return;
+    if (!this.state.open || !this.source || this.source.editor) return;
     this.marked = { from: 0, to: 0 };
     this.markInSight();
     this.showCurrent(false);
@@ -297,9 +297,8 @@ export class FindSession {
   private read(): Source {
     if (this.source) return this.source;
     const editor = this.handle.editor();
-    if (editor) return (this.source = { text: editor.content(), shown: null, editor });
-    const shown = this.handle.text(true);
-    return (this.source = { text: shown.text, shown, editor: null });
+    if (editor) return (this.source = { text: editor.content(), editor });
+    return (this.source = { text: this.handle.searchText(), editor: null });
   }
 
   /** Starts the search again; the current match is the first at or after `anchor` (else where the reader is). */
@@ -325,7 +324,7 @@ export class FindSession {
           : offsetOfLine(source.text, target.line)) + target.column;
     else if (anchor !== null) this.anchor = anchor;
     else if (source.editor) this.anchor = source.editor.selection().from;
-    else this.anchor = source.shown ? this.handle.offsetAtTop(source.shown) : 0;
+    else this.anchor = this.handle.offsetAtTop();
     this.seeking = target && "ordinal" in target ? { reveal, nearest: target } : { reveal };
     this.update({ total: 0, current: -1, done: false });
     this.slice();
@@ -386,10 +385,9 @@ export class FindSession {
       if (this.state.open) editor.markMatches(this.matches, this.state.current);
       return;
     }
-    const shown = this.source?.shown;
-    if (!shown || !this.handle.canMark() || !this.state.open) return;
+    if (!this.source || !this.handle.canMark() || !this.state.open) return;
     const { starts, ends } = this.matches;
-    const [top, bottom] = this.handle.offsetsInSight(shown);
+    const [top, bottom] = this.handle.offsetsInSight();
     const first = firstAtOrAfter(starts, top);
     const last = firstAtOrAfter(starts, bottom);
     if (first >= this.marked.from && last <= this.marked.to && this.marked.to > this.marked.from)
@@ -397,13 +395,20 @@ export class FindSession {
     const from = Math.max(0, first - MARK_AROUND);
     const to = Math.min(starts.length, last + MARK_AROUND, from + MARK_MAX);
     const ranges: StaticRange[] = [];
+    let unplaced = false;
     for (let i = from; i < to; i++) {
-      const range = ArticleHandle.staticRange(shown, starts[i]!, ends[i]!);
-      if (!ArticleHandle.folded(range.startContainer)) ranges.push(range);
+      // Only where the text is laid out: a match in a part not laid out is marked once it is.
+      const range = this.handle.rangeAt(starts[i]!, ends[i]!, false);
+      if (!range) unplaced = true;
+      else if (!ArticleHandle.folded(range.startContainer)) ranges.push(range);
     }
     this.handle.mark(FIND_MARK, ranges);
     // Marked up to the end of what was found so far: matches found later are still to mark.
-    this.marked = { from, to: to === starts.length && !this.state.done ? to - 1 : to };
+    const end = to === starts.length && !this.state.done ? to - 1 : to;
+    this.marked = unplaced ? { from: 0, to: 0 } : { from, to: end };
+    // The current match, when it was out of what was laid out before.
+    if (this.state.current >= 0 && this.state.current >= from && this.state.current < to)
+      this.showCurrent(false);
   }
 
   /** Marks the current match apart; with `reveal`, brings it into view (selects it in the editor). */
@@ -418,8 +423,12 @@ export class FindSession {
       source.editor.markMatches(this.matches, i);
       return;
     }
-    if (!source.shown) return;
-    const range = ArticleHandle.staticRange(source.shown, from, to);
+    // Brought into view, its part of the document is laid out; else only where it is.
+    const range = this.handle.rangeAt(from, to, reveal);
+    if (!range) {
+      this.handle.clearMarks(CURRENT_MARK);
+      return;
+    }
     if (reveal) this.handle.reveal(range);
     if (ArticleHandle.folded(range.startContainer)) this.handle.clearMarks(CURRENT_MARK);
     else this.handle.mark(CURRENT_MARK, [range], 1);

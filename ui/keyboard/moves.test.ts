@@ -22,8 +22,10 @@ function fakePane(headings: readonly [string, number][], view = 500, height = 30
     scrollTop: () => top,
     viewHeight: () => view,
     lineHeight: () => 20,
-    headings: () => els,
-    topOf: (el) => at.get(el)! - top,
+    headings: () =>
+      els.map((el) => ({ level: Number(el.localName.slice(1)), id: el.textContent! })),
+    headingElement: (i) => els[i] ?? null,
+    headingTop: (i) => at.get(els[i]!)! - top,
   };
   /** The heading at the pane's top, or where the pane is. */
   const where = () => els.find((el) => at.get(el) === top)?.textContent ?? top;

@@ -1,6 +1,6 @@
 // The moves of single-key navigation through the document pane's handle: by
 // a line, half a page and a page, to either end, and from heading to heading.
-import type { ArticleHandle } from "../article/articleHandle";
+import type { ArticleHandle, HeadingPlace } from "../article/articleHandle";
 
 /** What the moves need of the pane's handle. */
 export type MovingPane = Pick<
@@ -12,7 +12,8 @@ export type MovingPane = Pick<
   | "viewHeight"
   | "lineHeight"
   | "headings"
-  | "topOf"
+  | "headingTop"
+  | "headingElement"
 >;
 
 export type ScrollMove = "lineDown" | "lineUp" | "pageDown" | "pageUp" | "halfDown" | "halfUp";
@@ -40,11 +41,6 @@ export function scrollMove(pane: MovingPane, move: ScrollMove): void {
   pane.scrollBy(scrollDistance(move, pane.viewHeight(), pane.lineHeight()));
 }
 
-/** A heading's level, from its element (h1 is 1). */
-function levelOf(heading: Element): number {
-  return Number(heading.localName.slice(1)) || 6;
-}
-
 /** A heading counts as at the top within this many pixels of it. */
 const AT = 2;
 
@@ -56,7 +52,8 @@ export type HeadingMove = "nextHeading" | "previousHeading" | "nextSection" | "p
  * cannot come up to the top, the next press still goes on to the next one.
  */
 export class HeadingMoves {
-  private last: { readonly heading: Element; readonly top: number } | null = null;
+  private last: { readonly heading: string; readonly index: number; readonly top: number } | null =
+    null;
 
   constructor(private readonly pane: MovingPane) {}
 
@@ -76,15 +73,17 @@ export class HeadingMoves {
     const level =
       move === "nextSection" || move === "previousSection"
         ? here.index >= 0
-          ? levelOf(headings[here.index]!)
+          ? headings[here.index]!.level
           : 6
         : 6;
     const step = forward ? 1 : -1;
     for (let i = from; i >= 0 && i < headings.length; i += step) {
-      const heading = headings[i]!;
-      if (levelOf(heading) > level) continue;
+      if (headings[i]!.level > level) continue;
+      // Laid out first where it is not yet.
+      const heading = this.pane.headingElement(i);
+      if (!heading) continue;
       this.pane.scrollTo(heading);
-      this.last = { heading, top: this.pane.scrollTop() };
+      this.last = { heading: headings[i]!.id, index: i, top: this.pane.scrollTop() };
       return true;
     }
     return false;
@@ -95,22 +94,21 @@ export class HeadingMoves {
    * moved since (`exact`), else the last one at or above the top (-1 above
    * the first), `exact` when it is at the top itself.
    */
-  private current(headings: readonly HTMLElement[]): { index: number; exact: boolean } {
+  private current(headings: readonly HeadingPlace[]): { index: number; exact: boolean } {
     const last = this.last;
-    if (last && last.top === this.pane.scrollTop()) {
-      const index = headings.indexOf(last.heading as HTMLElement);
-      if (index >= 0) return { index, exact: true };
+    if (last && last.top === this.pane.scrollTop() && headings[last.index]?.id === last.heading) {
+      return { index: last.index, exact: true };
     }
     // Headings are in document order, so their tops rise: the last at or above the line.
     let lo = 0;
     let hi = headings.length;
     while (lo < hi) {
       const mid = (lo + hi) >> 1;
-      if ((this.pane.topOf(headings[mid]!) ?? 0) <= AT) lo = mid + 1;
+      if ((this.pane.headingTop(mid) ?? 0) <= AT) lo = mid + 1;
       else hi = mid;
     }
     const index = lo - 1;
-    const exact = index >= 0 && Math.abs(this.pane.topOf(headings[index]!) ?? 0) <= AT;
+    const exact = index >= 0 && Math.abs(this.pane.headingTop(index) ?? 0) <= AT;
     return { index, exact };
   }
 }

@@ -21,7 +21,8 @@ export function useHeadingAtTop(handle: ArticleHandle, tracking: boolean): strin
     let frame = 0;
     const look = () => {
       frame = 0;
-      setId(outlineId(handle.headingAtTop()));
+      const at = handle.headingAtTop();
+      setId(at === null ? null : (handle.headings()[at]?.id ?? null));
     };
     const soon = () => {
       if (frame === 0) frame = requestAnimationFrame(look);

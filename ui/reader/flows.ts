@@ -76,8 +76,11 @@ export interface FlowDeps {
   readonly memory?: RecentStore | undefined;
   /** Prints the page (the print look shows the document alone). */
   readonly print?: () => void;
-  /** Resolves once the document on show is all in, its diagrams drawn. */
-  readonly settled?: () => Promise<void>;
+  /**
+   * Lays out all of the document on show (only what is near the reader is
+   * otherwise); resolves once it is in, its diagrams drawn.
+   */
+  readonly layOut?: () => Promise<void>;
   /** The document pane; without it nothing moves within a document and places are 0. */
   readonly pane?: PanePlaces;
   /** Where each document opens again; without it, at the top. */
@@ -110,7 +113,7 @@ export function createReaderFlows({
   places,
   memory,
   print,
-  settled,
+  layOut,
 }: FlowDeps) {
   /**
    * Runs `go` once unsaved edits would no longer be lost: at once when there
@@ -448,8 +451,9 @@ export function createReaderFlows({
 
   const printDoc = async (): Promise<void> => {
     if (!current().doc || !print) return;
-    // A large document still going in would print in part, a diagram as its source.
-    await settled?.();
+    // A long document is laid out only near the reader: it would print in
+    // part, a diagram being drawn as its source.
+    await layOut?.();
     print();
   };
 

@@ -39,8 +39,10 @@ function fakeHandle(view: FakeView = {}) {
       return true;
     },
     byId: (id: string) => view.headings?.find((h) => h.id === id) ?? null,
-    headingAtTop: () => view.top ?? null,
-    topOf: () => view.topOf ?? null,
+    headings: () =>
+      (view.headings ?? []).map((h) => ({ level: 2, id: h.id.replace("user-content-", "") })),
+    headingAtTop: () => (view.top ? (view.headings ?? []).indexOf(view.top) : null),
+    headingTop: () => view.topOf ?? null,
   };
   return { handle: handle as unknown as ArticleHandle, moves, ids };
 }

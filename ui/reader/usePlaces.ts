@@ -5,7 +5,6 @@
 // again, in this run or an earlier one).
 import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import type { ArticleHandle } from "../article/articleHandle";
-import { outlineId } from "../outline/headingAtTop";
 import type { ViewMode } from "../readerState";
 import { headingText } from "../render/prepare";
 import { NAMED_PREFIX } from "../render/sanitize";
@@ -27,8 +26,8 @@ export function placeNow(
   version: string | null,
 ): SavedPlace {
   const heading = handle.headingAtTop(TOP_SLACK);
-  const top = heading ? handle.topOf(heading) : null;
-  const id = outlineId(heading);
+  const top = heading === null ? null : handle.headingTop(heading);
+  const id = heading === null ? null : (handle.headings()[heading]?.id ?? null);
   if (id !== null && top !== null && top <= TOP_SLACK)
     return { view, heading: id, offset: Math.max(0, Math.round(-top)), version };
   return { view, heading: null, offset: Math.round(handle.scrollTop()), version };

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { describeHtml } from "./document";
-import { applyHighlights, isHighlighted, withHighlights } from "./highlighted";
+import { applyHighlights } from "./highlighted";
 import type { CodeHighlight } from "../text/extras/highlight";
 import type { Scheduler } from "./insertHtml";
 
@@ -108,14 +107,5 @@ describe("applyHighlights", () => {
     while (queue.length) queue.shift()!();
     expect(told).toBe(count);
     expect(again.querySelectorAll("code > .hljs-keyword").length).toBe(count);
-  });
-
-  it("marks the second answer as the first's, with the first kept", () => {
-    const first = describeHtml("<pre><code>a\n</code></pre>");
-    const second = withHighlights(first, "<pre><code><b>a</b>\n</code></pre>", []);
-    expect(isHighlighted(second)).toBe(true);
-    expect(isHighlighted(first)).toBe(false);
-    expect(second.highlightOf).toBe(first);
-    expect(second.outline).toBe(first.outline);
   });
 });

@@ -1,32 +1,8 @@
-// A rendered document with its code highlighted, second to the same document
-// without: the view colours the blocks it already shows of the first in
-// place (no new insertion, no jump of the scroll position), and everything
-// else (an export, a later showing) takes the highlighted HTML whole.
+// Highlighted code put into the code blocks a view already shows, in place
+// (no new insertion, no jump of the scroll position).
 import type { CodeHighlight } from "../text/extras/highlight";
-import type { HtmlDocument } from "./document";
 import { SLICE_MS, inSlices, tasks, type Scheduler } from "./insertHtml";
 import { sanitizeChildren } from "./sanitize";
-
-export interface HighlightedDocument extends HtmlDocument {
-  /** The same document without highlighting, as it was answered first. */
-  readonly highlightOf: HtmlDocument;
-  /** The blocks that were highlighted, in document order. */
-  readonly highlights: readonly CodeHighlight[];
-}
-
-/** `doc` with its HTML replaced by the highlighted one; outline, addresses and counts stay. */
-export function withHighlights(
-  doc: HtmlDocument,
-  html: string,
-  highlights: readonly CodeHighlight[],
-): HighlightedDocument {
-  return { ...doc, html, highlightOf: doc, highlights };
-}
-
-/** Whether `doc` is a document's second, highlighted answer. */
-export function isHighlighted(doc: unknown): doc is HighlightedDocument {
-  return typeof doc === "object" && doc !== null && "highlightOf" in doc;
-}
 
 /** Blocks judged by one sanitizer call, which has a cost of its own besides theirs. */
 const BATCH = 64;

@@ -11,6 +11,7 @@ import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { renderMarkdown } from "../text/markdown";
 import { PREVIEW_FROM, PREVIEW_UNTIL } from "../text/preview";
+import { PART_MIN } from "./parts";
 import { describeHtml, type HtmlDocument } from "./document";
 import { hostileDocuments } from "./hostile";
 import type { RenderReply, RenderRequest } from "./protocol";
@@ -61,8 +62,10 @@ afterAll(() => {
  */
 function unmarked(outcome: RenderOutcome): HtmlDocument {
   if (outcome.type !== "rendered") throw new Error(outcome.type);
-  const { mark, ...doc } = outcome.doc;
+  // The layout is the chunks' business (see document.test.ts).
+  const { mark, layout, ...doc } = outcome.doc;
   expect(mark).toMatch(/^<!--ivrel-[0-9a-f]{32}-->$/);
+  expect(layout?.ends.at(-1)).toBe(doc.html.length);
   return { ...doc, html: withoutMarks(doc.html, mark) };
 }
 
@@ -113,7 +116,7 @@ describe("the render worker on a real thread", () => {
 });
 
 describe("the extended render worker on a real thread", () => {
-  it("answers the document at once, then its highlighted code", async () => {
+  it("answers the document with its extras and its first screens' code highlighted", async () => {
     const renderer = new MarkdownRenderer({ makeWorker: threadWorker, limitMs: () => 20_000 });
     const text = "> [!TIP]\n> x :tada: $a^2$ and[^1]\n\n```ts\nconst a = 1;\n```\n\n[^1]: n\n";
     const outcome = await renderer.render(text, true);
@@ -122,11 +125,18 @@ describe("the extended render worker on a real thread", () => {
     expect(outcome.doc.html).toContain('<div class="markdown-alert markdown-alert-tip">');
     expect(outcome.doc.html).toContain("🎉");
     expect(outcome.doc.html).toContain("<msup><mi>a</mi><mn>2</mn></msup>");
-    expect(outcome.doc.html).not.toContain("hljs");
-    const second = await outcome.highlighted;
-    expect(second?.highlightOf).toBe(outcome.doc);
-    expect(second?.html).toContain('<span class="hljs-keyword">const</span>');
-    expect(second?.highlights).toHaveLength(1);
+    expect(outcome.doc.html).toContain('<span class="hljs-keyword">const</span>');
+    renderer.dispose();
+  }, 30_000);
+
+  it("highlights blocks of code when the view asks, and leaves unknown languages plain", async () => {
+    const renderer = new MarkdownRenderer({ makeWorker: threadWorker, limitMs: () => 20_000 });
+    const html = await renderer.colour([
+      { lang: "js", text: "let a = 1;\n" },
+      { lang: "no-such-language", text: "x\n" },
+    ]);
+    expect(html?.[0]).toContain('<span class="hljs-keyword">let</span>');
+    expect(html?.[1]).toBeNull();
     renderer.dispose();
   }, 30_000);
 
@@ -172,19 +182,14 @@ describe("a long document's beginning first, from the real worker", () => {
       expect(beginning.html).toContain("Part 0");
       expect(beginning.html).not.toContain("End</h2>");
       expect(beginning.html.length).toBeLessThan(PREVIEW_UNTIL * 2);
-      expect(beginning.html).not.toContain("hljs");
       // The whole begins as the beginning showed it.
-      expect(plain(outcome.doc.html).startsWith(beginning.html)).toBe(true);
+      expect(plain(outcome.doc.html).startsWith(plain(beginning.html))).toBe(true);
       if (!extended) {
         expect(unmarked(outcome)).toEqual(describeHtml(renderMarkdown(long)));
-        expect(outcome.highlighted).toBeUndefined();
       } else {
-        // The beginning's code is coloured in the first answer already, the rest in the second.
+        // The first screens' code comes coloured; the rest is left for the view to ask for.
         expect(outcome.doc.html).toContain('<span class="hljs-keyword">const</span> first');
         expect(outcome.doc.html).toContain('<code class="language-py">last = 1\n</code>');
-        const second = await outcome.highlighted;
-        expect(second?.html).not.toContain('<code class="language-py">last = 1\n</code>');
-        expect(plain(second?.html ?? "")).toBe(plain(outcome.doc.html));
       }
       renderer.dispose();
     },
@@ -195,8 +200,72 @@ describe("a long document's beginning first, from the real worker", () => {
     const renderer = new MarkdownRenderer({ makeWorker: threadWorker, limitMs: () => 20_000 });
     const outcome = await renderer.render(long, true);
     if (outcome.type !== "rendered") throw new Error(outcome.type);
-    expect(outcome.doc.html).not.toContain("hljs");
     expect(outcome.doc.partial).toBeUndefined();
     renderer.dispose();
+  }, 60_000);
+});
+
+describe("a long document in parts, each on a real thread of its own", () => {
+  /**
+   * Past four parts' length: prose, code, tables, headings repeated in every
+   * part (their slugs numbered across the whole), and a reference defined
+   * only at the end but used from the first section on.
+   */
+  const long = (() => {
+    const parts = ["# Long\n\nSee [the guide][guide] first.\n"];
+    for (let i = 0; parts.join("\n").length < 4 * PART_MIN + 20_000; i++) {
+      parts.push(
+        `## Install\n\n${"Words of prose with *emphasis*. ".repeat(30)}[guide][]\n\n` +
+          `| a | b |\n|---|---|\n| ${i} | x |\n\n\`\`\`js\nlet n = ${i};\n\`\`\`\n`,
+      );
+    }
+    parts.push("## End\n\n[guide]: https://example.com/guide\n");
+    return parts.join("\n");
+  })();
+  const squeezed = (text: string) => text.replace(/\s+/g, " ");
+
+  it.each([false, true])(
+    "renders as it does in one piece (extended: %s)",
+    async (extended) => {
+      let made = 0;
+      const counted = () => (made++, threadWorker());
+      const one = new MarkdownRenderer({ makeWorker: threadWorker, cores: 1 });
+      const many = new MarkdownRenderer({ makeWorker: counted, cores: 5 });
+      const [whole, parts] = await Promise.all([
+        one.render(long, extended),
+        many.render(long, extended),
+      ]);
+      one.dispose();
+      many.dispose();
+      if (whole.type !== "rendered" || parts.type !== "rendered") throw new Error("not rendered");
+      expect(made).toBe(4);
+      // One mark for all the parts, and their runs of the renderer's own markup as the whole's.
+      expect(parts.doc.mark).toMatch(/^<!--ivrel-[0-9a-f]{32}-->$/);
+      const html = withoutMarks(parts.doc.html, parts.doc.mark);
+      expect(html).toBe(withoutMarks(whole.doc.html, whole.doc.mark));
+      expect(html).toContain('<a href="https://example.com/guide">guide</a>');
+      expect(parts.doc.outline).toEqual(whole.doc.outline);
+      expect(parts.doc.outline.at(-2)?.id).toMatch(/^install-\d+$/);
+      expect(parts.doc.counts).toEqual(whole.doc.counts);
+      expect(parts.doc.links).toEqual(whole.doc.links);
+      expect(squeezed(parts.doc.layout!.text)).toBe(squeezed(whole.doc.layout!.text));
+      expect(parts.doc.layout!.headingChunks).toHaveLength(parts.doc.outline.length);
+    },
+    60_000,
+  );
+
+  it("renders in one piece after all where raw HTML runs on across a cut", async () => {
+    const open = `<div>\n\n${long}\n\n</div>\n`;
+    const one = new MarkdownRenderer({ makeWorker: threadWorker, cores: 1 });
+    const many = new MarkdownRenderer({ makeWorker: threadWorker, cores: 5 });
+    const [whole, parts] = await Promise.all([one.render(open), many.render(open)]);
+    one.dispose();
+    many.dispose();
+    if (whole.type !== "rendered" || parts.type !== "rendered") throw new Error("not rendered");
+    expect(withoutMarks(parts.doc.html, parts.doc.mark)).toBe(
+      withoutMarks(whole.doc.html, whole.doc.mark),
+    );
+    // The div holds everything: one run of blocks, never cut inside it.
+    expect(parts.doc.layout!.ends).toEqual([parts.doc.html.length]);
   }, 60_000);
 });

@@ -1,22 +1,19 @@
 // Time-limited Markdown rendering off the page's thread. A render that does
 // not finish within its limit, or fails (a stack overflow on deeply nested
 // input), is stopped and the text is shown as plain text instead, so no
-// document can freeze or crash the page.
+// document can freeze or crash the page. A long text renders in parts side
+// by side, one worker each (see parts.ts); the code of a document's later
+// blocks is highlighted when the view asks, as they come into sight.
+import type { CodeToColour } from "./codeColours";
+import { mergeDefinitions, type Definitions } from "../text/markdownBlocks";
 import type { HtmlDocument } from "./document";
-import { withHighlights, type HighlightedDocument } from "./highlighted";
+import { mergeParts, partCount, partCuts, partsOf } from "./parts";
 import type { RenderReply, RenderRequest } from "./protocol";
+import { newTrustMark } from "./trustedPieces";
 import { testLimit } from "./testLimits";
 
 export type RenderOutcome =
-  | {
-      readonly type: "rendered";
-      readonly doc: HtmlDocument;
-      /**
-       * Present while the worker goes on to highlight the document's code:
-       * the highlighted document, or null when that stopped or was superseded.
-       */
-      readonly highlighted?: Promise<HighlightedDocument | null>;
-    }
+  | { readonly type: "rendered"; readonly doc: HtmlDocument }
   /** Rendering was stopped: the text is to be shown as it is. */
   | { readonly type: "stopped"; readonly reason: string }
   /** A later request for other text took this one's place; nothing to show. */
@@ -37,6 +34,8 @@ export interface RendererDeps {
   readonly limitMs?: (text: string) => number;
   readonly setTimer?: (fn: () => void, ms: number) => unknown;
   readonly clearTimer?: (handle: unknown) => void;
+  /** How many workers may render one text side by side; from the machine's cores by default. */
+  readonly cores?: number;
 }
 
 /**
@@ -71,8 +70,16 @@ export const RETIRE_AFTER = 256 * 1024;
 /** Hears the beginning of a long text, rendered ahead of the whole. */
 export type PreviewListener = (doc: HtmlDocument) => void;
 
-interface Job {
+/** One part of a text rendered in parts, and what its worker answered. */
+interface Part {
   readonly id: number;
+  readonly worker: RenderWorkerPort;
+  readonly text: string;
+  definitions: Definitions | null;
+  doc: HtmlDocument | null;
+}
+
+interface Job {
   readonly text: string;
   readonly extended: boolean;
   /** Whether the worker was asked for a preview. */
@@ -83,39 +90,37 @@ interface Job {
   readonly promise: Promise<RenderOutcome>;
   readonly resolve: (outcome: RenderOutcome) => void;
   readonly timer: unknown;
-}
-
-/** The highlighting that follows a job's answer, under a limit of its own. */
-interface Highlighting {
-  readonly id: number;
-  readonly text: string;
-  readonly doc: HtmlDocument;
-  readonly resolve: (doc: HighlightedDocument | null) => void;
-  readonly timer: unknown;
+  /** The request of a render in one piece (0 while in parts). */
+  id: number;
+  /** The parts of a text rendered in parts; part 0 on the kept worker, the others on workers of their own. */
+  parts: Part[] | null;
 }
 
 /**
- * Renders one text at a time in a kept-warm worker. A request for the text
- * already in flight shares its result; a request for other text supersedes
- * it (the busy worker is terminated and a fresh one starts), also while the
- * worker still highlights the last answer's code. Page thread only.
+ * Renders one text at a time in a kept-warm worker, a long one in parts on
+ * further workers beside it. A request for the text already in flight shares
+ * its result; a request for other text supersedes it (the busy workers are
+ * terminated and a fresh one starts). Page thread only.
  */
 export class MarkdownRenderer {
   private worker: RenderWorkerPort | null = null;
   private job: Job | null = null;
-  private highlighting: Highlighting | null = null;
   private nextId = 1;
+  /** Colour requests waiting for the kept worker's answer, by id. */
+  private readonly colouring = new Map<number, (html: readonly (string | null)[] | null) => void>();
   /** Told when the current worker's script runs (or the worker fails). */
   private onReady: (() => void) | null = null;
   private readyNow: Promise<void> | null = null;
   private readonly setTimer: (fn: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
   private readonly limitMs: (text: string) => number;
+  private readonly cores: number;
 
   constructor(private readonly deps: RendererDeps) {
     this.setTimer = deps.setTimer ?? ((fn, ms) => setTimeout(fn, ms));
     this.clearTimer = deps.clearTimer ?? ((h) => clearTimeout(h as ReturnType<typeof setTimeout>));
     this.limitMs = deps.limitMs ?? limitFor;
+    this.cores = deps.cores ?? (globalThis.navigator?.hardwareConcurrency || 1);
   }
 
   /** Starts the worker ahead of the first render; failures wait for that render. */
@@ -156,48 +161,107 @@ export class MarkdownRenderer {
       return current.promise;
     }
     if (this.job) this.finish({ type: "superseded" }, true);
-    if (this.highlighting) this.endHighlighting(null, true);
-
-    let worker: RenderWorkerPort;
     try {
-      worker = this.ensureWorker();
+      this.ensureWorker();
     } catch (err) {
       return Promise.resolve(stopped(`no render worker: ${String(err)}`));
     }
-    const id = this.nextId++;
     let resolve: (outcome: RenderOutcome) => void = () => {};
     const promise = new Promise<RenderOutcome>((r) => (resolve = r));
-    const timer = this.setTimer(() => {
-      if (this.job?.id === id) this.finish(stopped("time limit reached"), true);
-    }, this.limitMs(text));
-    const previewing = onPreview !== undefined;
-    this.job = {
-      id,
+    const job: Job = {
       text,
       extended,
-      previewing,
+      previewing: false,
       previewListeners: onPreview ? [onPreview] : [],
       preview: null,
       promise,
       resolve,
-      timer,
+      timer: this.setTimer(() => {
+        if (this.job === job) this.finish(stopped("time limit reached"), true);
+      }, this.limitMs(text)),
+      id: 0,
+      parts: null,
     };
-    // The standard request stays as it always was; only what differs is said.
-    worker.postMessage({
-      type: "render",
-      id,
-      text,
-      ...(extended ? { extended } : {}),
-      ...(previewing ? { preview: true } : {}),
-    });
+    this.job = job;
+    const cuts = partCuts(text, partCount(text.length, this.cores), extended);
+    if (cuts.length === 0 || !this.inParts(job, partsOf(text, cuts))) this.inOnePiece(job);
     return promise;
   }
+
+  /**
+   * The highlighted HTML of each of `blocks` (null for one left plain), from
+   * the kept worker; null when it could not answer (it was stopped meanwhile).
+   */
+  readonly colour = (
+    blocks: readonly CodeToColour[],
+  ): Promise<readonly (string | null)[] | null> => {
+    let worker: RenderWorkerPort;
+    try {
+      worker = this.ensureWorker();
+    } catch {
+      return Promise.resolve(null);
+    }
+    const id = this.nextId++;
+    return new Promise((resolve) => {
+      this.colouring.set(id, resolve);
+      worker.postMessage({ type: "colour", id, blocks });
+    });
+  };
 
   /** Stops any render in flight and the worker. */
   dispose(): void {
     if (this.job) this.finish({ type: "superseded" }, true);
-    if (this.highlighting) this.endHighlighting(null, true);
     this.killWorker();
+  }
+
+  private inOnePiece(job: Job): void {
+    const id = this.nextId++;
+    const previewing = job.previewListeners.length > 0;
+    Object.assign(job, { id, previewing, parts: null });
+    // The standard request stays as it always was; only what differs is said.
+    this.worker!.postMessage({
+      type: "render",
+      id,
+      text: job.text,
+      ...(job.extended ? { extended: true } : {}),
+      ...(previewing ? { preview: true } : {}),
+    });
+  }
+
+  /** Starts the parts of `job` on workers of their own; false where no further worker starts. */
+  private inParts(job: Job, texts: readonly string[]): boolean {
+    const workers: RenderWorkerPort[] = [this.worker!];
+    try {
+      for (let i = 1; i < texts.length; i++) {
+        const worker = this.deps.makeWorker();
+        worker.onmessage = (event) => this.onReply(worker, event.data);
+        worker.onerror = () => this.onWorkerError(worker);
+        workers.push(worker);
+      }
+    } catch {
+      for (const worker of workers.slice(1)) worker.terminate();
+      return false;
+    }
+    job.parts = texts.map((text, i) => ({
+      id: this.nextId++,
+      worker: workers[i]!,
+      text,
+      definitions: null,
+      doc: null,
+    }));
+    // One mark for all the parts, so that their runs join as one document's.
+    const mark = newTrustMark();
+    job.parts.forEach((part, i) => {
+      part.worker.postMessage({
+        type: "render",
+        id: part.id,
+        text: part.text,
+        part: { first: i === 0 },
+        mark,
+        ...(job.extended ? { extended: true } : {}),
+      });
+    });
+    return true;
   }
 
   private ensureWorker(): RenderWorkerPort {
@@ -211,64 +275,80 @@ export class MarkdownRenderer {
   }
 
   private onReply(from: RenderWorkerPort, reply: RenderReply): void {
-    if (from !== this.worker) return;
-    if (reply.type === "ready") {
-      this.onReady?.();
-      return;
-    }
-    const h = this.highlighting;
-    if (h && reply.id === h.id && reply.type !== "preview") {
-      const done =
-        reply.type === "highlighted" ? withHighlights(h.doc, reply.html, reply.blocks) : null;
-      this.endHighlighting(done, h.text.length >= RETIRE_AFTER);
-      return;
-    }
     const job = this.job;
-    if (!job || reply.id !== job.id) return;
+    const part = job?.parts?.find((p) => p.worker === from && "id" in reply && p.id === reply.id);
+    if (from !== this.worker && !part) return;
+    if (reply.type === "ready") {
+      if (from === this.worker) this.onReady?.();
+      return;
+    }
+    if (reply.type === "colours") {
+      const answer = this.colouring.get(reply.id);
+      this.colouring.delete(reply.id);
+      answer?.(reply.html);
+      return;
+    }
+    if (!job) return;
+    if (part) {
+      this.onPartReply(job, part, reply);
+      return;
+    }
+    if (reply.id !== job.id) return;
     if (reply.type === "preview") {
       if (!job.previewing || job.preview) return;
       job.preview = reply.doc;
       for (const listener of job.previewListeners) listener(reply.doc);
       return;
     }
-    if (reply.type === "rendered" && reply.highlighting) {
-      this.finish(
-        { type: "rendered", doc: reply.doc, highlighted: this.follow(job, reply.doc) },
-        false,
-      );
-      return;
-    }
-    // A "highlighted" reply belongs to a highlighting, never to a job in flight.
-    if (reply.type === "highlighted") return;
+    if (reply.type === "definitions") return;
     this.finish(
       reply.type === "rendered" ? { type: "rendered", doc: reply.doc } : stopped(reply.message),
       job.text.length >= RETIRE_AFTER,
     );
   }
 
-  /** Waits for the highlighting of `job`'s answer `doc`, under the job's limit again. */
-  private follow(job: Job, doc: HtmlDocument): Promise<HighlightedDocument | null> {
-    return new Promise((resolve) => {
-      const timer = this.setTimer(() => {
-        if (this.highlighting?.id === job.id) this.endHighlighting(null, true);
-      }, this.limitMs(job.text));
-      this.highlighting = { id: job.id, text: job.text, doc, resolve, timer };
-    });
+  private onPartReply(job: Job, part: Part, reply: RenderReply): void {
+    const parts = job.parts!;
+    if (reply.type === "failed") {
+      this.finish(stopped(reply.message), true);
+    } else if (reply.type === "definitions") {
+      part.definitions = reply.definitions;
+      if (parts.some((p) => p.definitions === null)) return;
+      const definitions = mergeDefinitions(parts.map((p) => p.definitions!));
+      for (const p of parts) p.worker.postMessage({ type: "definitions", id: p.id, definitions });
+    } else if (reply.type === "rendered") {
+      part.doc = reply.doc;
+      if (parts.some((p) => p.doc === null)) return;
+      const doc = mergeParts(parts.map((p) => p.doc!));
+      if (doc) {
+        this.finish({ type: "rendered", doc }, true);
+        return;
+      }
+      // A part left raw HTML open across its end: the whole renders at once.
+      this.endParts(job);
+      try {
+        this.ensureWorker();
+      } catch {
+        this.finish(stopped("the render worker failed"), true);
+        return;
+      }
+      this.inOnePiece(job);
+    }
   }
 
-  private endHighlighting(doc: HighlightedDocument | null, killWorker: boolean): void {
-    const h = this.highlighting;
-    if (!h) return;
-    this.clearTimer(h.timer);
-    this.highlighting = null;
-    if (killWorker) this.killWorker();
-    h.resolve(doc);
+  /** Terminates the workers of `job`'s parts, the kept one too (it holds its part's garbage). */
+  private endParts(job: Job): void {
+    if (!job.parts) return;
+    for (const part of job.parts) if (part.worker !== this.worker) part.worker.terminate();
+    job.parts = null;
+    this.killWorker();
   }
 
   private onWorkerError(from: RenderWorkerPort): void {
-    if (from !== this.worker) return;
-    if (this.highlighting) this.endHighlighting(null, true);
-    if (this.job) this.finish(stopped("the render worker failed"), true);
+    const inJob = this.job?.parts?.some((p) => p.worker === from) ?? false;
+    if (from !== this.worker && !inJob) return;
+    if (this.job && (inJob || from === this.worker))
+      this.finish(stopped("the render worker failed"), true);
     else this.killWorker();
   }
 
@@ -277,7 +357,8 @@ export class MarkdownRenderer {
     if (!job) return;
     this.clearTimer(job.timer);
     this.job = null;
-    if (killWorker) this.killWorker();
+    if (job.parts) this.endParts(job);
+    else if (killWorker) this.killWorker();
     job.resolve(outcome);
   }
 
@@ -287,6 +368,8 @@ export class MarkdownRenderer {
     this.onReady?.();
     this.onReady = null;
     this.readyNow = null;
+    for (const answer of this.colouring.values()) answer(null);
+    this.colouring.clear();
   }
 }
 

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { describeHtml, type HtmlDocument } from "./document";
-import { withHighlights, type HighlightedDocument } from "./highlighted";
 import type { RenderOutcome } from "./renderAsync";
 import { RenderCache, type MarkdownRenderService } from "./renderCache";
 
@@ -111,47 +110,6 @@ describe("RenderCache modes", () => {
       ["x", false],
     ]);
   });
-
-  it("puts a highlighted second answer in the first's place while it is the latest", async () => {
-    let second: (doc: HighlightedDocument | null) => void = () => {};
-    const highlighted = new Promise<HighlightedDocument | null>((r) => (second = r));
-    const first = describeHtml("<pre><code>a</code></pre>");
-    const cache = new RenderCache<object>({
-      render: (text) =>
-        Promise.resolve(
-          text === "x" ? { type: "rendered", doc: first, highlighted } : rendered("<p>y</p>"),
-        ),
-    });
-    expect((await cache.render(A, "x"))?.document).toBe(first);
-    const colour = withHighlights(
-      first,
-      '<pre><code><span class="hljs-keyword">a</span></code></pre>',
-      [],
-    );
-    second(colour);
-    await highlighted;
-    await Promise.resolve();
-    expect(cache.get(A, "x")?.document).toBe(colour);
-  });
-
-  it("drops a second answer that comes after another text", async () => {
-    let second: (doc: HighlightedDocument | null) => void = () => {};
-    const highlighted = new Promise<HighlightedDocument | null>((r) => (second = r));
-    const cache = new RenderCache<object>({
-      render: (text) =>
-        Promise.resolve(
-          text === "x"
-            ? { type: "rendered", doc: describeHtml("<p>x</p>"), highlighted }
-            : rendered("<p>y</p>"),
-        ),
-    });
-    await cache.render(A, "x");
-    await cache.render(A, "y");
-    second(withHighlights(describeHtml("<p>x</p>"), "<p>late</p>", []));
-    await highlighted;
-    await Promise.resolve();
-    expect(cache.latest()?.document).toMatchObject({ html: "<p>y</p>" });
-  });
 });
 
 describe("RenderCache previews", () => {
@@ -199,8 +157,6 @@ describe("RenderCache previews", () => {
   it("takes the start's render of the first document over, beginning and rest", async () => {
     const r = manualRenderer();
     let rest: (o: RenderOutcome) => void = () => {};
-    let second: (doc: HighlightedDocument | null) => void = () => {};
-    const highlighted = new Promise<HighlightedDocument | null>((h) => (second = h));
     const cache = new RenderCache<object>(r.service, true, {
       rendered: null,
       preview: { doc: A, text: "long", document: beginning, rest: new Promise((o) => (rest = o)) },
@@ -209,30 +165,9 @@ describe("RenderCache previews", () => {
     // The view asks for the text: it waits for the start's render, not a new one.
     const asked = cache.render(A, "long");
     expect(r.pending).toEqual([]);
-    rest({ type: "rendered", doc: whole, highlighted });
+    rest({ type: "rendered", doc: whole });
     expect((await asked)?.document).toBe(whole);
     expect(cache.preview(A, "long")).toBeNull();
     expect(r.pending).toEqual([]);
-    const colour = withHighlights(whole, "<h1>long</h1>\n<p>colour</p>\n", []);
-    second(colour);
-    await highlighted;
-    await Promise.resolve();
-    expect(cache.get(A, "long")?.document).toBe(colour);
-  });
-
-  it("puts the first document's highlighted answer in place when it comes after the start", async () => {
-    let second: (doc: HighlightedDocument | null) => void = () => {};
-    const highlighted = new Promise<HighlightedDocument | null>((h) => (second = h));
-    const first = describeHtml("<pre><code>a</code></pre>");
-    const cache = new RenderCache<object>(manualRenderer().service, false, {
-      rendered: { doc: A, text: "x", document: first, stopped: null },
-      highlighted,
-    });
-    expect(cache.get(A, "x")?.document).toBe(first);
-    const colour = withHighlights(first, "<pre><code><span>a</span></code></pre>", []);
-    second(colour);
-    await highlighted;
-    await Promise.resolve();
-    expect(cache.get(A, "x")?.document).toBe(colour);
   });
 });

@@ -1,16 +1,18 @@
 // The reader window's one cache of rendered documents: the last result, by
 // document and text, shared by the view and the export, so a text is never
 // rendered twice for them and a view switch shows the result at once. The
-// rendering mode (standard or extended Markdown) is part of the key; an
-// extended render's highlighted second answer replaces its first in place.
-// While a long text renders, the beginning the renderer answered first is
+// rendering mode (standard or extended Markdown) is part of the key. While a
+// long text renders, the beginning the renderer answered first is
 // kept for the view alone: everything else waits for the whole.
 import type { HtmlDocument, RenderedDocument } from "./document";
+import type { Colourer } from "./codeColours";
 import type { PreviewListener, RenderOutcome } from "./renderAsync";
 
 /** Renders Markdown without blocking the page; the worker-backed renderer in production. */
 export interface MarkdownRenderService {
   render(text: string, extended?: boolean, onPreview?: PreviewListener): Promise<RenderOutcome>;
+  /** Highlights blocks of code as a document's later parts come into sight (see CodeColours). */
+  colour?: Colourer;
 }
 
 /** One rendered text of one document. */
@@ -35,8 +37,6 @@ export interface Preview<D> {
 export interface FirstRender<D> {
   /** Its render, done (rendered in the cache's starting mode). */
   readonly rendered: Rendered<D> | null;
-  /** The highlighted second answer of `rendered`, still on its way. */
-  readonly highlighted?: Promise<HtmlDocument | null>;
   /** Instead of `rendered`: its beginning, while the whole renders. */
   readonly preview?: Preview<D> | null;
 }
@@ -79,7 +79,6 @@ export class RenderCache<D> {
     this.mode = extended;
     this.last = first?.rendered ?? null;
     this.lastMode = extended;
-    if (this.last && first?.highlighted) this.follow(this.last, first.highlighted);
     const preview = first?.preview;
     if (preview) {
       const { doc, text, document, rest } = preview;
@@ -166,20 +165,9 @@ export class RenderCache<D> {
         this.lastMode = extended;
         this.previewed = null;
         this.notify();
-        if (outcome.type === "rendered" && outcome.highlighted)
-          this.follow(result, outcome.highlighted);
       }
       return this.get(doc, text);
     }
-  }
-
-  /** Puts the highlighted answer in `first`'s place, when `first` is still the latest. */
-  private follow(first: Rendered<D>, highlighted: Promise<HtmlDocument | null>): void {
-    void highlighted.then((doc) => {
-      if (!doc || this.last !== first) return;
-      this.last = { ...first, document: doc };
-      this.notify();
-    });
   }
 
   /** Calls `listener` after each new result; answers the unsubscribe. */

@@ -4,32 +4,10 @@
 // document, submits, styles the page or names one of its globals. A document
 // of the extended renderer may also hold what its extras make (sanitizeExtras).
 import DOMPurify, { type Config } from "dompurify";
-import { ALLOWED_CLASS, ALLOWED_URI } from "./allowRules";
+import { ALLOWED_ATTR, ALLOWED_CLASS, ALLOWED_TAGS, ALLOWED_URI } from "./allowRules";
 import { EXTRA_ATTR, EXTRA_CLASS, EXTRA_TAGS, MATHML_NS } from "./sanitizeExtras";
 
-export { ALLOWED_URI } from "./allowRules";
-
-/** Elements a document keeps; anything else is dropped and its text kept (its content too, except for scripts, styles and frames). */
-export const ALLOWED_TAGS: readonly string[] = [
-  "a", "abbr", "b", "bdi", "bdo", "blockquote", "br", "caption", "cite", "code", "col",
-  "colgroup", "dd", "del", "details", "dfn", "div", "dl", "dt", "em", "figcaption", "figure",
-  "h1", "h2", "h3", "h4", "h5", "h6", "hr", "i", "img", "input", "ins", "kbd", "li", "mark",
-  "ol", "p", "picture", "pre", "q", "rp", "rt", "ruby", "s", "samp", "small", "source", "span",
-  "strike", "strong", "sub", "summary", "sup", "table", "tbody", "td", "tfoot", "th", "thead",
-  "time", "tr", "tt", "u", "ul", "var", "wbr",
-]; // prettier-ignore
-
-/** Attributes a document keeps on those elements; no event handlers, styles or targets. */
-export const ALLOWED_ATTR: readonly string[] = [
-  "abbr", "align", "alt", "border", "cellpadding", "cellspacing", "checked", "cite", "class",
-  "clear", "colspan", "datetime", "dir", "disabled", "headers", "height", "href", "hreflang",
-  "hspace", "id", "lang", "loading", "media", "name", "nowrap", "open", "rel", "reversed", "role", "rowspan",
-  "scope", "sizes", "span", "src", "srcset", "start", "summary", "title", "type", "valign",
-  "value", "vspace", "width",
-]; // prettier-ignore
-
-/** Ids and names carry this prefix in the page, so none can shadow a global of the page. */
-export const NAMED_PREFIX = "user-content-";
+export { ALLOWED_ATTR, ALLOWED_TAGS, ALLOWED_URI, NAMED_PREFIX } from "./allowRules";
 
 const BASE: Config = {
   ALLOWED_TAGS: [...ALLOWED_TAGS],

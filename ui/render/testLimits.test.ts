@@ -5,7 +5,7 @@ const page = globalThis as Record<string, unknown>;
 
 describe("testLimit", () => {
   afterEach(() => {
-    delete page["__ivrelHighlightWaitMs"];
+    delete page["__ivrelRenderLimitMs"];
   });
   it.each([
     ["nothing set", undefined, undefined],
@@ -14,7 +14,7 @@ describe("testLimit", () => {
     ["a negative number", -1, undefined],
     ["a text", "250", undefined],
   ])("with %s answers %s", (_name, value, limit) => {
-    if (value !== undefined) page["__ivrelHighlightWaitMs"] = value;
-    expect(testLimit("__ivrelHighlightWaitMs")).toBe(limit);
+    if (value !== undefined) page["__ivrelRenderLimitMs"] = value;
+    expect(testLimit("__ivrelRenderLimitMs")).toBe(limit);
   });
 });

@@ -1,9 +1,9 @@
 // Limits a test of the window may set for itself, as page globals its own
-// script sets: with them, what the clock decides (stop a render, stop waiting
-// for coloured code) comes out the same on every machine, however fast or slow.
+// script sets: with them, what the clock decides (stop a render) comes out
+// the same on every machine, however fast or slow.
 
 /** The globals, each a number of milliseconds. */
-export type TestLimit = "__ivrelRenderLimitMs" | "__ivrelHighlightWaitMs";
+export type TestLimit = "__ivrelRenderLimitMs";
 
 /** The limit a test set under `name`, or undefined when none is set (or it is no number of milliseconds). */
 export function testLimit(name: TestLimit): number | undefined {

@@ -97,14 +97,15 @@ function lineCut(text: string, from: number, at: number): number {
 }
 
 /**
- * Splits `text` into pieces of at least `size` characters (the last may be
- * shorter) that each end just after a line feed, except the last, and except
- * where that would make a piece longer than `longest`: such a piece ends
- * inside its last line, after about `size` characters (see lineCut), and the
- * next piece goes on with the line. Joined, the pieces are `text`.
+ * Where `text` splits into pieces of at least `size` characters (the last
+ * may be shorter): each piece ends just after a line feed, except the last,
+ * and except where that would make a piece longer than `longest`: such a
+ * piece ends inside its last line, after about `size` characters (see
+ * lineCut), and the next piece goes on with the line. Answers where each
+ * piece ends; the next starts there.
  */
-export function textChunks(text: string, size = CHUNK, longest = LONGEST): string[] {
-  const pieces: string[] = [];
+export function textChunkEnds(text: string, size = CHUNK, longest = LONGEST): number[] {
+  const ends: number[] = [];
   let start = 0;
   while (start < text.length) {
     const feed = text.indexOf("\n", start + size - 1);
@@ -114,10 +115,16 @@ export function textChunks(text: string, size = CHUNK, longest = LONGEST): strin
       const lineStart = Math.max(start, text.lastIndexOf("\n", at - 1) + 1);
       end = lineCut(text, lineStart, at);
     }
-    pieces.push(text.slice(start, end));
+    ends.push(end);
     start = end;
   }
-  return pieces;
+  return ends;
+}
+
+/** The pieces of `text` that textChunkEnds marks: joined, they are `text`. */
+export function textChunks(text: string, size = CHUNK, longest = LONGEST): string[] {
+  let start = 0;
+  return textChunkEnds(text, size, longest).map((end) => text.slice(start, (start = end)));
 }
 
 /**

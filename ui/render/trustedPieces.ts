@@ -3,6 +3,15 @@
 // markup, which needs no sanitizing. Parsed apart, no raw HTML of one run can
 // reach into another: an element left open closes where its run ends.
 
+/**
+ * A new mark: a comment with 128 random bits, for one render worker's
+ * lifetime (or, the same for all, for the parts of one text).
+ */
+export function newTrustMark(): string {
+  const bits = crypto.getRandomValues(new Uint8Array(16));
+  return `<!--ivrel-${[...bits].map((b) => b.toString(16).padStart(2, "0")).join("")}-->`;
+}
+
 /** The parsed HTML, and the top-level nodes of it that are the renderer's own markup. */
 export interface Pieces {
   readonly content: DocumentFragment;

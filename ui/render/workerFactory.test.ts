@@ -68,7 +68,8 @@ describe("portOf", () => {
     await renderer.ready();
     const outcome = renderer.render("# Hi");
     const request = worker.sent[0]!;
-    expect(request).toMatchObject({ type: "render", text: "# Hi" });
+    if (request.type !== "render") throw new Error(request.type);
+    expect(request).toMatchObject({ text: "# Hi" });
     const doc = describeHtml("<h1>Hi</h1>");
     worker.say({ type: "rendered", id: request.id, doc });
     await expect(outcome).resolves.toMatchObject({ type: "rendered", doc });

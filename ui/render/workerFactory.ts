@@ -59,11 +59,16 @@ function newWorker(): Worker {
 
 let started: RenderWorkerPort | null = null;
 
-/** Starts the worker ahead of the renderer, once; where workers are unavailable, the renderer finds out itself. */
-export function startRenderWorker(): void {
+/**
+ * Starts the worker ahead of the renderer, once; where workers are
+ * unavailable, the renderer finds out itself. With `highlighting` (extended
+ * Markdown is on) the worker loads its highlighting at once, beside the page.
+ */
+export function startRenderWorker(highlighting = false): void {
   if (started) return;
   try {
     started = portOf(newWorker());
+    if (highlighting) started.postMessage({ type: "warm" });
   } catch {
     started = null;
   }

@@ -1,6 +1,8 @@
 // The main script's first import, so that it runs before the rest of the
-// page's code: the render worker loads meanwhile, ready for the window's first
-// document sooner.
+// page's code: the render worker loads meanwhile (its highlighting too, where
+// extended Markdown is on), ready for the window's first document sooner.
+import { readExtended } from "../prefs";
 import { startRenderWorker } from "../render/workerFactory";
+import { pageStorage } from "../storage";
 
-startRenderWorker();
+startRenderWorker(readExtended(pageStorage()));

@@ -1,7 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ReaderAction } from "../readerState";
-import { describeHtml, type HtmlDocument } from "../render/document";
-import { withHighlights, type HighlightedDocument } from "../render/highlighted";
+import { describeHtml } from "../render/document";
 import type { MarkdownRenderService } from "../render/renderCache";
 import type { RenderOutcome } from "../render/renderAsync";
 import type { LaunchOpen } from "../shell/launch";
@@ -149,7 +148,6 @@ describe("prepareStart", () => {
   it("shows a long document's beginning first, and hands on the rest and the highlighting", async () => {
     const beginning = { ...describeHtml("<h1>A</h1>\n"), partial: true };
     const whole = describeHtml("<h1>A</h1>\n<p>rest</p>\n");
-    const highlighted = Promise.resolve(null);
     let answer: (o: RenderOutcome) => void = () => {};
     const rest = new Promise<RenderOutcome>((a) => (answer = a));
     const renderer: MarkdownRenderService = {
@@ -166,63 +164,19 @@ describe("prepareStart", () => {
     expect(kinds(start.actions)).toEqual(["opened"]);
     expect(start.rendered).toBeNull();
     expect(start.preview).toMatchObject({ doc: md, text: "# A\n\nrest", document: beginning });
-    answer({ type: "rendered", doc: whole, highlighted });
-    expect(await start.preview?.rest).toEqual({ type: "rendered", doc: whole, highlighted });
+    answer({ type: "rendered", doc: whole });
+    expect(await start.preview?.rest).toEqual({ type: "rendered", doc: whole });
 
-    // A text that renders whole first: its highlighting comes with it.
+    // A text that renders whole first.
     const done: MarkdownRenderService = {
-      render: () => Promise.resolve({ type: "rendered", doc: whole, highlighted }),
+      render: () => Promise.resolve({ type: "rendered", doc: whole }),
     };
     const short = await prepareStart(launch, {
       renderer: done,
       load: () => Promise.reject(new Error()),
     });
     expect(short.rendered?.document).toBe(whole);
-    expect(short.highlighted).toBe(highlighted);
     expect(short.preview).toBeUndefined();
-  });
-
-  it("waits a little for highlighted code, so the first paint shows it coloured", async () => {
-    const plain = describeHtml("<pre><code>const a = 1;</code></pre>\n");
-    const coloured = withHighlights(
-      plain,
-      "<pre><code><span>const</span> a = 1;</code></pre>\n",
-      [],
-    );
-    const never = new Promise<HighlightedDocument | null>(() => {});
-    const cases: {
-      name: string;
-      highlighted: () => Promise<HighlightedDocument | null>;
-      shown: HtmlDocument;
-      handedOn: boolean; // the highlighting still follows the first paint
-    }[] = [
-      {
-        name: "in time",
-        highlighted: () => Promise.resolve(coloured),
-        shown: coloured,
-        handedOn: false,
-      },
-      { name: "stopped", highlighted: () => Promise.resolve(null), shown: plain, handedOn: true },
-      {
-        name: "failed",
-        highlighted: () => Promise.reject(new Error("gone")),
-        shown: plain,
-        handedOn: true,
-      },
-      { name: "too slow", highlighted: () => never, shown: plain, handedOn: true },
-    ];
-    for (const c of cases) {
-      const highlighted = c.highlighted();
-      const renderer: MarkdownRenderService = {
-        render: () => Promise.resolve({ type: "rendered", doc: plain, highlighted }),
-      };
-      const start = await prepareStart(
-        { drop: { docs: [md] }, read: { text: "```js\nconst a = 1;\n```\n", version: "v1" } },
-        { renderer, load: () => Promise.reject(new Error()), highlightWait: 20 },
-      );
-      expect(start.rendered?.document, c.name).toBe(c.shown);
-      expect(start.highlighted, c.name).toBe(c.handedOn ? highlighted : undefined);
-    }
   });
 
   it("without a launch, opens again what was open last, all of it or nothing", async () => {

@@ -8,7 +8,6 @@ import type { ReaderAction } from "../readerState";
 import type { HtmlDocument } from "../render/document";
 import type { RenderOutcome } from "../render/renderAsync";
 import type { FirstRender, MarkdownRenderService, Preview } from "../render/renderCache";
-import { testLimit } from "../render/testLimits";
 import type { DocRef, FolderResult } from "../sources/types";
 import { messages } from "../status";
 import { isMarkdownName } from "../text/names";
@@ -35,14 +34,6 @@ export const EMPTY_START: StartDoc = { actions: [], rendered: null };
  */
 export const REOPEN_WAIT_MS = 2000;
 
-/**
- * How long the first paint waits for the document's highlighted code: a
- * README's few blocks come coloured well within it, so the first screen the
- * page draws is its last; code that takes longer shows plain first and is
- * coloured in place when it comes.
- */
-export const HIGHLIGHT_WAIT_MS = 250;
-
 export interface StartDeps {
   readonly renderer: MarkdownRenderService;
   /** Loads a document as opening it does: version first, then the text. */
@@ -53,11 +44,6 @@ export interface StartDeps {
   readonly reopenWait?: number;
   /** Renders as extended Markdown (the stored mode the window's cache starts in). */
   readonly extended?: boolean;
-  /**
-   * How long the first paint waits for highlighted code (ms; unless given, what
-   * a test set, see testLimits.ts, else HIGHLIGHT_WAIT_MS).
-   */
-  readonly highlightWait?: number;
 }
 
 /**
@@ -115,16 +101,6 @@ async function opening(doc: DocRef, loaded: Loaded, deps: StartDeps): Promise<St
   ]);
   mark("rendered");
   if ("rest" in first) return { actions, rendered: null, preview: first };
-  // Code shown plain and coloured a moment later would be one screen more:
-  // the first paint shows the highlighted answer when it comes in time.
-  if (first.type === "rendered" && first.highlighted) {
-    const answer = first.highlighted.catch(() => null);
-    const wait = deps.highlightWait ?? testLimit("__ivrelHighlightWaitMs") ?? HIGHLIGHT_WAIT_MS;
-    const coloured = await within(answer, wait, null);
-    mark("highlighted");
-    if (coloured)
-      return { actions, ...done(doc, text, { type: "rendered", doc: coloured }, actions) };
-  }
   return { actions, ...done(doc, text, first, actions) };
 }
 
@@ -140,10 +116,7 @@ function done(
     actions.push({ type: "say", status: messages.renderStopped() });
     return { rendered: { doc, text, document: { kind: "plain", text }, stopped: outcome.reason } };
   }
-  return {
-    rendered: { doc, text, document: outcome.doc, stopped: null },
-    ...(outcome.highlighted ? { highlighted: outcome.highlighted } : {}),
-  };
+  return { rendered: { doc, text, document: outcome.doc, stopped: null } };
 }
 
 /**

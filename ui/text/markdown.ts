@@ -6,6 +6,7 @@ import { rewritten } from "./patternRewrites";
 import { guardedSearch } from "./lookbehindSearch";
 import { definitionsRead, referenceSearch } from "./referenceSearch";
 import { applyReferenceRules, protectSpaceLines, referenceRules } from "./referenceRules";
+import { BlockRun } from "./markdownBlocks";
 
 const OPTIONS = { gfm: true, breaks: false } as const;
 
@@ -225,4 +226,19 @@ export function renderMarkdown(text: string): string {
 /** `renderMarkdown`, but failing with the renderer's error where that would print it. */
 export function renderMarkdownOrThrow(text: string): string {
   return renderWith(loud, text);
+}
+
+/**
+ * `text` lexed as far as its blocks by `marked`, to render block by block (see
+ * BlockRun), read as renderWith reads it: its byte-order mark left out and
+ * its lines of white space kept text.
+ */
+export function blocksWith(marked: Marked, text: string): BlockRun {
+  const source = protectSpaceLines(withoutBom(text));
+  return new BlockRun(marked, source.text, source.restore);
+}
+
+/** `text` lexed as far as its blocks by the loud renderer (see blocksWith). */
+export function markdownBlocks(text: string): BlockRun {
+  return blocksWith(loud, text);
 }

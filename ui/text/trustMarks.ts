@@ -13,11 +13,7 @@ import { decodeHTMLAttribute } from "entities";
 import { Parser, type MarkedExtension, type MarkedOptions, type Token } from "marked";
 import { ALLOWED_CLASS, isAllowedAddress } from "../render/allowRules";
 
-/** A new mark: a comment with 128 random bits, for one render worker's lifetime. */
-export function newTrustMark(): string {
-  const bits = crypto.getRandomValues(new Uint8Array(16));
-  return `<!--ivrel-${[...bits].map((b) => b.toString(16).padStart(2, "0")).join("")}-->`;
-}
+export { newTrustMark } from "../render/trustedPieces";
 
 /** Token types whose markup marked writes itself, escaping all it holds. */
 const OWN_MARKUP: ReadonlySet<string> = new Set([
@@ -126,34 +122,47 @@ export function openAfter(html: string, open: number): number {
 }
 
 /**
- * The extension that writes `mark` between runs of top-level blocks: the
- * output is a run the sanitizer must judge, a mark, a run of the renderer's
- * own markup, a mark, and so on.
+ * Where the marks go between a render's top-level blocks: answers, for each
+ * block in order, what is written before it — `mark` where a run of the
+ * other kind begins, else nothing. The output is then a run the sanitizer
+ * must judge, a mark, a run of the renderer's own markup, a mark, and so on.
+ * A block `judged` says is judged whatever it holds (its code is to be
+ * highlighted, by other hands than the renderer's).
  */
+export function trustRuns(
+  mark: string,
+  judged: (token: Token) => boolean = () => false,
+): (token: Token) => string {
+  let trusted = false;
+  let open = 0;
+  return (token) => {
+    // The space between blocks goes with the run it is in.
+    if (token.type === "space") return "";
+    // Raw HTML is written with a "<": a block whose source has none holds none.
+    const raw = token.raw.includes("<") ? rawHtml(token) : "";
+    const own = open === 0 && raw === "" && ownMarkup(token) && !judged(token);
+    if (raw !== "") open = openAfter(raw, open);
+    if (own === trusted) return "";
+    trusted = own;
+    return mark;
+  };
+}
+
+/** The extension that writes `mark` between runs of top-level blocks (see trustRuns). */
 export function trustMarks(mark: string): MarkedExtension {
   return {
     hooks: {
       provideParser() {
         if (!this.block) return Parser.parseInline;
         return (tokens: Token[], options?: MarkedOptions) => {
+          const before = trustRuns(mark);
           let out = "";
           let run: Token[] = [];
-          let trusted = false;
-          let open = 0;
           for (const token of tokens) {
-            // The space between blocks goes with the run it is in.
-            if (token.type === "space") {
-              run.push(token);
-              continue;
-            }
-            // Raw HTML is written with a "<": a block whose source has none holds none.
-            const raw = token.raw.includes("<") ? rawHtml(token) : "";
-            const own = open === 0 && raw === "" && ownMarkup(token);
-            if (raw !== "") open = openAfter(raw, open);
-            if (own !== trusted) {
-              out += Parser.parse(run, options) + mark;
+            const prefix = before(token);
+            if (prefix !== "") {
+              out += Parser.parse(run, options) + prefix;
               run = [];
-              trusted = own;
             }
             run.push(token);
           }

@@ -6,7 +6,14 @@
 import markedFootnote from "marked-footnote";
 import type { MarkedExtension, Tokens } from "marked";
 import { withoutBom } from "../byteOrderMark";
-import { markedWith, renderMarkdownOrThrow, renderWith } from "../markdown";
+import {
+  blocksWith,
+  markdownBlocks,
+  markedWith,
+  renderMarkdownOrThrow,
+  renderWith,
+} from "../markdown";
+import type { BlockRun } from "../markdownBlocks";
 import { protectSpaceLines } from "../referenceRules";
 import { alertExtension } from "./alerts";
 import { detectExtras, SHORTCODE, usesAny, type ExtrasUse } from "./detect";
@@ -57,6 +64,30 @@ export interface ExtendedRender {
 /** Loads the highlighting (once; later calls share the load). */
 export function loadHighlighting(): Promise<typeof import("./highlight")> {
   return import("./highlight");
+}
+
+/** A text lexed as far as its blocks with the extras it may use, and the code its render records. */
+export interface ExtendedRun {
+  readonly run: BlockRun;
+  /** Filled as `run` renders: the code blocks highlighting may colour, in order. */
+  readonly code: RecordedCode[];
+}
+
+/**
+ * Lexes `text` as far as its blocks with the extras it may use (those of
+ * `use`, found in the text itself by default), highlighting left out: the
+ * blocks render plain, and their code is recorded for highlighting after.
+ */
+export async function extendedRun(
+  text: string,
+  use: ExtrasUse = detectExtras(text),
+): Promise<ExtendedRun> {
+  const code: RecordedCode[] = [];
+  if (!usesAny(use)) return { run: markdownBlocks(text), code };
+  const extensions = await extensionsFor(use);
+  // Registered first, so the drawn fences' renderers are asked before it.
+  if (use.highlight) extensions.unshift(recordCode(code));
+  return { run: blocksWith(markedWith(...extensions), text), code };
 }
 
 /**

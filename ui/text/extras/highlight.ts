@@ -11,6 +11,7 @@ import hljs from "highlight.js/lib/common";
 // Types only: this chunk loads into the render worker later, and importing the
 // worker's own modules would have the worker run its script a second time.
 import type { CodeMarkup, RecordedCode } from "./codeBlocks";
+import type { CodeToColour } from "../../render/codeColours";
 
 /** The longest block that is highlighted, in characters. */
 export const BLOCK_LIMIT = 200 * 1024;
@@ -63,4 +64,16 @@ export function highlightInto(
     done.push({ text: block.text, html: value });
   }
   return { html: out + html.slice(cursor), blocks: done };
+}
+
+/**
+ * The highlighted HTML of each of `blocks`, in order; null for a block left
+ * plain (a language highlight.js lacks, a block over BLOCK_LIMIT).
+ */
+export function colourBlocks(blocks: readonly CodeToColour[]): (string | null)[] {
+  return blocks.map(({ lang, text }) =>
+    text.length > BLOCK_LIMIT || !hljs.getLanguage(lang)
+      ? null
+      : hljs.highlight(text, { language: lang, ignoreIllegals: true }).value,
+  );
 }
