@@ -6,7 +6,7 @@ import type { ThemeTokens } from "./appearance/presets";
 import { themeVars } from "./appearance/themeCss";
 import { ArticleHandle, type ShownKind } from "./article/articleHandle";
 import type { ChunkedContent } from "./article/chunkedContent";
-import { ChunkView, type ChunkSource } from "./article/chunkView";
+import { ChunkView, type ChunkSource, type KnownHeights } from "./article/chunkView";
 import { RenderedChunks } from "./article/renderedChunks";
 import { TextPieces } from "./article/textPieces";
 import { BRAND_GLYPH } from "./brand";
@@ -109,6 +109,14 @@ function coloursFor(doc: HtmlDocument, colour: Colourer | null): CodeColours | n
   return colours;
 }
 
+/** The heights `known` keeps, when they are of `doc`. */
+function knownOf(
+  known: { doc: DocRef; heights: KnownHeights } | null,
+  doc: DocRef | null,
+): KnownHeights | null {
+  return known && known.doc === doc ? known.heights : null;
+}
+
 /** Content laid out in chunks in `root`, scrolling in `scroller`, put on show through the handle. */
 interface Shown {
   readonly view: ChunkView;
@@ -125,9 +133,13 @@ function showChunks(
   source: ChunkSource,
   chunkClass: string,
   model: (view: ChunkView) => ChunkedContent,
+  known: KnownHeights | null,
 ): Shown {
   handle.inserting();
-  const view = new ChunkView(root, scroller, source, { chunkClass });
+  const view = new ChunkView(root, scroller, source, {
+    chunkClass,
+    ...(known ? { known } : {}),
+  });
   const content = model(view);
   handle.attach(pane, kind === "raw" ? root : (root.closest("article") ?? root), kind, content);
   view.start();
@@ -142,6 +154,7 @@ function showChunks(
  * document read again) keeps the pane's scroll offset.
  */
 function DocArticle({
+  doc,
   content,
   handle,
   bar,
@@ -150,6 +163,7 @@ function DocArticle({
   links,
   colour,
 }: {
+  doc: DocRef | null;
   content: RenderedDocument | null;
   handle: ArticleHandle;
   bar: Bar;
@@ -167,6 +181,8 @@ function DocArticle({
   policy.current = images;
   const colourer = useRef(colour);
   colourer.current = colour;
+  // The heights the last content's chunks had: new content of the document keeps its place.
+  const known = useRef<{ doc: DocRef; heights: KnownHeights } | null>(null);
   useLayoutEffect(() => {
     const article = ref.current;
     if (!article) return undefined;
@@ -184,9 +200,12 @@ function DocArticle({
     article.toggleAttribute(WRAPS_BLOCKS, content.kind === "html" && wrapsBlocks(content.html));
     let shown: Shown;
     if (content.kind === "plain") {
-      const pre = document.createElement("pre");
-      pre.className = "ivrel-plain";
-      article.replaceChildren(pre);
+      let pre = article.querySelector<HTMLElement>(":scope > pre.ivrel-plain");
+      if (!pre || article.childElementCount !== 1) {
+        pre = document.createElement("pre");
+        pre.className = "ivrel-plain";
+        article.replaceChildren(pre);
+      }
       const source = new TextPieces(withoutBom(content.text));
       shown = showChunks(
         handle,
@@ -197,6 +216,7 @@ function DocArticle({
         source,
         "text-chunk",
         (v) => source.content(v),
+        knownOf(known.current, doc),
       );
     } else {
       let view: ChunkView | null = null;
@@ -204,13 +224,15 @@ function DocArticle({
       const source = new RenderedChunks(content, {
         images: () => policy.current,
         onPlain: () => shownAsText.current(),
-        colours: coloursFor(content, colourer.current),
+        // Only extended Markdown colours its code.
+        colours: content.extended ? coloursFor(content, colourer.current) : null,
         dark: darkPage,
         changed: (i) => {
           model?.changed(i);
           handle.changed();
         },
         holds: (i) => view?.holds(i) ?? false,
+        progress: (share) => showProgress(bar.current, share),
       });
       shown = showChunks(
         handle,
@@ -225,6 +247,7 @@ function DocArticle({
           model = source.content(v);
           return model;
         },
+        knownOf(known.current, doc),
       );
     }
     // Diagrams drawn again when the page changes between dark and light.
@@ -235,10 +258,12 @@ function DocArticle({
     return () => {
       stopRedrawing();
       handle.leaving();
+      known.current = doc ? { doc, heights: shown.view.known() } : null;
       shown.view.dispose();
+      showProgress(bar.current, null);
       handle.attach(null, null, null);
     };
-  }, [content, handle, bar]);
+  }, [content, handle, bar, doc]);
   const placed = useRef({ images, content });
   useLayoutEffect(() => {
     const before = placed.current;
@@ -263,8 +288,17 @@ function DocArticle({
 }
 
 /** The source as preformatted text, laid out in pieces near the reader; it scrolls itself. */
-function RawText({ text, handle }: { text: string; handle: ArticleHandle }) {
+function RawText({
+  text,
+  handle,
+  doc,
+}: {
+  text: string;
+  handle: ArticleHandle;
+  doc: DocRef | null;
+}) {
   const ref = useRef<HTMLPreElement>(null);
+  const known = useRef<{ doc: DocRef; heights: KnownHeights } | null>(null);
   useLayoutEffect(() => {
     const pre = ref.current;
     if (!pre) return undefined;
@@ -278,19 +312,22 @@ function RawText({ text, handle }: { text: string; handle: ArticleHandle }) {
       source,
       "text-chunk",
       (v) => source.content(v),
+      knownOf(known.current, doc),
     );
     return () => {
       handle.leaving();
+      known.current = doc ? { doc, heights: shown.view.known() } : null;
       shown.view.dispose();
       handle.attach(null, null, null);
     };
-  }, [text, handle]);
+  }, [text, handle, doc]);
   return <pre class="raw" ref={ref} />;
 }
 
 const NO_OPTIONS: EditorPrefs = { "line-numbers": false, spelling: false, "preview-beside": false };
 
 function RenderedView({
+  doc,
   working,
   article,
   handle,
@@ -300,6 +337,7 @@ function RenderedView({
   links,
   colour,
 }: {
+  doc: DocRef | null;
   working: ThemeTokens | null;
   article: RenderedDocument | null;
   handle: ArticleHandle;
@@ -317,6 +355,7 @@ function RenderedView({
       style={working ? themeVars(working) : undefined}
     >
       <DocArticle
+        doc={doc}
         content={article}
         handle={handle}
         bar={bar}
@@ -342,6 +381,7 @@ export function DocumentView(props: DocumentViewProps) {
   } else if (view === "rendered") {
     content = (
       <RenderedView
+        doc={doc}
         working={working}
         article={article}
         handle={handle}
@@ -369,11 +409,16 @@ export function DocumentView(props: DocumentViewProps) {
       />
     );
   } else {
-    content = <RawText text={withoutBom(shown)} handle={handle} />;
+    content = <RawText text={withoutBom(shown)} handle={handle} doc={doc} />;
   }
   return (
     // Focusable from the page alone, so the keyboard can come back to the document.
-    <main class="pane" tabIndex={-1} style={paneStyle} onCopy={copyExactText}>
+    <main
+      class="pane"
+      tabIndex={-1}
+      style={paneStyle}
+      onCopy={(event) => copyExactText(event, handle.chunked())}
+    >
       {props.overlay && <div class="pane-dock">{props.overlay}</div>}
       <div
         class="pane-progress"

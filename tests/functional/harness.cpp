@@ -269,6 +269,30 @@ std::string sh_quote(const std::string& s) {
 
 }  // namespace
 
+std::optional<std::string> window_app::clipboard_text(double timeout_s) {
+  struct state {
+    bool done = false;
+    std::optional<std::string> text;
+  } read;
+  GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
+  gdk_clipboard_read_text_async(
+      clipboard, nullptr,
+      +[](GObject* source, GAsyncResult* res, gpointer data) {
+        auto& st = *static_cast<state*>(data);
+        GError* err = nullptr;
+        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), res, &err);
+        if (text) st.text = text;
+        g_free(text);
+        if (err) g_error_free(err);
+        st.done = true;
+      },
+      &read);
+  // The read answers through this context; it must end before `read` goes.
+  pump_until([&] { return read.done; }, timeout_s);
+  if (!read.done) pump_until([&] { return read.done; }, 60);
+  return read.text;
+}
+
 bool window_app::press_keys(const std::vector<std::string>& keys) {
   std::string script =
       "set -e\n"

@@ -93,6 +93,11 @@ class window_app {
   bool press_keys(const std::vector<std::string>& keys);
   bool type_text(const std::string& text);
 
+  // The text on the display's clipboard (what the last copy put there), read
+  // through the toolkit while the main context keeps running; nullopt when
+  // the clipboard holds no text or it could not be read in time.
+  std::optional<std::string> clipboard_text(double timeout_s = 20);
+
   // Reloads the page and waits until it has loaded again.
   void reload();
 

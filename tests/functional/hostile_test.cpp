@@ -53,7 +53,7 @@ json page_state() {
       after: getComputedStyle(document.querySelector(".status-text"), "::after").content,
       frames: document.querySelectorAll("iframe").length,
       forbidden: article ? article.querySelectorAll("script, style, meta, iframe, form, [style]").length : -1,
-      last: article ? article.lastElementChild?.textContent ?? null : null,
+      last: article ? [...article.querySelectorAll("p")].at(-1)?.textContent ?? null : null,
     };)");
 }
 
@@ -75,7 +75,7 @@ TEST(hostile_documents, change_nothing_but_the_article_and_keep_the_edit) {
       view.dispatch({ changes: { from: view.state.doc.length, insert: "\nMy unsaved line.\n" } });)");
     click("Rendered");
     ASSERT_TRUE(app().wait_for(
-        "document.querySelector('article.doc')?.lastElementChild?.textContent === 'My unsaved "
+        "[...document.querySelectorAll('article.doc p')].at(-1)?.textContent === 'My unsaved "
         "line.'"));
     // Longer than every refresh delay above.
     app().pump_for(2.5);

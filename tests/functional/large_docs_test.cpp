@@ -1,7 +1,8 @@
-// Large documents in the real window: each opens, ends with its content all
-// in (or shown as plain text with the warning), by slices between which the
-// page answers; long lines go in by pieces that wrap and copy as
-// the one line; the pane's progress bar in dark and light chrome.
+// Large documents in the real window: each opens, ends with what is in sight
+// all in (or shown as plain text with the warning), what goes in by slices
+// with the page answering in between; long lines go in by pieces that wrap
+// and copy as the one line; the pane's progress bar in dark and light chrome;
+// a long document's first paint is its last.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,9 +50,11 @@ struct large_case {
   const char* name;
   const char* file;
   std::function<std::string()> make;
-  // Waited for, then checked: the content is all in (JavaScript, with `args.size`).
+  // Waited for, then checked: what is in sight is all in (JavaScript, with `args.size`).
   const char* done;
   bool shown_as_text;
+  // It goes in by slices, the pane's bar showing how far.
+  bool by_slices;
 };
 
 // Opens `path` from the empty window and follows it in: answers the content
@@ -101,18 +104,22 @@ json open_and_follow(const std::string& path, std::size_t size, const std::strin
 
 TEST(large_documents, open_complete_and_keep_the_page_answering) {
   const large_case cases[] = {
+      // Pieces of the line, laid out where the reader is.
       {"1 MB on one line, plain text", "one-line.txt", [] { return one_line(1'000'000); },
-       "document.querySelector('pre.raw')?.textContent.length === args.size", false},
+       "document.querySelectorAll('pre.raw > .text-chunk').length > 10 && "
+       "document.querySelector('pre.raw > .text-chunk').textContent.length > 0",
+       false, false},
+      // One block, laid out whole a batch of rows at a time.
       {"10k-row table", "rows.md", [] { return table_md(10'000, 4); },
-       "document.querySelectorAll('article.doc table tr').length === 10001", false},
+       "document.querySelectorAll('article.doc table tr').length === 10001", false, true},
       {"20,000-column table", "columns.md", [] { return table_md(1, 20'000); },
-       "document.querySelector('article.doc > pre.ivrel-plain')?.textContent.startsWith('| h0 | "
-       "h1 | h2 |') && document.querySelector('article.doc > pre.ivrel-plain').textContent.split('"
+       "document.querySelector('article.doc pre.ivrel-plain')?.textContent.startsWith('| h0 | "
+       "h1 | h2 |') && document.querySelector('article.doc pre.ivrel-plain').textContent.split('"
        "\\n').length === 3",
-       true},
+       true, true},
       {"1 MB on one line, Markdown", "one-line.md", [] { return one_line(1'000'000); },
-       "document.querySelector('article.doc > pre.ivrel-plain')?.textContent.length === args.size",
-       true},
+       "document.querySelector('article.doc pre.ivrel-plain')?.textContent.length === args.size",
+       true, true},
   };
   scratch dir;
   for (const auto& c : cases) {
@@ -124,14 +131,14 @@ TEST(large_documents, open_complete_and_keep_the_page_answering) {
         c.name, r["took"].get<int>(), r["maxGap"].get<double>(), r["holds"].dump().c_str(),
         r["bar"]["on"].get<bool>() ? "yes" : "no", r["bar"]["highest"].get<int>());
     EXPECT_TRUE(r["finished"].get<bool>()) << c.name << " " << r.dump();
-    // The page answered between the slices (how long each took is the bench's to say).
-    EXPECT_GT(r["busyBeats"].get<int>(), 0) << c.name;
+    // What goes in by slices, the page answering between them (how long each
+    // took is the bench's to say); the rest at once.
+    if (c.by_slices) EXPECT_GT(r["busyBeats"].get<int>(), 0) << c.name;
     EXPECT_EQ(r["status"],
               c.shown_as_text ? status_is(k_too_large, "warn") : status_is(path, "info"))
         << c.name;
-    // It came in by slices, with the bar showing how far, and the bar is gone at the end.
-    EXPECT_TRUE(r["bar"]["on"].get<bool>()) << c.name;
-    EXPECT_GT(r["bar"]["highest"].get<int>(), 0) << c.name;
+    // By slices, with the bar showing how far; the bar is gone at the end.
+    EXPECT_EQ(r["bar"]["highest"].get<int>() > 0, c.by_slices) << c.name;
     EXPECT_FALSE(r["barAtEnd"].get<bool>()) << c.name;
   }
   // An ordinary document after them renders as ever, with no bar.
@@ -144,96 +151,93 @@ TEST(large_documents, open_complete_and_keep_the_page_answering) {
             false);
 }
 
-// A line of 200,000 characters goes in as pieces that wrap exactly as the
-// whole line does at the width it went in at, and copy as exactly its text.
+// A line of 200,000 characters goes in as pieces that wrap as the one line:
+// wherever two pieces meet (each brought into sight in turn), the row before
+// the next piece is full (the next piece's first word would not fit on it);
+// and it copies as exactly its text.
 TEST(large_documents, long_line_pieces_wrap_and_copy_as_one_line) {
   scratch dir;
   std::string text = one_line(200'000) + "\nlast line\n";
   auto path = dir.file("line.txt", text);
   reset_window();
   open_through_dialog(path);
-  ASSERT_TRUE(app().wait_for(
-      "document.querySelector('pre.raw')?.firstChild && !document.querySelector('[aria-busy]')",
-      60));
+  ASSERT_TRUE(app().wait_for("document.querySelector('pre.raw > .text-chunk')?.firstChild", 60));
   auto r = app().js(R"(
     const pre = document.querySelector("pre.raw");
     const pieces = [...pre.children];
-    const cont = pieces.filter((p) => p.hasAttribute("data-cont"));
-    // The same text as one node, in the same place, for the height.
-    const whole = pre.cloneNode(false);
-    whole.textContent = args.text;
-    pre.after(whole);
-    const heights = [pre.scrollHeight, whole.scrollHeight];
-    whole.remove();
-    // A selection from inside the first piece to inside the last, copied.
-    const range = document.createRange();
-    range.setStart(pieces[0].firstChild, 7);
-    range.setEnd(pieces.at(-1).firstChild, 4);
-    const selection = getSelection();
-    selection.removeAllRanges();
-    selection.addRange(range);
-    const data = new DataTransfer();
-    const event = new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true });
-    pieces[0].dispatchEvent(event);
-    selection.removeAllRanges();
-    const start = 7, end = args.text.length - pieces.at(-1).textContent.length + 4;
-    return { pieces: pieces.length, cont: cont.length, same: pre.textContent === args.text, heights,
-             copied: data.getData("text/plain") === args.text.slice(start, end),
-             copiedLength: data.getData("text/plain").length, wanted: end - start };)",
-                    {{"text", text}}, 60);
-  EXPECT_GT(r["cont"].get<int>(), 3) << r.dump();
-  EXPECT_EQ(r["same"], true);
-  EXPECT_EQ(r["heights"][0], r["heights"][1]) << "a short row where two pieces meet";
-  EXPECT_EQ(r["copied"], true) << r["copiedLength"] << " of " << r["wanted"];
+    const frame = () => new Promise((go) => requestAnimationFrame(() => go()));
+    const box = (node, at) => {
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, at + 1);
+      return [...range.getClientRects()].findLast((b) => b.width > 0);
+    };
+    const inner = pre.getBoundingClientRect().right - parseFloat(getComputedStyle(pre).paddingRight);
+    let seams = 0, full = 0;
+    for (let i = 0; i + 1 < pieces.length; i++) {
+      // The seam in the middle of the pane, both pieces laid out.
+      pre.scrollTop += pieces[i + 1].getBoundingClientRect().top - pre.getBoundingClientRect().top - pre.clientHeight / 2;
+      await frame();
+      await frame();
+      const [a, b] = [pieces[i], pieces[i + 1]];
+      if (!a.hasAttribute("data-cont") || !a.firstChild || !b.firstChild) continue;
+      seams++;
+      const end = box(a.firstChild, a.firstChild.length - 1);
+      const word = document.createRange();
+      word.setStart(b.firstChild, 0);
+      word.setEnd(b.firstChild, Math.max(1, b.firstChild.data.search(/\s|$/)));
+      if (end && end.right + word.getBoundingClientRect().width > inner - 1) full++;
+    }
+    return { pieces: pieces.length, seams, full };)",
+                    {}, 120);
+  EXPECT_GT(r["seams"].get<int>(), 3) << r.dump();
+  EXPECT_EQ(r["full"], r["seams"]) << "a row ends early where two pieces meet";
+  const auto copied = copy_all("pre.raw");
+  EXPECT_TRUE(copied == text) << (copied ? copied->size() : 0) << " of " << text.size()
+                              << " characters copied";
 }
 
-// The bar while a large document comes in, in both chromes (screenshots):
-// unseen while the reader is far above the end of what is in, shown once the
-// reader is near it.
+// The bar while a part of a long document too large to lay out at once comes
+// in, in both chromes (screenshots): it shows once the reader scrolls to it.
 TEST(large_documents, progress_bar_in_dark_and_light_chrome) {
   scratch dir;
-  // Screens of prose first, so that the first slice in already reaches far below the view.
+  // Screens of prose first, the table far below them.
   std::string prose;
-  for (int i = 0; i < 300; ++i) prose += "Paragraph " + std::to_string(i) + " of the preface.\n\n";
-  auto path = dir.file("rows.md", prose + table_md(6'000, 4));
+  for (int i = 0; i < 1000; ++i) prose += "Paragraph " + std::to_string(i) + " of the preface.\n\n";
   for (const char* mode : {"dark", "light"}) {
+    // A document of its own each time: one opened again opens where the reader left it.
+    auto path = dir.file(std::string("rows-") + mode + ".md", prose + table_md(6'000, 4));
     reset_window();
     if (std::string(mode) == "light") click("☀️");
-    app().dialogs().answer(path);
-    click("Open file…");
-    ASSERT_TRUE(app().wait_for(R"((() => {
-      const bar = document.querySelector(".pane-progress[data-on]");
-      return bar && Number(bar.getAttribute("aria-valuenow")) >= 5;
-    })())",
-                               60))
-        << mode;
-    EXPECT_EQ(app().js(R"(const bar = document.querySelector(".pane-progress");
-      return [bar.hasAttribute("data-quiet"), getComputedStyle(bar).opacity];)"),
-              json::parse(R"([true, "0"])"))
-        << mode;
+    open_through_dialog(path);
+    ASSERT_TRUE(app().wait_for("document.querySelector('article.doc p') !== null", 20)) << mode;
+    // Nothing of the table is laid out while the reader is far above it.
+    EXPECT_EQ(app().js("return document.querySelector('article.doc table') === null;"), true);
     ASSERT_TRUE(app().wait_for(R"((() => {
       const pane = document.querySelector("main.pane");
       pane.scrollTop = pane.scrollHeight;
       const bar = document.querySelector(".pane-progress[data-on]");
-      return bar && !bar.hasAttribute("data-quiet") && getComputedStyle(bar).opacity === "1";
+      return bar && Number(bar.getAttribute("aria-valuenow")) >= 5 &&
+             getComputedStyle(bar).opacity === "1";
     })())",
                                60))
         << mode;
     app().screenshot(std::string("large-doc-progress-") + mode);
-    ASSERT_TRUE(app().wait_for("!document.querySelector('[aria-busy]')", 120)) << mode;
+    ASSERT_TRUE(app().wait_for("document.querySelectorAll('article.doc tr').length === 6001", 120))
+        << mode;
     EXPECT_EQ(app().js("return document.querySelector('.pane-progress').hasAttribute('data-on');"),
               false);
     if (std::string(mode) == "light") click("🌙");
   }
 }
 
-// A long document shows its beginning first; the whole then takes its place
-// without a frame of anything else in between, the beginning's code already
-// in colour, and the status line's counts come with the whole.
-TEST(large_documents, a_long_documents_beginning_shows_first_then_the_whole) {
+// A long document's first paint is its last: the page shows nothing of it,
+// then all of it at once — its beginning's code in colour, the status line's
+// counts with it — without a frame of anything else in between.
+TEST(large_documents, a_long_documents_first_paint_is_its_last) {
   scratch dir;
   std::string md = "# Long document\n\n```js\nconst first = 1;\n```\n\n";
-  for (int i = 0; md.size() < 700'000; ++i) {
+  for (int i = 0; md.size() < 1'000'000; ++i) {
     md += "## Part " + std::to_string(i) + "\n\n";
     for (int p = 0; p < 4; ++p) md += "Words of a paragraph in part " + std::to_string(i) + ". ";
     md += "\n\n| a | b |\n|---|---|\n| " + std::to_string(i) + " | x |\n\n";
@@ -241,34 +245,29 @@ TEST(large_documents, a_long_documents_beginning_shows_first_then_the_whole) {
   md += "## The end\n\nLast words.\n";
   const auto path = dir.file("long.md", md);
   reset_window();
-  // Before each frame, what it shows, once per change: "none" (no document),
-  // "beginning" (the first article content shown) or "whole" (content put in
-  // after it); and whether the first code block is in colour and the status
-  // line shows counts.
+  // Before each frame, what it shows, once per change: "none" (no document)
+  // or "shown", whether its first code block is in colour, the status line
+  // shows counts, and how long the scroll bar's range is.
   app().js(R"(
     window.__frames = [];
-    let first = null;
     const look = () => {
       const h1 = document.querySelector("article.doc h1");
-      first ??= h1;
-      const shown = !h1 ? "none" : h1 === first ? "beginning" : "whole";
       const coloured = !!document.querySelector("article.doc pre code .hljs-keyword");
-      const counts = document.querySelector(".status .counts") !== null;
-      const seen = shown + (coloured ? ", coloured" : "") + (counts ? ", counts" : "");
+      const counts = document.querySelector(".status .counts")?.textContent ?? "";
+      const height = document.querySelector("main.pane")?.scrollHeight ?? 0;
+      const seen = !h1 ? "none" : `shown${coloured ? ", coloured" : ""}${counts ? ", counts" : ""}, ${height}`;
       if (window.__frames[window.__frames.length - 1] !== seen) window.__frames.push(seen);
       requestAnimationFrame(look);
     };
     requestAnimationFrame(look);)");
   app().dialogs().answer(path);
   click("Open file…");
-  ASSERT_TRUE(app().wait_for(
-      "[...document.querySelectorAll('article.doc h2')].some((h) => h.textContent === 'The end') "
-      "&& !document.querySelector('[aria-busy]')",
-      120))
-      << app().js("return window.__frames;").dump();
-  EXPECT_EQ(app().js("return window.__frames;"),
-            json::parse(R"(["none", "beginning", "whole, coloured, counts"])"));
-  // The beginning was the document's own start, cut before a heading.
+  ASSERT_TRUE(app().wait_for("document.querySelector('.status .counts') !== null", 120));
+  app().pump_for(1.0);
+  auto frames = app().js("return window.__frames;");
+  ASSERT_EQ(frames.size(), 2u) << frames.dump();
+  EXPECT_EQ(frames[0], "none");
+  EXPECT_TRUE(frames[1].get<std::string>().starts_with("shown, coloured, counts, ")) << frames;
   EXPECT_EQ(app().js("return document.querySelector('article.doc h1').textContent;"),
             "Long document");
   EXPECT_EQ(status(), status_is(path, "info"));

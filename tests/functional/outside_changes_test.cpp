@@ -105,13 +105,25 @@ TEST(outside_changes, a_clean_document_follows_rewrites_and_replacements_keeping
       app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Large' && "
                      "!document.querySelector('article.doc').hasAttribute('aria-busy')",
                      20));
-  app().js("document.querySelector('main.pane').scrollTop = 50000;");
+  // A jump far down: the reader lands in the part of the document found there.
+  const json far = app().js(R"(
+    const pane = document.querySelector("main.pane");
+    pane.scrollTop = 50000;
+    const frame = () => new Promise((go) => requestAnimationFrame(() => go()));
+    await frame();
+    await frame();
+    return pane.scrollTop;)");
+  EXPECT_NEAR(far.get<double>(), 50000, 2000);
+  // Far down, the heading is not laid out: the new content shows as new parts of the article.
+  app().js("document.querySelector('article.doc').firstElementChild.__old = true;");
   rewrite_in_place(path, long_doc("Larger", 6000));
   ASSERT_TRUE(
-      app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Larger' && "
-                     "!document.querySelector('article.doc').hasAttribute('aria-busy')",
+      app().wait_for("!document.querySelector('article.doc').firstElementChild.__old && "
+                     "!document.querySelector('[aria-busy]')",
                      20));
-  EXPECT_EQ(app().js(scroll), 50000);
+  EXPECT_EQ(app().js(scroll), far);
+  app().js("document.querySelector('main.pane').scrollTop = 0;");
+  ASSERT_TRUE(app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Larger'"));
 
   // The Raw view keeps its place too.
   click("Raw");

@@ -152,6 +152,13 @@ void wait_drawn() {
   app().js("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
 }
 
+std::optional<std::string> copy_all(const std::string& selector) {
+  if (!real_click(selector) || !app().press_keys({"ctrl+a", "ctrl+c"})) return std::nullopt;
+  auto text = app().clipboard_text();
+  app().js("getSelection().removeAllRanges();");
+  return text;
+}
+
 void start_gap_ticker() {
   app().js(R"(
     clearInterval(window.__ticker);

@@ -2,6 +2,7 @@
 // its status line, dialog-driven opening and a reset between tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ void reset_window();
 // place sets off in it (its resize observers and the renders they cause,
 // its scroll handlers) has been done and drawn.
 void wait_drawn();
+
+// Selects everything the pane shows and copies it, as a person does with
+// Ctrl+A and Ctrl+C in the real window, the pointer first putting the focus
+// on the middle of the first element `selector` finds; answers the text the
+// copy put on the clipboard (nullopt when there was none).
+std::optional<std::string> copy_all(const std::string& selector = "main.pane");
 
 // Starts a 20 ms timer in the page that keeps the longest gap between its
 // ticks in window.__gaps.max (how long the page's thread was held meanwhile,

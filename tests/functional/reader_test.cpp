@@ -165,7 +165,8 @@ TEST(render_worker, starts_as_a_module_worker_from_the_packaged_assets) {
 
 // The chunks the worker loads on demand (highlighting, emoji names, math) use
 // code of its script, handed to them; were they to import it, loading a chunk
-// would have the engine load and run the worker's script a second time.
+// would have the engine load and run the worker's script a second time. The
+// document comes in one answer, its extras in and its code highlighted.
 TEST(render_worker, runs_its_script_once_while_its_extras_load) {
   auto r = app().js(R"(
     const src = document.querySelector("script[type=module]").src;
@@ -173,26 +174,30 @@ TEST(render_worker, runs_its_script_once_while_its_extras_load) {
     const w = new Worker(new URL("/assets/" + name, location.href), { type: "module" });
     try {
       const said = [];
-      await new Promise((resolve, reject) => {
+      const html = await new Promise((resolve, reject) => {
         w.onmessage = (e) => {
           said.push(e.data.type);
-          if (e.data.type === "highlighted") resolve();
+          if (e.data.type === "rendered") resolve(e.data.doc.html);
         };
         w.onerror = (e) => reject("worker error: " + e.message);
-        setTimeout(() => reject("no highlighted answer: " + said), 10000);
+        setTimeout(() => reject("no answer: " + said), 10000);
         w.postMessage({ type: "render", id: 8, extended: true,
                         text: "Hi :smile: and $x^2$\n\n```js\nlet a = 1;\n```\n" });
       });
       // Anything the worker says late, too.
       await new Promise((resolve) => setTimeout(resolve, 300));
-      return { said };
+      return { said, emoji: html.includes("😄"), math: html.includes("<msup>"),
+               code: html.includes('<span class="hljs-keyword">let</span>') };
     } catch (e) {
       return { error: String(e) };
     } finally {
       w.terminate();
     })");
   ASSERT_FALSE(r.contains("error")) << r.dump();
-  EXPECT_EQ(r["said"], json::parse(R"(["ready", "rendered", "highlighted"])"));
+  EXPECT_EQ(r["said"], json::parse(R"(["ready", "rendered"])"));
+  EXPECT_EQ(r["emoji"], true);
+  EXPECT_EQ(r["math"], true);
+  EXPECT_EQ(r["code"], true);
 }
 
 TEST(reader_window, edits_and_saves_with_ctrl_s_through_the_host) {
@@ -409,10 +414,9 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
     // The path may show only for an instant before the warning takes its place.
     app().dialogs().answer(path);
     click("Open file…");
-    // A long text goes in a block of lines at a time: the document is in once all of it is.
     ASSERT_TRUE(app().wait_for(
-        "document.querySelector('article.doc > pre.ivrel-plain')?.textContent.length === " +
-            std::to_string(text.size()) + " && !document.querySelector('article.doc[aria-busy]')",
+        "document.querySelector('article.doc > pre.ivrel-plain > .text-chunk')?.firstChild && "
+        "!document.querySelector('article.doc[aria-busy]')",
         60))
         << name << " " << status().dump();
     EXPECT_EQ(status(), status_is(k_stopped, "warn")) << name;
@@ -420,8 +424,13 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
       clearInterval(window.__ticker);
       delete window.__ivrelRenderLimitMs;
       const pre = document.querySelector("article.doc > pre.ivrel-plain");
-      return { length: pre ? pre.textContent.length : -1, maxGap: window.__gaps.max };)");
-    EXPECT_EQ(shown["length"].get<size_t>(), text.size()) << name;
+      return { start: pre?.firstChild?.textContent.slice(0, 40) ?? null,
+               maxGap: window.__gaps.max };)");
+    EXPECT_EQ(shown["start"], text.substr(0, 40)) << name;
+    // All of it is there to copy, laid out or not.
+    const auto copied = copy_all();
+    EXPECT_TRUE(copied == text) << name << ": " << (copied ? copied->size() : 0) << " of "
+                                << text.size() << " characters copied";
     std::printf("%s: longest gap of the page's thread %.0f ms\n", name,
                 shown["maxGap"].get<double>());
   }
@@ -434,65 +443,59 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
       app().wait_for("document.querySelector('article.doc h1')?.textContent === 'Fine again'"));
 }
 
-// A long plain text goes in a block of lines at a time, in the rendered view
-// and the raw view, and shows, measures and copies as the whole text would.
+// A long plain text is laid out in blocks of lines, only those near the reader
+// holding their text, in the rendered view and the raw view: it starts with
+// the text's first lines, scrolls to its last, and copies as the whole text.
 TEST(reader_window, shows_long_plain_text_in_blocks_of_lines_that_copy_as_the_text) {
   reset_window();
   scratch dir;
   std::string text;
-  for (int i = 0; text.size() < 600 * 1024; ++i)
-    text += "line " + std::to_string(i) + " <tag> & " +
-            std::string(static_cast<size_t>(i % 70), 'w') + (i % 9 == 0 ? "\n\n" : "\n");
+  int lines = 0;
+  for (; text.size() < 600 * 1024; ++lines)
+    text += "line " + std::to_string(lines) + " <tag> & " +
+            std::string(static_cast<size_t>(lines % 70), 'w') + (lines % 9 == 0 ? "\n\n" : "\n");
+  const std::string last = "line " + std::to_string(lines - 1) + " ";
   auto path = dir.file("long.txt", text);
   start_gap_ticker();
   open_through_dialog(path);
-  const std::string check = R"(
-    const pre = document.querySelector(args.selector);
-    const selection = window.getSelection();
-    const range = document.createRange();
-    range.selectNodeContents(pre);
-    selection.removeAllRanges();
-    selection.addRange(range);
-    const copied = selection.toString();
-    selection.removeAllRanges();
-    // The same text as one node, in the same place, for the height.
-    const whole = pre.cloneNode(false);
-    whole.textContent = args.text;
-    pre.after(whole);
-    const heights = [pre.scrollHeight, whole.scrollHeight];
-    whole.remove();
-    const { max: maxGap, busyBeats } = window.__gaps;
-    // This check's own layout of the whole text is not the insertion's: the next one starts afresh.
-    window.__gaps = { last: performance.now(), max: 0, busyBeats: 0 };
-    return {
-      blocks: pre.querySelectorAll(":scope > div.text-chunk").length,
-      children: pre.childNodes.length,
-      same: pre.textContent === args.text,
-      copied: copied === args.text,
-      heights,
-      maxGap,
-      busyBeats,
-    };)";
-  auto expect_blocks = [&](const std::string& selector) {
-    ASSERT_TRUE(app().wait_for(
-        "document.querySelector('" + selector + "') && !document.querySelector('[aria-busy]')", 20))
-        << selector;
-    auto shown = app().js(check, {{"selector", selector}, {"text", text}}, 60);
+  auto expect_blocks = [&](const std::string& selector, const std::string& scroller) {
+    ASSERT_TRUE(app().wait_for("document.querySelector('" + selector + "')", 20)) << selector;
+    auto shown = app().js(R"(
+      const pre = document.querySelector(args.selector);
+      const blocks = pre.querySelectorAll(":scope > div.text-chunk");
+      const held = [...blocks].filter((b) => b.firstChild).length;
+      return { blocks: blocks.length, children: pre.childNodes.length, held,
+               first: pre.textContent.startsWith(args.text.slice(0, 200)) };)",
+                          {{"selector", selector}, {"text", text}}, 60);
     EXPECT_GT(shown["blocks"].get<int>(), 10) << selector;
     EXPECT_EQ(shown["children"], shown["blocks"]) << selector;
-    EXPECT_EQ(shown["same"], true) << selector;
-    EXPECT_EQ(shown["copied"], true) << selector;
-    EXPECT_EQ(shown["heights"][0], shown["heights"][1]) << selector;
-    // The page answered between the blocks while the text went in.
-    EXPECT_GT(shown["busyBeats"].get<int>(), 0) << selector;
+    EXPECT_LT(shown["held"].get<int>(), shown["blocks"].get<int>()) << selector;
+    EXPECT_EQ(shown["first"], true) << selector;
+    const auto copied = copy_all(scroller);
+    EXPECT_TRUE(copied == text) << selector << ": " << (copied ? copied->size() : 0) << " of "
+                                << text.size() << " characters copied";
+    // Scrolled to its end, the last lines are laid out, in sight.
+    ASSERT_TRUE(app().wait_for(R"((() => {
+      const s = document.querySelector(")" +
+                                   scroller + R"(");
+      s.scrollTop = s.scrollHeight;
+      const box = s.getBoundingClientRect();
+      const shown = [...document.querySelectorAll(")" +
+                                   selector + R"( > .text-chunk")]
+        .filter((b) => { const r = b.getBoundingClientRect(); return b.firstChild && r.bottom > box.top && r.top < box.bottom; });
+      return shown.some((b) => b.textContent.includes(")" +
+                                   last + R"("));
+    })())",
+                               20))
+        << selector;
     std::printf("%s: longest gap of the page's thread %.0f ms\n", selector.c_str(),
-                shown["maxGap"].get<double>());
+                app().js("return window.__gaps.max;").get<double>());
   };
   // A plain text document opens in the raw view; its rendered view is the
   // text as a preformatted block of the article.
-  expect_blocks("pre.raw");
+  expect_blocks("pre.raw", "pre.raw");
   click("Rendered");
-  expect_blocks("article.doc > pre.ivrel-plain");
+  expect_blocks("article.doc > pre.ivrel-plain", "main.pane");
   app().js("clearInterval(window.__ticker);");
   app().screenshot("reader-plain-long-text");
   click("Raw");

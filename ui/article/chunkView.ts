@@ -23,6 +23,11 @@ export interface ChunkSource {
   release?(i: number, el: HTMLElement): void;
   /** Each chunk's estimated height in pixels, for `root` as it is laid out now. */
   estimates(root: HTMLElement): number[];
+  /**
+   * What tells chunk `i` from others (what it holds): a chunk of new content
+   * with the key of one laid out before takes the height that one had.
+   */
+  key?(i: number): string;
 }
 
 export interface ChunkViewOptions {
@@ -38,20 +43,51 @@ export interface ChunkViewOptions {
    * longer estimate is scaled down to this.
    */
   readonly tallest?: number;
+  /** Heights the chunks of earlier content of the same document had (see ChunkView.known). */
+  readonly known?: KnownHeights;
 }
 
-/** Where the reader is: in which chunk, and how far into it (a share of it, for a box). */
-interface Anchor {
-  readonly chunk: number;
-  readonly offset: number;
-  readonly share: number | null;
-  /** The pane was scrolled to its end. */
-  readonly end: boolean;
+/**
+ * The heights of a view's chunks, to start new content of the same document
+ * with: by key where a chunk was laid out, and every chunk's by its place.
+ */
+export interface KnownHeights {
+  readonly keys: ReadonlyMap<string, number>;
+  readonly heights: readonly number[];
+  /** Where the reader was: in which chunk, and how far below its top. */
+  readonly at: { readonly chunk: number; readonly offset: number } | null;
+}
+
+/**
+ * Where the reader is: in which chunk, and how far into it (a share of it,
+ * for a box); or, for new content of what was shown, the pane's offset itself.
+ */
+type Anchor =
+  | {
+      readonly chunk: number;
+      readonly offset: number;
+      readonly share: number | null;
+      /** The pane was scrolled to its end. */
+      readonly end: boolean;
+    }
+  | { readonly pixel: number };
+
+/**
+ * Gives a box its height, through its style object (the page's policy keeps
+ * style attributes from applying). An element once styled so keeps an empty
+ * `style` attribute for good: a chunk takes a fresh element when it is
+ * filled (see `renew`).
+ */
+function boxHeight(el: HTMLElement, height: number): void {
+  el.style.height = `${Math.max(1, Math.round(height))}px`;
 }
 
 const EMPTY = 0;
 const FILLING = 1;
 const FILLED = 2;
+
+/** The most chunks one look at the pane fills (a pane in sight of more is very tall). */
+const MOST_FILLS = 64;
 
 /** A calibration of all estimates from the first screen is trusted within these bounds. */
 const CALIBRATION = [0.5, 2] as const;
@@ -69,8 +105,12 @@ export class ChunkView {
   private estimate: Float64Array;
   /** Measured height over estimate, where a chunk was laid out (1 where it never was). */
   private readonly ratio: Float64Array;
+  /** The height each chunk had when last laid out (0 where it never was). */
+  private readonly measured: Float64Array;
   private scale = 1;
   private width = -1;
+  /** The offset of the root's top edge as its chunks' `offsetTop` counts (see `sight`). */
+  private origin = 0;
   private anchor: Anchor | null = null;
   private readonly pins = new Set<number>();
   private readonly filledListeners = new Set<(i: number) => void>();
@@ -94,6 +134,7 @@ export class ChunkView {
     this.stops = new Array<(() => void) | null>(n).fill(null);
     this.estimate = new Float64Array(n);
     this.ratio = new Float64Array(n).fill(1);
+    this.measured = new Float64Array(n);
     this.ahead = options.ahead ?? 1;
     this.keep = options.keep ?? 4;
     this.tallest = options.tallest ?? 16_000_000;
@@ -113,6 +154,23 @@ export class ChunkView {
    */
   start(): void {
     const doc = this.root.ownerDocument;
+    // Estimated while the root still lays out what it held, at the same width.
+    this.estimateAll();
+    const known = this.options.known;
+    if (known) {
+      // A chunk as it was keeps its height; where the chunks are as many as
+      // before, any other keeps the height its place had.
+      const placed = known.heights.length === this.source.count;
+      for (let i = 0; i < this.source.count; i++) {
+        const height =
+          (this.source.key && known.keys.get(this.source.key(i))) ??
+          (placed ? known.heights[i] : undefined);
+        if (height !== undefined && height > 0 && this.estimate[i]! > 0) {
+          this.ratio[i] = height / (this.estimate[i]! * this.scale);
+          this.measured[i] = height;
+        }
+      }
+    }
     const fragment = doc.createDocumentFragment();
     for (let i = 0; i < this.source.count; i++) {
       const el = doc.createElement("div");
@@ -121,11 +179,44 @@ export class ChunkView {
       this.els.push(el);
       fragment.append(el);
     }
+    this.sizeBoxes();
+    // New content of what was shown keeps the pane's offset (a document read
+    // again): a spacer as tall as the old content holds it while the chunks
+    // there are filled.
+    const spacer = doc.createElement("div");
+    spacer.style.height = `${this.scroller.scrollHeight}px`;
+    spacer.setAttribute("aria-hidden", "true");
+    fragment.append(spacer);
     this.root.replaceChildren(fragment);
-    this.estimateAll();
-    this.update();
+    this.update(true);
+    const anchor = this.anchorNow(true);
+    spacer.remove();
+    // The reader stays in the chunk they were in, as far below its top.
+    const at = known?.at;
+    if (at && at.chunk < this.els.length && this.state[at.chunk] !== EMPTY)
+      this.restore({ chunk: at.chunk, offset: at.offset, share: null, end: false });
+    else this.restore(anchor);
     this.calibrate();
+    this.anchor = this.anchorNow();
     this.resize?.observe(this.root);
+  }
+
+  /** The heights of the chunks now, for new content of the same document (see KnownHeights). */
+  known(): KnownHeights {
+    const keys = new Map<string, number>();
+    const key = this.source.key?.bind(this.source);
+    const heights: number[] = [];
+    for (let i = 0; i < this.els.length; i++) {
+      if (this.state[i] === FILLED) this.measure(i);
+      if (key && this.measured[i]! > 0) keys.set(key(i), this.measured[i]!);
+      heights.push(this.extent(i));
+    }
+    const anchor = this.anchorNow();
+    const at =
+      anchor && "chunk" in anchor && anchor.share === null && !anchor.end
+        ? { chunk: anchor.chunk, offset: anchor.offset }
+        : null;
+    return { keys, heights, at };
   }
 
   /** Lets go of every chunk and stops listening; the root is left as it is. */
@@ -218,21 +309,24 @@ export class ChunkView {
     this.update();
   }
 
-  /** The pane's sight in the chunks' own coordinates (from the first chunk's top). */
+  /**
+   * The pane's sight in the root's own coordinates (from its top edge, which
+   * chunks filled or let go of never move), and where the root's top is in
+   * the pane's content.
+   */
   private sight(): { top: number; bottom: number; base: number } {
     const first = this.els[0];
     if (!first) return { top: 0, bottom: 0, base: 0 };
-    const base =
-      first.getBoundingClientRect().top -
-      this.scroller.getBoundingClientRect().top +
-      this.scroller.scrollTop;
+    const rootTop = this.root.getBoundingClientRect().top;
+    this.origin = first.offsetTop - (first.getBoundingClientRect().top - rootTop);
+    const base = rootTop - this.scroller.getBoundingClientRect().top + this.scroller.scrollTop;
     const top = this.scroller.scrollTop - base;
     return { top, bottom: top + this.scroller.clientHeight, base };
   }
 
-  /** The top of chunk `i` in the chunks' own coordinates. */
+  /** The top of chunk `i` in the root's own coordinates (as of the last `sight`). */
   private top(i: number): number {
-    return this.els[i]!.offsetTop - this.els[0]!.offsetTop;
+    return this.els[i]!.offsetTop - this.origin;
   }
 
   /** The height chunk `i` takes, up to the next chunk's top. */
@@ -254,17 +348,19 @@ export class ChunkView {
     return lo;
   }
 
-  private anchorNow(): Anchor | null {
+  /** Where the reader is now; `byPixel`: the pane's offset, whatever is there. */
+  private anchorNow(byPixel = false): Anchor | null {
     if (this.els.length === 0) return null;
+    if (byPixel) return { pixel: this.scroller.scrollTop };
     const s = this.scroller;
     const { top } = this.sight();
     const chunk = this.chunkAt(top);
-    const offset = top - this.top(chunk);
+    const within = top - this.top(chunk);
     const height = this.extent(chunk);
     return {
       chunk,
-      offset,
-      share: this.state[chunk] === EMPTY && height > 0 ? offset / height : null,
+      offset: within,
+      share: this.state[chunk] === EMPTY && height > 0 ? within / height : null,
       end:
         s.scrollTop > 0 &&
         s.scrollHeight > s.clientHeight &&
@@ -276,6 +372,10 @@ export class ChunkView {
   private restore(anchor: Anchor | null): void {
     if (!anchor) return;
     const s = this.scroller;
+    if ("pixel" in anchor) {
+      if (s.scrollTop !== anchor.pixel) s.scrollTop = anchor.pixel;
+      return;
+    }
     if (anchor.end) {
       s.scrollTop = s.scrollHeight;
       return;
@@ -288,9 +388,19 @@ export class ChunkView {
     if (Math.abs(s.scrollTop - want) >= 1) s.scrollTop = want;
   }
 
+  /** Puts a fresh element in chunk `i`'s place (see boxHeight); answers it. */
+  private renew(i: number): HTMLElement {
+    const old = this.els[i]!;
+    const el = old.ownerDocument.createElement("div");
+    el.className = this.options.chunkClass;
+    this.index.set(el, i);
+    this.els[i] = el;
+    old.replaceWith(el);
+    return el;
+  }
+
   private fill(i: number): void {
-    const el = this.els[i]!;
-    el.style.height = "";
+    const el = this.renew(i);
     this.state[i] = FILLING;
     let sync = true;
     const done = () => {
@@ -307,23 +417,23 @@ export class ChunkView {
   }
 
   private release(i: number): void {
-    const el = this.els[i]!;
+    const old = this.els[i]!;
     const height = this.extent(i);
     this.measure(i);
     this.stops[i]?.();
     this.stops[i] = null;
-    this.source.release?.(i, el);
-    this.resize?.unobserve(el);
-    el.replaceChildren();
-    for (const name of el.getAttributeNames()) if (name !== "class") el.removeAttribute(name);
+    this.source.release?.(i, old);
+    this.resize?.unobserve(old);
     this.state[i] = EMPTY;
-    el.style.height = `${height}px`;
+    boxHeight(this.renew(i), height);
   }
 
   /** Notes what chunk `i` measures against its estimate, for its box once it lets go. */
   private measure(i: number): void {
-    const estimate = this.estimate[i]!;
-    if (estimate > 0) this.ratio[i] = this.extent(i) / estimate;
+    const height = this.extent(i);
+    this.measured[i] = height;
+    const estimate = this.estimate[i]! * this.scale;
+    if (estimate > 0) this.ratio[i] = height / estimate;
   }
 
   /** Estimates every chunk at the root's width now; the boxes take the new heights. */
@@ -333,14 +443,13 @@ export class ChunkView {
     let total = 0;
     for (let i = 0; i < this.estimate.length; i++) total += this.estimate[i]! * this.ratio[i]!;
     this.scale = total > this.tallest ? this.tallest / total : 1;
-    this.sizeBoxes();
+    if (this.els.length > 0) this.sizeBoxes();
   }
 
   private sizeBoxes(): void {
     for (let i = 0; i < this.els.length; i++) {
       if (this.state[i] !== EMPTY) continue;
-      const height = this.estimate[i]! * this.ratio[i]! * this.scale;
-      this.els[i]!.style.height = `${Math.max(1, Math.round(height))}px`;
+      boxHeight(this.els[i]!, this.estimate[i]! * this.ratio[i]! * this.scale);
     }
   }
 
@@ -353,15 +462,18 @@ export class ChunkView {
     let measured = 0;
     let estimated = 0;
     for (let i = 0; i < this.els.length; i++) {
-      if (this.state[i] === EMPTY) continue;
+      // Chunks of known height tell nothing about the estimates.
+      if (this.state[i] === EMPTY || this.measured[i]! > 0) continue;
       measured += this.extent(i);
       estimated += this.estimate[i]!;
     }
     if (measured <= 0 || estimated <= 0) return;
     const factor = Math.min(CALIBRATION[1], Math.max(CALIBRATION[0], measured / estimated));
     const anchor = this.anchorNow();
-    for (let i = 0; i < this.estimate.length; i++) this.estimate[i]! *= factor;
-    for (let i = 0; i < this.els.length; i++) if (this.state[i] !== EMPTY) this.measure(i);
+    for (let i = 0; i < this.estimate.length; i++) {
+      if (this.measured[i]! > 0) continue;
+      this.estimate[i]! *= factor;
+    }
     this.sizeBoxes();
     this.restore(anchor);
     this.anchor = this.anchorNow();
@@ -386,24 +498,22 @@ export class ChunkView {
     return held;
   }
 
-  private update(): void {
+  private update(byPixel = false): void {
     if (this.disposed || this.els.length === 0) return;
     this.updating = true;
     try {
-      const anchor = this.anchorNow();
+      const anchor = this.anchorNow(byPixel);
       const height = this.scroller.clientHeight;
-      // Filling changes heights, and with them what is in sight: a few rounds at most.
-      for (let round = 0; round < 4; round++) {
+      // Filling changes heights, and with them what is in sight: one chunk at
+      // a time, from the top, looking again after each.
+      for (let round = 0; round < MOST_FILLS; round++) {
         const { top, bottom } = this.sight();
         const from = this.chunkAt(top - this.ahead * height);
         const to = this.chunkAt(bottom + this.ahead * height);
-        let filled = false;
-        for (let i = from; i <= to; i++) {
-          if (this.state[i] !== EMPTY) continue;
-          this.fill(i);
-          filled = true;
-        }
-        if (!filled) break;
+        let next = -1;
+        for (let i = from; i <= to && next < 0; i++) if (this.state[i] === EMPTY) next = i;
+        if (next < 0) break;
+        this.fill(next);
         this.restore(anchor);
       }
       const { top, bottom } = this.sight();

@@ -54,6 +54,11 @@ export class ChunkedContent {
     return this.map.text;
   }
 
+  /** Whether the text has line feeds between blocks (a rendered article), not only its own. */
+  get readApart(): boolean {
+    return this.breaks;
+  }
+
   /** The chunk whose text holds offset `at`; at a boundary, the earlier one for an `end`. */
   chunkAt(at: number, end = false): number {
     const { starts } = this.map;

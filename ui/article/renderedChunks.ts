@@ -43,6 +43,8 @@ export interface RenderedChunkDeps {
   readonly changed: (i: number) => void;
   /** Whether chunk `i` still holds what it was filled with (`generation` counts its fills). */
   readonly holds: (i: number, generation: number) => boolean;
+  /** Told how much of a chunk too large to lay out at once is in, from 0 to 1. */
+  readonly progress?: (share: number) => void;
 }
 
 export class RenderedChunks implements ChunkSource {
@@ -50,6 +52,7 @@ export class RenderedChunks implements ChunkSource {
   /** The index of the first heading of each chunk. */
   private readonly firstHeading: number[];
   private readonly generations: number[];
+  private readonly filling = new Set<number>();
 
   constructor(
     private readonly doc: HtmlDocument,
@@ -108,15 +111,23 @@ export class RenderedChunks implements ChunkSource {
       if (images) prepareImages(container, images);
     };
     const generation = ++this.generations[i]!;
+    this.filling.add(i);
     return insertHtml(el, html, {
       sanitize: prepare,
       ...(doc.mark ? { mark: doc.mark } : {}),
       onPlain: deps.onPlain,
+      ...(deps.progress ? { onProgress: deps.progress } : {}),
       onDone: () => {
+        this.filling.delete(i);
         done();
         this.extras(i, el, generation);
       },
     });
+  }
+
+  release(i: number): void {
+    // A chunk let go of while it was still going in leaves no bar behind.
+    if (this.filling.delete(i)) this.deps.progress?.(1);
   }
 
   /** Colours the code of chunk `i` and draws its diagrams, now that it is in. */
@@ -129,6 +140,14 @@ export class RenderedChunks implements ChunkSource {
         if (drawn > 0 && still()) deps.changed(i);
       });
     }
+  }
+
+  key(i: number): string {
+    const { ends, textEnds, sizes } = this.layout;
+    const s = sizes[i]!;
+    const html = ends[i]! - (i === 0 ? 0 : ends[i - 1]!);
+    const text = textEnds[i]! - (i === 0 ? 0 : textEnds[i - 1]! + 1);
+    return `${html} ${text} ${s.prose} ${s.blocks} ${s.lines} ${s.rows} ${s.headings} ${s.images}`;
   }
 
   estimates(root: HTMLElement): number[] {

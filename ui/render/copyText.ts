@@ -1,6 +1,10 @@
-// Copying from text that went in by pieces: the page's own copy ends every
-// block with a line break, which would cut a long line at every piece. Within
-// such a block the copy carries the exact text selected instead.
+// Copying from a view laid out in chunks: the page's own copy ends every block
+// with a line break, which would cut a long line at every piece, and knows
+// nothing of the parts of a long document that are not laid out. Within a
+// block of pieces the copy carries the exact text selected; a selection that
+// reaches over parts not laid out (Select All over a long document) carries
+// the document's text from its model, laid out or not.
+import type { ChunkedContent } from "../article/chunkedContent";
 
 /** The preformatted block of pieces that `node` lies in, when a piece of it goes on with a line. */
 function piecesAround(node: Node): HTMLElement | null {
@@ -24,14 +28,56 @@ export function exactText(range: Range): string | null {
   return text === range.toString() ? text : null;
 }
 
-/** A copy handler for the document pane (see exactText). */
+/**
+ * Where a boundary of a selection lies in the model's text: its offset in a
+ * laid-out chunk, the edge of a chunk not laid out, or either end of the
+ * text for a place before or after every chunk.
+ */
+function boundary(content: ChunkedContent, node: Node, offset: number, end: boolean): number {
+  const at = content.offsetOf(node, offset);
+  if (at !== null) return at;
+  const { view, map } = content;
+  const chunk = view.chunkOf(node);
+  if (chunk >= 0) return end ? map.ends[chunk]! : map.starts[chunk]!;
+  const first = view.element(0);
+  if (!first) return 0;
+  const start = node.ownerDocument!.createRange();
+  start.setStartBefore(first);
+  return start.comparePoint(node, offset) <= 0 ? 0 : map.text.length;
+}
+
+/** Whether `range` reaches over a chunk of `content` that is not laid out. */
+function overEmptyChunks(content: ChunkedContent, range: Range): boolean {
+  const { view } = content;
+  for (let i = 0; i < view.count; i++) {
+    if (!view.holds(i) && range.intersectsNode(view.element(i)!)) return true;
+  }
+  return false;
+}
+
+/**
+ * The text to copy for `range` from the model of `content`, when the range
+ * reaches over chunks not laid out; else null. Blank lines between blocks
+ * come once, as a reader sees them.
+ */
+export function modelText(content: ChunkedContent, range: Range): string | null {
+  if (!overEmptyChunks(content, range)) return null;
+  const from = boundary(content, range.startContainer, range.startOffset, false);
+  const to = boundary(content, range.endContainer, range.endOffset, true);
+  const text = content.text.slice(from, Math.max(from, to));
+  return content.readApart ? text.replace(/\n[ \t]*(?:\n[ \t]*){2,}/g, "\n\n") : text;
+}
+
+/** A copy handler for the document pane (see exactText and modelText); `content` is what it shows. */
 export function copyExactText(
   event: Pick<ClipboardEvent, "clipboardData" | "preventDefault">,
+  content: ChunkedContent | null = null,
 ): void {
   const selection = window.getSelection();
   if (!selection || selection.rangeCount !== 1 || selection.isCollapsed || !event.clipboardData)
     return;
-  const text = exactText(selection.getRangeAt(0));
+  const range = selection.getRangeAt(0);
+  const text = (content && modelText(content, range)) ?? exactText(range);
   if (text === null) return;
   event.clipboardData.setData("text/plain", text);
   event.preventDefault();

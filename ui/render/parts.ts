@@ -2,6 +2,7 @@
 // the text can be cut so that every part renders as it would within the
 // whole, and the parts' documents put back together as the whole's.
 import GithubSlugger from "github-slugger";
+import type { Definitions } from "../text/markdownBlocks";
 import type { DocLayout, Heading, HtmlDocument } from "./document";
 
 /** Parts are at least this long: below it, another worker costs more than it saves. */
@@ -159,4 +160,16 @@ export function mergeParts(docs: readonly HtmlDocument[]): HtmlDocument | null {
     ...(mark ? { mark } : {}),
     layout,
   };
+}
+
+/**
+ * Merges the reference definitions of the parts of one text, in the text's
+ * order: the first definition of a label wins, as it would in the whole.
+ */
+export function mergeDefinitions(parts: readonly Definitions[]): Definitions {
+  const merged: Definitions = {};
+  for (const part of parts) {
+    for (const [label, link] of Object.entries(part)) if (!(label in merged)) merged[label] = link;
+  }
+  return merged;
 }

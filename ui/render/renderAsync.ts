@@ -5,9 +5,9 @@
 // by side, one worker each (see parts.ts); the code of a document's later
 // blocks is highlighted when the view asks, as they come into sight.
 import type { CodeToColour } from "./codeColours";
-import { mergeDefinitions, type Definitions } from "../text/markdownBlocks";
+import type { Definitions } from "../text/markdownBlocks";
 import type { HtmlDocument } from "./document";
-import { mergeParts, partCount, partCuts, partsOf } from "./parts";
+import { mergeDefinitions, mergeParts, partCount, partCuts, partsOf } from "./parts";
 import type { RenderReply, RenderRequest } from "./protocol";
 import { newTrustMark } from "./trustedPieces";
 import { testLimit } from "./testLimits";

@@ -92,15 +92,3 @@ export class BlockRun {
     return blocks;
   }
 }
-
-/**
- * Merges the definitions of the parts of one text, in the text's order: the
- * first definition of a label wins, as it would in the whole.
- */
-export function mergeDefinitions(parts: readonly Definitions[]): Definitions {
-  const merged: Definitions = {};
-  for (const part of parts) {
-    for (const [label, link] of Object.entries(part)) if (!(label in merged)) merged[label] = link;
-  }
-  return merged;
-}

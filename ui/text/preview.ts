@@ -6,11 +6,11 @@
 // whole render replaces it.
 
 /**
- * Texts shorter than this render whole at once: their render takes a quarter
- * of a second or less, and a beginning shown first would only add the page's
- * work of putting the whole in again after it.
+ * Texts shorter than this render whole at once, even on one core: their
+ * render takes half a second or less, and a beginning shown first would be
+ * one screen more, with the counts and the scroll bar's length still to come.
  */
-export const PREVIEW_FROM = 512 * 1024;
+export const PREVIEW_FROM = 2 * 1024 * 1024;
 
 /** The beginning is at least this long: a screen or more at any window size. */
 export const PREVIEW_AT = 16 * 1024;
