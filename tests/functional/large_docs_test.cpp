@@ -164,7 +164,8 @@ TEST(large_documents, long_line_pieces_wrap_and_copy_as_one_line) {
   ASSERT_TRUE(app().wait_for("document.querySelector('pre.raw > .text-chunk')?.firstChild", 60));
   auto r = app().js(R"(
     const pre = document.querySelector("pre.raw");
-    const pieces = [...pre.children];
+    // A piece takes a new element each time it is laid out: looked up afresh.
+    const pieces = pre.children;
     const frame = () => new Promise((go) => requestAnimationFrame(() => go()));
     const box = (node, at) => {
       const range = document.createRange();
