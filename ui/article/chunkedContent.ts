@@ -40,12 +40,17 @@ export class ChunkedContent {
    * rendered article), else as it stands (the raw text). `names`: the ids
    * and anchor names the HTML writes, each with its chunk.
    */
+  /**
+   * `html`: the HTML of the whole document as a copy of all of it carries it
+   * (sanitized as an export is); without it a copy carries the text alone.
+   */
   constructor(
     readonly view: ChunkView,
     readonly map: ChunkTextMap,
     private readonly breaks: boolean,
     readonly headings: readonly HeadingEntry[] = [],
     private readonly names: ReadonlyMap<string, number> = new Map(),
+    readonly html: (() => string) | null = null,
   ) {
     view.onFilled((i) => this.shownOf.delete(i));
   }

@@ -6,6 +6,7 @@ import { describeBlocks, type DocLayout, type HtmlDocument } from "../render/doc
 import type { CodeColours } from "../render/codeColours";
 import { prepareImages, type ImagePolicy } from "../render/images";
 import { insertHtml } from "../render/insertHtml";
+import { prepareForExport } from "../render/prepare";
 import { DIAGRAM_FENCE, drawDiagrams } from "../render/mermaid";
 import { NAMED_PREFIX, sanitizeChildren } from "../render/sanitize";
 import { ChunkedContent, separatedText, type HeadingEntry } from "./chunkedContent";
@@ -81,12 +82,14 @@ export class RenderedChunks implements ChunkSource {
     }));
     const names = new Map<string, number>();
     for (const [name, chunk] of layout.anchors) if (!names.has(name)) names.set(name, chunk);
+    const extended = doc.extended === true;
     return new ChunkedContent(
       view,
       separatedText(layout.text, layout.textEnds),
       true,
       headings,
       names,
+      () => prepareForExport(doc.html, extended, doc.mark),
     );
   }
 

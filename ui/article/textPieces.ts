@@ -28,6 +28,12 @@ function textMetrics(root: HTMLElement): { width: number; char: number; line: nu
     : { width: FALLBACK_METRICS.width, char: FALLBACK_METRICS.char, line };
 }
 
+/** `text` as the HTML of one preformatted block. */
+function preformatted(text: string): string {
+  const escaped = text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+  return `<pre>${escaped}</pre>`;
+}
+
 export class TextPieces implements ChunkSource {
   private readonly starts: number[];
   private readonly ends: number[];
@@ -50,7 +56,7 @@ export class TextPieces implements ChunkSource {
   content(view: ChunkView): ChunkedContent {
     const map: ChunkTextMap = { text: this.text, starts: this.starts, ends: this.ends };
     this.view = view;
-    this.model = new ChunkedContent(view, map, false);
+    this.model = new ChunkedContent(view, map, false, [], new Map(), () => preformatted(this.text));
     return this.model;
   }
 

@@ -55,17 +55,32 @@ function overEmptyChunks(content: ChunkedContent, range: Range): boolean {
   return false;
 }
 
+/** What a copy carries: its text, and its HTML where it has one. */
+export interface Copied {
+  readonly text: string;
+  readonly html: string | null;
+}
+
+/** The longest rendered document whose copy of all of it carries its HTML (past it, the text alone). */
+export const COPIED_HTML_MOST = 4 * 1024 * 1024;
+
 /**
- * The text to copy for `range` from the model of `content`, when the range
+ * What to copy for `range` from the model of `content`, when the range
  * reaches over chunks not laid out; else null. Blank lines between blocks
- * come once, as a reader sees them.
+ * come once, as a reader sees them. A copy of all of it carries its HTML as
+ * an export does (a rendered document up to COPIED_HTML_MOST).
  */
-export function modelText(content: ChunkedContent, range: Range): string | null {
+export function modelText(content: ChunkedContent, range: Range): Copied | null {
   if (!overEmptyChunks(content, range)) return null;
   const from = boundary(content, range.startContainer, range.startOffset, false);
   const to = boundary(content, range.endContainer, range.endOffset, true);
-  const text = content.text.slice(from, Math.max(from, to));
-  return content.readApart ? text.replace(/\n[ \t]*(?:\n[ \t]*){2,}/g, "\n\n") : text;
+  const sliced = content.text.slice(from, Math.max(from, to));
+  const text = content.readApart ? sliced.replace(/\n[ \t]*(?:\n[ \t]*){2,}/g, "\n\n") : sliced;
+  const whole = from === 0 && to >= content.text.length;
+  // The HTML of a rendered document is sanitized whole to be copied: only up to a size.
+  const afford = !content.readApart || content.text.length <= COPIED_HTML_MOST;
+  const html = whole && afford && content.html ? content.html() : null;
+  return { text, html };
 }
 
 /** A copy handler for the document pane (see exactText and modelText); `content` is what it shows. */
@@ -77,8 +92,10 @@ export function copyExactText(
   if (!selection || selection.rangeCount !== 1 || selection.isCollapsed || !event.clipboardData)
     return;
   const range = selection.getRangeAt(0);
-  const text = (content && modelText(content, range)) ?? exactText(range);
+  const model = content && modelText(content, range);
+  const text = model?.text ?? exactText(range);
   if (text === null) return;
   event.clipboardData.setData("text/plain", text);
+  if (model?.html) event.clipboardData.setData("text/html", model.html);
   event.preventDefault();
 }
