@@ -186,14 +186,16 @@ json bridge_answer(const std::string& path) {
                   {{"path", path}});
 }
 
-// Opens `path` (plain text) and waits until all of `text` is in.
+// Opens `path` (plain text) and waits until its beginning is laid out (only
+// what is near the reader is; a copy of it all takes the rest from the text).
 void open_whole(const std::string& path, const std::string& text) {
   reset_window();
   open_through_dialog(path);
-  ASSERT_TRUE(app().wait_for("document.querySelector('pre.raw')?.textContent.length === " +
-                                 std::to_string(utf16_length(text)) +
-                                 " && !document.querySelector('[aria-busy]')",
-                             180));
+  ASSERT_TRUE(
+      app().wait_for("document.querySelector('pre.raw > .text-chunk')?.textContent"
+                     ".startsWith(" +
+                         json(text.substr(0, 40)).dump() + ")",
+                     180));
 }
 
 void select_all_with_keys() { ASSERT_TRUE(app().press_keys({"ctrl+a"})); }
@@ -235,11 +237,13 @@ TEST(clipboard, large_copies_paste_whole_elsewhere_and_the_window_keeps_answerin
       EXPECT_TRUE(whole.text == text) << "the paste differs from the document";
       EXPECT_NE(whole.line.find(" incr=1 "), std::string::npos) << whole.line;
     }
-    // The selection itself (PRIMARY, which the engine words a little
-    // differently), read slowly, and the bare text/plain form.
+    // The selection itself (PRIMARY, which the engine words from what it has
+    // laid out: the document's beginning), read slowly, and the bare
+    // text/plain form.
     auto primary = paste("slow", "UTF8_STRING", "PRIMARY");
     EXPECT_TRUE(primary.text == own_text(primary_clipboard())) << primary.line;
-    EXPECT_EQ(primary.text.rfind(text, 0), 0U) << primary.line;
+    EXPECT_GT(primary.text.size(), 100U) << primary.line;
+    EXPECT_EQ(text.compare(0, primary.text.size(), primary.text), 0) << primary.line;
     auto plain = paste("full", "text/plain");
     EXPECT_TRUE(plain.text == text) << plain.line;
   }

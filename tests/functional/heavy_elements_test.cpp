@@ -172,43 +172,41 @@ TEST(heavy_elements, bounded_elements_in_dark_and_light_chrome) {
 
 // The highlighting budget: a block costs its text plus 256, a document 1 MiB
 // in all; the first block past it and every later one stay plain.
-TEST(heavy_elements, highlighting_of_many_blocks_stops_at_its_budget) {
+// Thousands of code blocks: those the reader comes to are coloured as they come
+// into sight (the first screens' with the document itself), the rest left to
+// come; how far the highlighting of one document goes in all is its budget's
+// to say (render/codeColours.test.ts).
+TEST(heavy_elements, highlighting_of_many_blocks_colours_what_comes_into_sight) {
   scratch dir;
   constexpr int blocks = 20'000;
   std::string md;
-  long spent = 0;
-  int within = 0;
-  for (int i = 0; i < blocks; ++i) {
-    const std::string code = "let a" + std::to_string(i) + " = f(1, 'x'); // c";
-    md += "```js\n" + code + "\n```\n\n";
-    spent += static_cast<long>(code.size()) + 256;
-    if (spent <= 1024 * 1024) within = i + 1;
-  }
+  for (int i = 0; i < blocks; ++i)
+    md += "```js\nlet a" + std::to_string(i) + " = f(1, 'x'); // c\n```\n\n";
   auto path = dir.file("code.md", md);
-  const std::string coloured =
-      "document.querySelectorAll('article.doc pre > code:has(.hljs-keyword)').length";
-  const std::string report = "const args = { within: " + std::to_string(within) + " };" + R"(
-      const codes = document.querySelectorAll("article.doc pre > code");
-      return { blocks: codes.length,
+  const std::string report = R"(
+      const codes = [...document.querySelectorAll("article.doc pre > code")];
+      return { laidOut: codes.length,
                wraps: document.querySelector("article.doc").hasAttribute("data-wrap-blocks"),
-               lastColoured: codes[args.within - 1].querySelector(".hljs-keyword") !== null,
-               firstPlain: codes[args.within].children.length,
-               lastPlain: codes[codes.length - 1].textContent };)";
+               firstColoured: codes[0]?.querySelector(".hljs-keyword") !== null,
+               plain: codes.filter((c) => !c.querySelector(".hljs-keyword")).length };)";
   auto r = open_until(
-      path,
-      "!document.querySelector('[aria-busy]') && " + coloured + " === " + std::to_string(within),
-      report);
-  // Nothing more is coloured later.
-  app().pump_for(1.0);
-  EXPECT_EQ(app().js("return " + coloured + ";"), within);
+      path, "document.querySelector('article.doc pre > code .hljs-keyword') !== null", report);
   const json& shown = r["shown"];
-  EXPECT_EQ(shown["blocks"], blocks);
+  // Only what is near the reader is laid out, and all of that is in colour.
+  EXPECT_GT(shown["laidOut"].get<int>(), 0);
+  EXPECT_LT(shown["laidOut"].get<int>(), blocks);
   EXPECT_EQ(shown["wraps"], true);
-  EXPECT_EQ(shown["lastColoured"], true);
-  EXPECT_EQ(shown["firstPlain"], 0);
-  EXPECT_EQ(shown["lastPlain"], "let a19999 = f(1, 'x'); // c\n");
-  // The blocks went in by slices, the page answering in between.
-  EXPECT_GT(r["busyBeats"].get<int>(), 0) << r.dump();
+  EXPECT_EQ(shown["firstColoured"], true);
+  EXPECT_EQ(shown["plain"], 0);
+  // The last block, far below, is coloured once the reader scrolls to it.
+  ASSERT_TRUE(app().wait_for(R"((() => {
+      const pane = document.querySelector("main.pane");
+      pane.scrollTop = pane.scrollHeight;
+      const last = [...document.querySelectorAll("article.doc pre > code")].at(-1);
+      return last?.textContent === "let a19999 = f(1, 'x'); // c\n" &&
+             last.querySelector(".hljs-keyword") !== null;
+    })())",
+                             60));
 }
 
 }  // namespace

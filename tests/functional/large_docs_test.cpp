@@ -133,7 +133,9 @@ TEST(large_documents, open_complete_and_keep_the_page_answering) {
     EXPECT_TRUE(r["finished"].get<bool>()) << c.name << " " << r.dump();
     // What goes in by slices, the page answering between them (how long each
     // took is the bench's to say); the rest at once.
-    if (c.by_slices) EXPECT_GT(r["busyBeats"].get<int>(), 0) << c.name;
+    if (c.by_slices) {
+      EXPECT_GT(r["busyBeats"].get<int>(), 0) << c.name;
+    }
     EXPECT_EQ(r["status"],
               c.shown_as_text ? status_is(k_too_large, "warn") : status_is(path, "info"))
         << c.name;

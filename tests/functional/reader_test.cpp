@@ -414,10 +414,12 @@ TEST(render_worker, stops_hostile_documents_and_keeps_the_page_responsive) {
     // The path may show only for an instant before the warning takes its place.
     app().dialogs().answer(path);
     click("Open file…");
-    ASSERT_TRUE(app().wait_for(
-        "document.querySelector('article.doc > pre.ivrel-plain > .text-chunk')?.firstChild && "
-        "!document.querySelector('article.doc[aria-busy]')",
-        60))
+    // The document's own text, not what was on show before it.
+    ASSERT_TRUE(
+        app().wait_for("document.querySelector('article.doc > pre.ivrel-plain > "
+                       ".text-chunk')?.textContent.startsWith(" +
+                           json(text.substr(0, 40)).dump() + ")",
+                       60))
         << name << " " << status().dump();
     EXPECT_EQ(status(), status_is(k_stopped, "warn")) << name;
     auto shown = app().js(R"(

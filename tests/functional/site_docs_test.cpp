@@ -156,7 +156,8 @@ TEST_F(site_docs, a_readme_reads_as_the_site_shows_it) {
   auto shape = app().js(R"js(
     const a = document.querySelector("article.doc");
     const text = (e) => e.textContent.replace(/\s+/g, " ").trim();
-    const table = a.firstElementChild;
+    // The article's first block, in its first run of blocks.
+    const table = a.querySelector(":scope > .doc-chunk").firstElementChild;
     return {
       first: table.localName,
       keys: [...table.querySelectorAll(":scope > thead th")].map(text),
@@ -282,7 +283,7 @@ TEST_F(site_docs, a_folder_of_documents_reads_as_the_site_shows_them) {
   auto shape = app().js(R"js(
     const a = document.querySelector("article.doc");
     const text = (e) => e.textContent.replace(/[ \n]+/g, " ").trim();
-    const lists = [...a.querySelectorAll(":scope > ul")];
+    const lists = [...a.querySelectorAll(":scope > .doc-chunk > ul")];
     const first = a.querySelector("[alt='A']");
     return {
       lists: lists.length,
