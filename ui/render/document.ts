@@ -363,6 +363,8 @@ class HtmlScan {
   /** Inside an element the sanitizer drops with its content: its name and how deeply nested. */
   private dropped: { readonly name: string; depth: number } | null = null;
   private preDepth = 0;
+  /** The preformatted text so far ends with a line feed, which begins no row of its own. */
+  private preEndsInLf = false;
   private tableDepth = 0;
 
   constructor(private readonly layout: LayoutBuilder | null) {
@@ -402,6 +404,7 @@ class HtmlScan {
     l.textLength += piece.length;
     if (this.preDepth > 0) {
       for (let at = piece.indexOf("\n"); at >= 0; at = piece.indexOf("\n", at + 1)) l.lines++;
+      if (piece.length > 0) this.preEndsInLf = piece.endsWith("\n");
     } else if (this.tableDepth === 0) {
       l.prose += piece.length;
     }
@@ -458,8 +461,11 @@ class HtmlScan {
     const at = this.open.findLastIndex((o) => o.name === name);
     if (at < 0) return;
     for (const closed of this.open.splice(at)) {
-      if (closed.name === "pre") this.preDepth--;
-      else if (closed.name === "table") this.tableDepth--;
+      if (closed.name === "pre") {
+        this.preDepth--;
+        if (this.preEndsInLf && this.layout) this.layout.lines--;
+        this.preEndsInLf = false;
+      } else if (closed.name === "table") this.tableDepth--;
     }
   }
 
