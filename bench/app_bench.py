@@ -55,6 +55,10 @@ CONFIRM_S = 3
 GHOSTWRITER = "ghostwriter"
 GHOSTWRITER_ENV = ["QTWEBENGINE_DISABLE_SANDBOX=1"] if os.geteuid() == 0 else []
 
+# The plain-text log the bench writes beside the documents, and its size.
+LOG_NAME = "log-50mb.txt"
+LOG_BYTES = 50 * 1024 * 1024
+
 # (key, label, document file or None, runs, warm-up runs, time-out in seconds,
 #  extra environment, trace screens)
 SERIES = [
@@ -62,6 +66,8 @@ SERIES = [
     ("small", "small 5 kB", "small.md", 5, 1, 30, [], False),
     ("large", "large 1 MB", "large.md", 5, 1, 60, [], False),
     ("huge", "huge 10 MB", "huge.md", 3, 0, 60, [], False),
+    # A log of plain text (written by log_file below).
+    ("log", "plain text 50 MB", LOG_NAME, 3, 1, 60, [], False),
     # The screens of a start with a document; --trace-dir slows the sampling,
     # so these runs give no other figure.
     ("screens", "small 5 kB, traced", "small.md", 3, 1, 30, [], True),
@@ -96,7 +102,7 @@ TIMELINE = [
 ]
 
 # The series whose memory is split by process and mapping (see pss_split.py).
-SPLIT_SERIES = ("small", "large")
+SPLIT_SERIES = ("small", "large", "huge", "log")
 HERE = os.path.dirname(os.path.abspath(__file__))
 IN_XVFB = os.path.join(os.path.dirname(HERE), "tests", "functional", "in-xvfb.sh")
 
@@ -188,18 +194,23 @@ def timeline_steps(path, skip):
     return {label: statistics.median(v) for label, v in times.items() if v}
 
 
-def timeline_rows(tag, steps):
-    """One row per step: time since process start and the step's own share;
-    answers the largest step as (label, seconds)."""
+def largest_step(steps):
+    """The largest step of a timeline as (label, seconds from the step before)."""
     previous, largest = 0.0, None
     for label, _, _ in TIMELINE:
         if label not in steps:
             continue
-        at = steps[label]
-        step = at - previous
+        step = steps[label] - previous
         if largest is None or step > largest[1]:
             largest = (label, step)
-        previous = at
+        previous = steps[label]
+    return largest
+
+
+def timeline_rows(tag, steps):
+    """One row per step: time since process start and the step's own share;
+    answers the largest step as (label, seconds)."""
+    largest = largest_step(steps)
     for label, _, _ in TIMELINE:
         if label not in steps:
             continue
@@ -305,8 +316,92 @@ def floor_rows(label, floor, peer, target_settled, target_pss):
                 % (label, what, target, ratio), "-")
 
 
+def log_file(docs):
+    """Writes the plain-text log of LOG_BYTES into `docs` unless it is there."""
+    path = os.path.join(docs, LOG_NAME)
+    if os.path.exists(path) and os.path.getsize(path) >= LOG_BYTES:
+        return
+    with open(path, "w") as f:
+        size, i = 0, 0
+        while size < LOG_BYTES:
+            line = "2027-01-04 12:00:%02d INFO worker-%d request %d answered in %d ms\n" % (
+                i % 60, i % 16, i, i % 997)
+            f.write(line)
+            size += len(line)
+            i += 1
+
+
+# What a reader's machine pays for each size, as (series, what, figure, target):
+# the figure is "settled", "cpu", "pss", "painted" (process start to the
+# page's first painted document), or a ratio against "ghostwriter" or "floor"
+# (the bare web view showing the same page).
+LIGHT = [
+    ("small", "settled vs ghostwriter (same run)", "ghostwriter", "<= 0.8"),
+    ("small", "settled vs the bare web view showing the same page (same run)", "floor", "<= 1.1"),
+    ("large", "settled vs ghostwriter (same run)", "ghostwriter", "<= 0.2"),
+    ("large", "CPU until settled", "cpu", "ivrel <= 1.5"),
+    ("large", "PSS settled", "pss", "ivrel <= 250"),
+    ("huge", "settled", "settled", "ivrel <= 1.5"),
+    ("huge", "CPU until settled", "cpu", "ivrel <= 4"),
+    ("huge", "PSS settled", "pss", "ivrel <= 450"),
+    ("log", "first screen (process start to the page's first painted document)", "painted",
+     "ivrel <= 1"),
+    ("log", "PSS settled", "pss", "ivrel <= 700"),
+]
+
+
+def light_rows(results, peers, floors):
+    """The rows of LIGHT, each with what holds a miss back: the largest step
+    of the start's timeline for a time, the largest process and its largest
+    mappings for memory."""
+    for key, what, figure, target in LIGHT:
+        res = results.get(key) or {}
+        label = "light, %s: %s" % (res.get("label", key), what)
+        if "skipped" in res or not res.get("runs"):
+            row(label, "not measured", "-", None, target)
+            continue
+        s = res["summary"]
+        limit = float(target.split()[-1])
+        ratio, reference = None, "-"
+        if figure in ("ghostwriter", "floor"):
+            other = (peers if figure == "ghostwriter" else floors).get(key)
+            mine, theirs = settled_median(res["runs"]), None
+            if other:
+                theirs = settled_median(other["runs"])
+                reference = secs(theirs, "did not settle")
+            ratio = mine / theirs if mine and theirs else None
+            value, shown = ratio, secs(mine, "did not settle")
+        elif figure == "settled":
+            value = settled_median(res["runs"])
+            shown = secs(value, "did not settle")
+        elif figure == "cpu":
+            value = med(s, "cpu_settled_s")
+            shown = secs(value)
+        elif figure == "pss":
+            value = med(s, "pss_settled_mb")
+            shown = megs(value)
+        else:
+            value = res["timeline"].get("painted")
+            shown = secs(value)
+        row(label, shown, reference, ratio, target)
+        if value is not None and value <= limit:
+            continue
+        if figure == "pss":
+            why = held_back(res.get("split"))
+            if why:
+                row("light, %s: PSS held back most by %s" % (res["label"], why), "-")
+        elif res["timeline"]:
+            steps = res["timeline"]
+            largest = largest_step(steps)
+            if largest:
+                row("light, %s: %s held back most by %s" % (res["label"], what.split(" (")[0],
+                                                            step_name(largest)),
+                    "%.3f s" % largest[1], "-", None, "")
+
+
 def main():
     measure_sh, ivrel, docs, work, peers_out = sys.argv[1:6]
+    log_file(docs)
     floor_bin = sys.argv[6] if len(sys.argv) > 6 else None
     if floor_bin and not os.access(floor_bin, os.X_OK):
         log("no engine floor: %s is not built" % floor_bin)
@@ -440,6 +535,8 @@ def main():
             other = sorted(r.get("other_cpu_cores") or 0 for r in peer["runs"])
             row("app, %s: other load while ghostwriter ran (cores)" % label,
                 "%.2f" % other[len(other) // 2])
+
+    light_rows(results, peers, floors)
 
     with open(peers_out, "w") as f:
         f.write("Peers beside this run's ivrel (ghostwriter measured in this run; the others\n"

@@ -136,14 +136,16 @@ void measure(const std::string& path, const std::string& label, const std::strin
   const std::string n = " (median of 3; \"" + query + "\", " + runs[0]["count"].get<std::string>() +
                         ", " + std::to_string(runs[0]["marks"].get<int>()) + " marked)";
   row("find " + label + ": first keystroke's input event" + n, ms(pick("first")), "");
+  const bool huge = label == "10 MB";
   row("find " + label + ": first keystroke to the first marks" + n, ms(pick("firstMarks")),
-      label == "1 MB" ? "< 100 ms" : "");
-  row("find " + label + ": first keystroke to the whole count" + n, ms(pick("whole")), "");
+      huge ? "ivrel <= 30" : "ivrel < 100");
+  row("find " + label + ": first keystroke to the whole count" + n, ms(pick("whole")),
+      huge ? "ivrel <= 300" : "");
   row("find " + label + ": longest hold of the page's thread while searching" + n, ms(pick("held")),
       "");
   row("find " + label + ": longest later keystroke's input event" + n, ms(pick("keys")), "");
   row("find " + label + ": longest hold of the page's thread scrolling, nothing searched", ms(idle),
-      "");
+      huge ? "ivrel <= 50" : "");
 }
 
 // A folder of `docs` documents, each with `lines` lines of which every other

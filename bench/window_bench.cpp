@@ -540,6 +540,91 @@ void large_document(const ivrel::testing::scratch& dir, const std::string& label
       "-", 0, "ivrel < 500");
 }
 
+// Opens `path` in a fresh page and scrolls it as a reader does: forty steps
+// down, then the scroll bar dragged to ten places anywhere. Rows for the open
+// to its first screen, the longest frame while scrolling (the longest the
+// page's thread held a frame back), and the slowest and median time from a
+// place reached to its text drawn there; then the PSS of the process tree by
+// process with the document open and after it is closed.
+void scrolling(const std::string& path, const std::string& label, const std::string& first_target,
+               const std::string& stall_target, const std::string& drawn_target) {
+  app().reload();
+  if (!app().wait_for("[...document.querySelectorAll('button')].some((e) => e.textContent === "
+                      "'Open file…')",
+                      60))
+    throw std::runtime_error("the page did not come back");
+  app().pump_for(1.0);
+  app().dialogs().answer(path);
+  auto r = page_js(R"(
+    const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    const scroller = () => document.querySelector("pre.raw") ?? document.querySelector("main.pane");
+    // The text at the middle of the view is laid out there.
+    const drawn = () => {
+      const box = scroller().getBoundingClientRect();
+      const el = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      const chunk = el?.closest(".doc-chunk, .text-chunk");
+      return chunk !== null && chunk !== undefined && chunk.firstChild !== null;
+    };
+    const open = [...document.querySelectorAll("button")].find((e) => e.textContent === "Open file…");
+    const t0 = performance.now();
+    open.click();
+    for (;;) {
+      const now = await frame();
+      if (document.querySelector("article.doc .doc-chunk, article.doc .text-chunk, pre.raw .text-chunk") && drawn()) break;
+      if (now - t0 > 120000) throw new Error("not shown within 120 s");
+    }
+    const first = (await frame()) - t0;
+    while (document.querySelector("[aria-busy]")) await frame();
+    await new Promise((r) => setTimeout(r, 500));
+    const pane = scroller();
+    let last = await frame(), longest = 0;
+    const step = async () => {
+      const now = await frame();
+      longest = Math.max(longest, now - last);
+      last = now;
+      return now;
+    };
+    for (let i = 0; i < 40; i++) {
+      pane.scrollTop += 400;
+      await step();
+    }
+    const times = [];
+    for (const share of [0.1, 0.9, 0.3, 0.7, 0.5, 0.95, 0.05, 0.6, 0.4, 0.8]) {
+      const at = performance.now();
+      pane.scrollTop = share * (pane.scrollHeight - pane.clientHeight);
+      let now = await step();
+      while (!drawn() && now - at < 10000) now = await step();
+      // The frame that shows it.
+      now = await step();
+      times.push(now - at);
+    }
+    times.sort((a, b) => a - b);
+    return { first, longest, slowest: times.at(-1), median: times[times.length >> 1] };)",
+                   json::object(), 240);
+  row("scrolling " + label + ": open to its first screen drawn", ms(r["first"].get<double>() / 1e3),
+      "-", 0, first_target);
+  row("scrolling " + label + ": longest frame while scrolling by steps and by jumps",
+      ms(r["longest"].get<double>() / 1e3), "-", 0, stall_target);
+  row("scrolling " + label + ": a place reached by the scroll bar to drawn there, slowest of 10",
+      ms(r["slowest"].get<double>() / 1e3), "-", 0, drawn_target);
+  row("scrolling " + label + ": a place reached by the scroll bar to drawn there, median of 10",
+      ms(r["median"].get<double>() / 1e3), "-", 0, "");
+  auto pss_rows = [&](const std::string& when) {
+    long sum = 0;
+    const auto pss = tree_pss_kib();
+    for (const auto& [name, kib] : pss) sum += kib;
+    row("window PSS " + when + " (harness, process tree)", mb(static_cast<double>(sum)), "-", 0,
+        "");
+    for (const auto& [name, kib] : pss)
+      row("window PSS " + when + ": " + name, mb(static_cast<double>(kib)), "-", 0, "");
+  };
+  pss_rows("with " + label + " open");
+  reset_window();
+  // What the closed document held goes with the next collections.
+  app().pump_for(3.0);
+  pss_rows("after " + label + " closed");
+}
+
 // A billion-laughs SVG: "lol" under nine levels of entities of ten references
 // each, some 600 bytes that an XML parser expands to three gigabytes of text.
 std::string entity_bomb_svg() {
@@ -727,6 +812,18 @@ int main(int argc, char** argv) {
     attempt("open 5 kB", [&] { opening(small, "5 kB", 5, 30); });
     attempt("open 1 MB", [&] { opening(large, "1 MB", 5, 60); });
     attempt("open 10 MB", [&] { opening(huge, "10 MB", 3, 60); });
+
+    note("scrolling long documents");
+    attempt("scrolling 10 MB", [&] { scrolling(huge, "10 MB", "", "ivrel <= 50", ""); });
+    std::string text50;
+    text50.reserve(50u * 1024 * 1024 + 128);
+    for (int i = 0; text50.size() < 50u * 1024 * 1024; ++i)
+      text50 += "2027-01-04 12:00:00 INFO worker " + std::to_string(i % 16) + " request " +
+                std::to_string(i) + " answered in " + std::to_string(i % 997) + " ms\n";
+    const std::string log50 = dir.file("log-50mb.txt", text50);
+    text50 = {};
+    attempt("scrolling 50 MB text",
+            [&] { scrolling(log50, "50 MB text", "ivrel <= 1000", "", "ivrel <= 100"); });
 
     note("documents hard to lay out (a few minutes)");
     const struct {
