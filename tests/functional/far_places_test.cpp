@@ -5,8 +5,6 @@
 // whole text, an export writes all of it, and a 50 MB text scrolls to its end.
 #include <gtest/gtest.h>
 
-#include <gtk/gtk.h>
-
 #include <string>
 
 #include "harness.h"
@@ -151,20 +149,7 @@ TEST_F(far_places, a_link_leads_into_a_part_not_laid_out_and_the_outline_follows
 }
 
 TEST_F(far_places, select_all_and_copy_carry_the_whole_text) {
-  // Ctrl+A, then Ctrl+C once the selection is made (it goes through the menu);
-  // the copy takes a moment to put a megabyte on the clipboard.
-  GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
-  gdk_clipboard_set_text(clipboard, "before");
-  ASSERT_TRUE(real_click("article.doc h1"));
-  ASSERT_TRUE(app().press_keys({"ctrl+a"}));
-  ASSERT_TRUE(app().wait_for("getSelection().toString().length > 0"));
-  ASSERT_TRUE(app().press_keys({"ctrl+c"}));
-  auto copied = app().clipboard_text();
-  for (int i = 0; i < 300 && copied == "before"; ++i) {
-    app().pump_for(0.1);
-    copied = app().clipboard_text();
-  }
-  app().js("getSelection().removeAllRanges();");
+  auto copied = copy_all("article.doc h1");
   ASSERT_TRUE(copied.has_value());
   const std::string& text = *copied;
   EXPECT_TRUE(text.starts_with("Far places\n")) << text.substr(0, 80);

@@ -2,6 +2,7 @@
 #include "page.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 namespace ivrel::testing {
 
@@ -153,9 +154,18 @@ void wait_drawn() {
 }
 
 std::optional<std::string> copy_all(const std::string& selector) {
+  // A copy of a long document takes a moment to reach the clipboard: what was
+  // there before is a marker to wait past.
+  const std::string before = "before the copy";
+  gdk_clipboard_set_text(gdk_display_get_clipboard(gdk_display_get_default()), before.c_str());
   if (!real_click(selector) || !app().press_keys({"ctrl+a", "ctrl+c"})) return std::nullopt;
   auto text = app().clipboard_text();
+  for (int i = 0; i < 300 && text == before; ++i) {
+    app().pump_for(0.1);
+    text = app().clipboard_text();
+  }
   app().js("getSelection().removeAllRanges();");
+  if (text == before) return std::nullopt;
   return text;
 }
 

@@ -89,7 +89,7 @@ void wait_drawn();
 // Selects everything the pane shows and copies it, as a person does with
 // Ctrl+A and Ctrl+C in the real window, the pointer first putting the focus
 // on the middle of the first element `selector` finds; answers the text the
-// copy put on the clipboard (nullopt when there was none).
+// copy put on the clipboard once it is there (nullopt when there was none).
 std::optional<std::string> copy_all(const std::string& selector = "main.pane");
 
 // Starts a 20 ms timer in the page that keeps the longest gap between its
