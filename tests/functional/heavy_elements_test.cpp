@@ -122,23 +122,35 @@ std::string flowchart(int edges) {
 }
 
 // Past mermaid's own bound on links the diagram shows as its source; within
-// it, even near it, the diagram view draws it off the page.
+// it, even near it, the diagram view draws it off the page. A long document is
+// laid out near the reader: the diagrams below the long source are drawn as
+// the reader comes to them.
 TEST(heavy_elements, a_diagram_too_large_shows_as_its_source_and_smaller_ones_draw) {
   scratch dir;
   auto path = dir.file("diagrams.md", flowchart(600) + "\n" + flowchart(490) +
                                           "\n```mermaid\ngraph LR; A-->B\n```\n");
-  auto r = open_until(path,
-                      "document.querySelectorAll('article.doc figure.ivrel-diagram > :is(img, "
-                      "figcaption)').length === 3",
-                      R"(
-      const [large, near, small] = document.querySelectorAll("article.doc figure.ivrel-diagram");
+  auto r =
+      open_until(path, "document.querySelector('article.doc figure.ivrel-diagram > figcaption')",
+                 R"(
+      const large = document.querySelector("article.doc figure.ivrel-diagram");
       return { why: large.querySelector("figcaption")?.textContent,
-               source: large.querySelector("pre > code")?.textContent.split("\n").length,
-               drawn: [near, small].map((f) => f.querySelector(":scope > img") !== null) };)")
-      ["shown"];
+               source: large.querySelector("pre > code")?.textContent.split("\n").length };)")
+          ["shown"];
   EXPECT_EQ(r["why"], "Diagram not drawn: too large to draw here (600 links; at most 500)");
   EXPECT_EQ(r["source"], 601);  // "graph TD" and the 600 edges
-  EXPECT_EQ(r["drawn"], json::array({true, true}));
+  // At the end of the document, the two below it are drawn.
+  EXPECT_TRUE(app().wait_for(R"((() => {
+      const pane = document.querySelector("main.pane");
+      pane.scrollTop = pane.scrollHeight;
+      const figures = [...document.querySelectorAll("article.doc figure.ivrel-diagram")];
+      const [near, small] = figures.slice(-2);
+      return figures.length >= 2 &&
+             figures.every((f) => !f.querySelector("figcaption")?.textContent.includes("490")) &&
+             near.querySelector(":scope > img") !== null &&
+             small.querySelector(":scope > img") !== null &&
+             !document.querySelector("article.doc pre.mermaid");
+    })())",
+                             180));
 }
 
 // What the bounded elements look like, in the dark and the light chrome
