@@ -26,7 +26,7 @@ import { copyExactText } from "./render/copyText";
 import { loadHeldImages, type ImagePolicy } from "./render/images";
 import { DIAGRAM_CLASS, drawDiagrams, redrawInEachMode } from "./render/mermaid";
 import { wrapsBlocks } from "./render/layoutBudget";
-import type { ViewMode } from "./readerState";
+import type { ViewMode } from "./reader/store";
 import type { HtmlDocument, RenderedDocument } from "./render/document";
 import type { DocRef } from "./sources/types";
 import { withoutBom } from "./text/byteOrderMark";

@@ -59,7 +59,7 @@ import {
   shownText,
   type ReaderAction,
   type ReaderState,
-} from "./readerState";
+} from "./reader/store";
 import { hasWebImages } from "./render/images";
 import { diagramsDrawn } from "./render/mermaid";
 import { RenderCache, type MarkdownRenderService } from "./render/renderCache";

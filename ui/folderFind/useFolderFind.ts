@@ -5,7 +5,7 @@
 import { useEffect, useReducer, useRef } from "preact/hooks";
 import type { ArticleHandle } from "../article/articleHandle";
 import type { FindSession } from "../find/findSession";
-import type { ViewMode } from "../readerState";
+import type { ViewMode } from "../reader/store";
 import type { DocRef, FolderQuery, FolderResult, FoundLine } from "../sources/types";
 import { targetFor } from "./arrival";
 import type { FolderFindSession, FolderFindState } from "./folderFindSession";

@@ -6,7 +6,7 @@ import { useEffect, useRef } from "preact/hooks";
 import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import type { ShortcutGroup } from "../keys";
 import { named } from "../tooltip/named";
-import type { HelpWindow as Which } from "../readerState";
+import type { HelpWindow as Which } from "../reader/store";
 
 /** A preference that turns one group of keys on and off, shown with that group. */
 export interface KeySetting {

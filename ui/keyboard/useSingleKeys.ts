@@ -7,7 +7,7 @@ import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { ArticleHandle } from "../article/articleHandle";
 import type { FindSession } from "../find/findSession";
 import type { LinkAction } from "../links";
-import type { HelpWindow, ReaderState } from "../readerState";
+import type { HelpWindow, ReaderState } from "../reader/store";
 import { messages, type StatusMessage } from "../status";
 import { focusPlace } from "./focusPlace";
 import { matchHint } from "./hintLabels";

@@ -10,7 +10,7 @@
 import type { ComponentChildren } from "preact";
 import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import { loadEditor } from "../editor/loadEditor";
-import type { ViewMode } from "../readerState";
+import type { ViewMode } from "./store";
 import type { UiMode } from "../prefs";
 import type { ReaderFlows } from "./flows";
 import { useRef } from "preact/hooks";

@@ -2,7 +2,7 @@
 // not fit (no document, an unknown name, a value out of range) do nothing.
 import { describe, expect, it } from "vitest";
 import type { FindSession } from "../find/findSession";
-import { initialReaderState, type ReaderState } from "../readerState";
+import { initialReaderState, type ReaderState } from "./store";
 import type { MenuPayload } from "../shell/menu";
 import { docRef } from "../testing/fakeSource";
 import { runMenuItem } from "./commands";

@@ -2,7 +2,7 @@
 // the find session or a help window. One table for both, by the menu's names.
 import type { FindSession } from "../find/findSession";
 import type { Shortcut } from "../keys";
-import type { ReaderState } from "../readerState";
+import type { ReaderState } from "./store";
 import { EDITOR_SELECT_ALL, type MenuItem, type MenuPayload } from "../shell/menu";
 import type { ReaderFlows } from "./flows";
 import type { RecentEntry } from "./recent";

@@ -1,12 +1,7 @@
 // The flows over a plain store, without a page: what they ask the source and
 // what the window's state becomes.
 import { describe, expect, it } from "vitest";
-import {
-  initialReaderState,
-  readerReducer,
-  type ReaderAction,
-  type ReaderState,
-} from "../readerState";
+import { initialReaderState, readerReducer, type ReaderAction, type ReaderState } from "./store";
 import { RenderCache } from "../render/renderCache";
 import type { DocRef } from "../sources/types";
 import { FakeSource, syncRenderer } from "../testing/fakeSource";

@@ -27,7 +27,7 @@ import {
   type ReaderAction,
   type ReaderState,
   type ViewMode,
-} from "../readerState";
+} from "./store";
 import type { RenderedDocument } from "../render/document";
 import type { RenderCache } from "../render/renderCache";
 import type {

@@ -8,7 +8,7 @@ import {
   readerReducer,
   type ReaderAction,
   type ReaderState,
-} from "../readerState";
+} from "./store";
 import { RenderCache } from "../render/renderCache";
 import type { DocRef, LinkTarget } from "../sources/types";
 import { docRef, FakeSource, syncRenderer } from "../testing/fakeSource";

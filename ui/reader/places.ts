@@ -2,7 +2,7 @@
 // where a document that is coming on show is to open: at a fragment a link
 // named, at the offset a history entry kept, else where the reader left it
 // in this run or, for a recent document, in an earlier one.
-import type { ViewMode } from "../readerState";
+import type { ViewMode } from "./store";
 import type { DocRef } from "../sources/types";
 import { docKey } from "./history";
 import type { SavedPlace, SavedPlaces } from "./savedPlaces";

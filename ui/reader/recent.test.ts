@@ -2,12 +2,7 @@
 // shrinks, and the flows that open a remembered entry and resume at start.
 import { describe, expect, it } from "vitest";
 import { loadDoc } from "../outsideChanges";
-import {
-  initialReaderState,
-  readerReducer,
-  type ReaderAction,
-  type ReaderState,
-} from "../readerState";
+import { initialReaderState, readerReducer, type ReaderAction, type ReaderState } from "./store";
 import { RenderCache } from "../render/renderCache";
 import type { KeyStorage } from "../storage";
 import type { DocRef, FolderResult } from "../sources/types";

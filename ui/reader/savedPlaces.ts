@@ -2,7 +2,7 @@
 // the page's storage: the heading at the top of the pane and how far below
 // its top the reader had read, with the document's version then, so that a
 // document changed since goes back to the heading alone.
-import type { ViewMode } from "../readerState";
+import type { ViewMode } from "./store";
 import type { DocRef } from "../sources/types";
 import { readKey, writeKey, type KeyStorage } from "../storage";
 import { docKey } from "./history";

@@ -4,7 +4,7 @@
 // reader allowed, and fetches none for any other. What the source made for
 // a document is released when another document comes.
 import { useEffect, useMemo, useRef } from "preact/hooks";
-import { remoteAllowed, type RemoteImages } from "../readerState";
+import { remoteAllowed, type RemoteImages } from "./store";
 import type { ImagePolicy } from "../render/images";
 import type { DocImages, DocRef, DocSource } from "../sources/types";
 

@@ -1,7 +1,7 @@
 // The preferences the host menu's toggles show (web images, single keys): the
 // menu shows what is stored, and a change made in the menu is stored.
 import { useEffect, useRef } from "preact/hooks";
-import type { RemoteImages } from "../readerState";
+import type { RemoteImages } from "./store";
 import { listenToMenuToggles, setMenuToggle } from "../shell/menuToggles";
 import type { ReaderFlows } from "./flows";
 

@@ -5,7 +5,7 @@
 // again, in this run or an earlier one).
 import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import type { ArticleHandle } from "../article/articleHandle";
-import type { ViewMode } from "../readerState";
+import type { ViewMode } from "./store";
 import { headingText } from "../render/prepare";
 import { NAMED_PREFIX } from "../render/sanitize";
 import type { DocRef } from "../sources/types";

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useRef } from "preact/hooks";
 import { historyButtonOf, historyKeyOf, shortcutOf, type Shortcut } from "../keys";
 import { listenForPageDrops } from "../pageDrops";
 import { listenToHistoryButtons } from "../shell/historyButtons";
-import type { ReaderAction } from "../readerState";
+import type { ReaderAction } from "./store";
 import type { DocSource } from "../sources/types";
 import { listenForSplitterDrag, type SplitterDrag } from "../splitterDrag";
 import type { ReaderFlows } from "./flows";

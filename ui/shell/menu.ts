@@ -3,7 +3,7 @@
 // which of them can act, which are checked and what Open Recent lists. The
 // item names here are the host's (host/shell/menu.cpp).
 import type { UiMode } from "../prefs";
-import type { ViewMode } from "../readerState";
+import type { ViewMode } from "../reader/store";
 import type { HostBridge } from "../sources/types";
 
 export const MENU_ITEMS = [

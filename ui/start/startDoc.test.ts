@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { ReaderAction } from "../readerState";
+import type { ReaderAction } from "../reader/store";
 import { describeHtml } from "../render/document";
 import type { MarkdownRenderService } from "../render/renderCache";
 import type { RenderOutcome } from "../render/renderAsync";

@@ -4,7 +4,7 @@
 // is the document.
 import type { LaunchOpen } from "../shell/launch";
 import { planDrop } from "../pageDrops";
-import type { ReaderAction } from "../readerState";
+import type { ReaderAction } from "../reader/store";
 import type { HtmlDocument } from "../render/document";
 import type { RenderOutcome } from "../render/renderAsync";
 import type { FirstRender, MarkdownRenderService, Preview } from "../render/renderCache";
