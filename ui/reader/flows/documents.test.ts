@@ -1,48 +1,20 @@
-// The flows over a plain store, without a page: what they ask the source and
-// what the window's state becomes.
+// The document flows over a plain store, without a page: what they ask the
+// source and what the window's state becomes.
 import { describe, expect, it } from "vitest";
-import { initialReaderState, readerReducer, type ReaderAction, type ReaderState } from "./store";
-import { RenderCache } from "../render/renderCache";
-import type { DocRef } from "../sources/types";
-import { FakeSource, syncRenderer } from "../testing/fakeSource";
-import { readExtended } from "../prefs";
-import { createReaderFlows } from "./flows";
+import { FakeSource } from "../../testing/fakeSource";
+import { flowStore } from "../../testing/flowStore";
+import { createDocumentFlows } from "./documents";
 
 /** `answers` answer the questions in turn; past them, each question is cancelled. */
 function setup(answers: string[] = []) {
-  const fs = new FakeSource();
-  const renderer = syncRenderer();
-  const reduce = readerReducer("Ctrl+S");
-  let state: ReaderState = initialReaderState({
-    theme: "dark",
-    zoom: 100,
-    treeW: 260,
-    outline: false,
-  });
-  const asked: string[] = [];
-  const closed: boolean[] = [];
-  const stored = new Map<string, string>();
-  const flows = createReaderFlows({
-    fs,
-    cache: new RenderCache<DocRef>(renderer),
-    current: () => state,
-    dispatch: (action: ReaderAction) => (state = reduce(state, action)),
-    themes: () => ({ customs: [], selectedId: "default", working: null }),
-    ask: (question) => {
-      asked.push(question.title);
-      return Promise.resolve((answers.shift() ?? question.cancel) as typeof question.cancel);
-    },
-    closeWindow: () => void closed.push(true),
-    storage: { getItem: (k) => stored.get(k) ?? null, setItem: (k, v) => void stored.set(k, v) },
-  });
-  const settle = () => new Promise((r) => setTimeout(r, 0));
-  return { fs, renderer, flows, state: () => state, asked, closed, stored, settle };
+  const t = flowStore(new FakeSource(), { answers });
+  return { ...t, flows: createDocumentFlows(t.deps) };
 }
 
 /** The texts the source was asked to save, in order. */
 const saves = (fs: FakeSource) => fs.calls.filter((c) => c[0] === "saveDoc").map((c) => c[2]);
 
-describe("reader flows", () => {
+describe("document flows", () => {
   it("open, edit and save: the source is asked in order and the state follows", async () => {
     const t = setup();
     const doc = t.fs.add("/d/a.md", "# A\n");
@@ -162,30 +134,6 @@ describe("reader flows", () => {
     });
   });
 
-  it("exports the shown text once rendered, sharing the render the view already made", async () => {
-    const t = setup();
-    const doc = t.fs.add("/d/a.md", "# A\n\n<img src=x onerror=alert(1)>\n");
-    void t.flows.openDoc(doc);
-    await t.settle();
-    await t.flows.exportHtml();
-    await t.flows.exportHtml();
-    expect(t.renderer.texts).toEqual(["# A\n\n<img src=x onerror=alert(1)>\n"]);
-    const html = t.fs.calls.at(-1)![2] as string;
-    expect(html).toContain('<h1 id="a">A</h1>\n<img src="x">');
-    expect(html).not.toContain("onerror");
-    expect(t.state().status).toEqual({ text: "Export cancelled — nothing written.", tone: "info" });
-  });
-
-  it("zooms within bounds and stores each step", () => {
-    const t = setup();
-    t.flows.zoomBy("in");
-    t.flows.zoomBy("in");
-    expect(t.state().zoom).toBe(120);
-    expect(t.stored.get("ivrel:zoom")).toBe("120");
-    t.flows.zoomBy("reset");
-    expect(t.state().zoom).toBe(100);
-  });
-
   it("warns of a drop with nothing to open and opens the first document of one", async () => {
     const t = setup();
     t.flows.takeDrop({ docs: [] }, 1);
@@ -194,40 +142,5 @@ describe("reader flows", () => {
     t.flows.takeDrop({ docs: [doc] }, 1);
     await t.settle();
     expect(t.state()).toMatchObject({ doc, view: "raw" });
-  });
-});
-
-describe("View ▸ Extended Markdown", () => {
-  it("switches the rendering mode, remembers it and says so", () => {
-    const t = setup();
-    const cache = new RenderCache<DocRef>(syncRenderer(), true);
-    const stored = new Map<string, string>();
-    const said: string[] = [];
-    const flowsSaying = createReaderFlows({
-      fs: t.fs,
-      cache,
-      current: t.state,
-      dispatch: (action) => {
-        if (action.type === "say") said.push(action.status.text);
-      },
-      themes: () => ({ customs: [], selectedId: "default", working: null }),
-      ask: (question) => Promise.resolve(question.cancel),
-      closeWindow: () => {},
-      storage: { getItem: (k) => stored.get(k) ?? null, setItem: (k, v) => void stored.set(k, v) },
-    });
-    flowsSaying.toggleExtended();
-    expect([cache.extended, stored.get("ivrel:extendedMarkdown"), said]).toEqual([
-      false,
-      "off",
-      ["Extended Markdown off — standard rendering."],
-    ]);
-    expect(readExtended({ getItem: (k) => stored.get(k) ?? null, setItem: () => {} })).toBe(false);
-    flowsSaying.toggleExtended();
-    expect([cache.extended, stored.get("ivrel:extendedMarkdown"), said.at(-1)]).toEqual([
-      true,
-      "on",
-      "Extended Markdown on.",
-    ]);
-    expect(readExtended(null)).toBe(true);
   });
 });

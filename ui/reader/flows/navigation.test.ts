@@ -1,19 +1,14 @@
-// Links between documents and the history they make, through the flows over
-// a plain store: what is read, where each document opens, and Back/Forward.
+// Links between documents and the history they make, through the navigation
+// flows over a plain store: what is read, where each document opens, and Back/Forward.
 import { describe, expect, it } from "vitest";
-import {
-  canGoBack,
-  canGoForward,
-  initialReaderState,
-  readerReducer,
-  type ReaderAction,
-  type ReaderState,
-} from "./store";
-import { RenderCache } from "../render/renderCache";
-import type { DocRef, LinkTarget } from "../sources/types";
-import { docRef, FakeSource, syncRenderer } from "../testing/fakeSource";
-import { createReaderFlows, type PanePlaces } from "./flows";
-import { Places } from "./places";
+import type { DocRef, LinkTarget } from "../../sources/types";
+import { docRef, FakeSource } from "../../testing/fakeSource";
+import { flowStore } from "../../testing/flowStore";
+import { Places } from "../places";
+import { canGoBack, canGoForward } from "../store";
+import type { PanePlaces } from "./deps";
+import { createDocumentFlows } from "./documents";
+import { createNavigationFlows } from "./navigation";
 
 /** A source whose documents have places: links resolve to its files, other files go outside. */
 class LinkedSource extends FakeSource {
@@ -48,45 +43,23 @@ class FakePane implements PanePlaces {
 }
 
 function setup() {
-  const fs = new LinkedSource();
   const pane = new FakePane();
   const places = new Places();
-  const reduce = readerReducer("Ctrl+S");
-  const asked: string[] = [];
-  let state: ReaderState = initialReaderState({
-    theme: "dark",
-    zoom: 100,
-    treeW: 260,
-    outline: false,
-  });
-  const flows = createReaderFlows({
-    fs,
-    cache: new RenderCache<DocRef>(syncRenderer()),
-    current: () => state,
-    dispatch: (action: ReaderAction) => (state = reduce(state, action)),
-    themes: () => ({ customs: [], selectedId: "default", working: null }),
-    // Every question is noted and answered with its cancel (nothing over unsaved edits).
-    ask: (question) => {
-      asked.push(question.title);
-      return Promise.resolve(question.cancel);
-    },
-    closeWindow: () => {},
-    storage: null,
-    pane,
-    places,
-  });
-  const settle = () => new Promise((r) => setTimeout(r, 0));
+  const t = flowStore(new LinkedSource(), { storage: null, pane, places });
+  const documents = createDocumentFlows(t.deps);
+  const flows = { ...documents, ...createNavigationFlows(t.deps, documents) };
+  const { fs, settle, asked } = t;
   /** What the view does when a document comes on show: where it puts the reader. */
   const arrive = () => {
-    const s = state;
+    const s = t.state();
     const arrival = places.arrive(s.doc!, s.view);
     if (arrival === null) pane.top = 0;
     else if ("top" in arrival) pane.top = arrival.top;
     else if ("fragment" in arrival && !pane.goTo(arrival.fragment)) pane.top = 0;
     return arrival;
   };
-  const ends = () => ({ back: canGoBack(state), forward: canGoForward(state) });
-  return { fs, pane, flows, state: () => state, settle, arrive, ends, asked };
+  const ends = () => ({ back: canGoBack(t.state()), forward: canGoForward(t.state()) });
+  return { fs, pane, flows, state: t.state, settle, arrive, ends, asked };
 }
 
 describe("links between documents", () => {
