@@ -2,6 +2,7 @@
 // badges, the document's counts, and the product, version and platform.
 import { APP_VERSION, PRODUCT_NAME } from "../brand";
 import type { StatusMessage } from "../status";
+import { isDirty, isEditing, type ReaderState } from "./store";
 
 export interface StatusBarProps {
   readonly status: StatusMessage;
@@ -14,6 +15,16 @@ export interface StatusBarProps {
   readonly platform: string;
   /** The open document's word count and reading time; null without a document. */
   readonly counts?: string | null;
+}
+
+/** The status bar's props that come of the reader's state alone. */
+export function statusBarState(s: ReaderState) {
+  return {
+    status: s.status,
+    editing: isEditing(s),
+    dirty: isDirty(s),
+    zoom: s.zoom,
+  } satisfies Partial<StatusBarProps>;
 }
 
 export function StatusBar(props: StatusBarProps) {

@@ -10,7 +10,14 @@
 import type { ComponentChildren } from "preact";
 import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import { loadEditor } from "../editor/loadEditor";
-import type { ViewMode } from "./store";
+import {
+  canGoBack,
+  canGoForward,
+  isDirty,
+  isEditing,
+  type ReaderState,
+  type ViewMode,
+} from "./store";
 import type { UiMode } from "../prefs";
 import type { ReaderFlows } from "./flows";
 import { useRef } from "preact/hooks";
@@ -41,6 +48,22 @@ export interface ToolbarProps {
   readonly outline: boolean;
   /** The preview beside the editor: whether it is on, and its toggle; absent where there is none. */
   readonly preview?: { readonly on: boolean; readonly toggle: () => void } | undefined;
+}
+
+/** The toolbar's props that come of the reader's state alone. */
+export function toolbarState(s: ReaderState) {
+  return {
+    mode: s.mode,
+    hasDoc: s.doc !== null,
+    hasFolder: s.folder !== null,
+    view: s.view,
+    editing: isEditing(s),
+    dirty: isDirty(s),
+    panelOpen: s.panelOpen,
+    history:
+      s.history.entries.length > 0 ? { back: canGoBack(s), forward: canGoForward(s) } : undefined,
+    outline: s.outline,
+  } satisfies Partial<ToolbarProps>;
 }
 
 /** The editor's chunk, loaded while the reader reaches for Edit (a failure waits for the click). */

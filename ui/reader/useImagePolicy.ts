@@ -5,7 +5,8 @@
 // a document is released when another document comes.
 import { useEffect, useMemo, useRef } from "preact/hooks";
 import { remoteAllowed, type RemoteImages } from "./store";
-import type { ImagePolicy } from "../render/images";
+import type { RenderedDocument } from "../render/document";
+import { hasWebImages, type ImagePolicy } from "../render/images";
 import type { DocImages, DocRef, DocSource } from "../sources/types";
 
 export interface DocImagePolicy {
@@ -13,6 +14,8 @@ export interface DocImagePolicy {
   readonly policy: ImagePolicy | null;
   /** Whether the source can fetch web images at all. */
   readonly canFetch: boolean;
+  /** Whether `shown` holds web images that are not allowed to show. */
+  readonly blocks: (shown: RenderedDocument | null) => boolean;
 }
 
 export function useImagePolicy(
@@ -50,5 +53,9 @@ export function useImagePolicy(
           : null,
     };
   }, [fs, doc, images, allowed, http]);
-  return { policy, canFetch: images?.remote !== undefined };
+  return {
+    policy,
+    canFetch: images?.remote !== undefined,
+    blocks: (shown) => shown?.kind === "html" && hasWebImages(shown.images) && !allowed,
+  };
 }

@@ -1,8 +1,12 @@
 // The memory between runs as the reader window uses it: the store's list for
-// rendering, and each document or folder the window opens or closes noted.
-import { useEffect, useReducer, useRef } from "preact/hooks";
+// rendering, each document or folder the window opens or closes noted, and
+// the places each document opens again at.
+import { useEffect, useMemo, useReducer, useRef } from "preact/hooks";
 import type { DocRef, DocSource, FolderResult } from "../sources/types";
-import { docEntry, type RecentEntry, type RecentStore } from "./recent";
+import { pageStorage } from "../storage";
+import { Places } from "./places";
+import { docEntry, RecentStore, type RecentEntry } from "./recent";
+import { SavedPlaces } from "./savedPlaces";
 
 /** The folder's entry, where the source can name it again in a later run. */
 function folderEntry(fs: DocSource, folder: FolderResult): RecentEntry | null {
@@ -40,4 +44,18 @@ export function useMemory(
     store.opened("doc", doc ? docEntry(doc) : null);
   }, [store, doc]);
   return store;
+}
+
+/**
+ * The window's memory (null where the source's refs do not outlast the run,
+ * see `useMemory`) and the places documents open again at, kept between runs
+ * where the memory is.
+ */
+export function useReaderMemory(fs: DocSource, doc: DocRef | null, folder: FolderResult | null) {
+  const store = useMemo(() => (fs.reopenFolder ? new RecentStore(pageStorage()) : null), [fs]);
+  const places = useMemo(
+    () => new Places(store && new SavedPlaces(pageStorage(), () => store.list())),
+    [store],
+  );
+  return { memory: useMemory(store, fs, doc, folder), places };
 }
