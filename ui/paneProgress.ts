@@ -9,7 +9,7 @@ export type Progress = number | "pending" | null;
 
 /**
  * Shows `progress` on the pane's bar, whose first child is its fill (see
- * app.css: the bar appears only if the wait goes on).
+ * document/document.css: the bar appears only if the wait goes on).
  */
 export function showProgress(bar: HTMLElement | null, progress: Progress): void {
   const fill = bar?.firstElementChild;

@@ -64,9 +64,9 @@ TEST(ui_mode, names_round_trip_and_unknown_names_are_dark) {
 
 // The window shows these colours until the page paints; any other value
 // than the page's own background would flash when the page appears.
-TEST(ui_mode, backgrounds_are_the_chrome_stylesheets_bg_in_each_mode) {
-  std::ifstream in(IVREL_APP_CSS);
-  ASSERT_TRUE(in) << IVREL_APP_CSS;
+TEST(ui_mode, backgrounds_are_the_chrome_palettes_bg_in_each_mode) {
+  std::ifstream in(IVREL_PALETTE_CSS);
+  ASSERT_TRUE(in) << IVREL_PALETTE_CSS;
   std::stringstream css;
   css << in.rdbuf();
   const std::string text = css.str();

@@ -29,7 +29,7 @@ function bridgeAnswering(answer: unknown): HostBridge & { asked: unknown[] } {
   } as HostBridge & { asked: unknown[] };
 }
 
-/** A root element holding the page's three lists, as app.css gives them. */
+/** A root element holding the page's three lists, as palette.css gives them. */
 function rootWithLists(): HTMLElement {
   const root = document.createElement("div");
   root.style.setProperty("--ui-font", UI);

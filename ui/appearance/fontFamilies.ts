@@ -90,7 +90,7 @@ export function withoutFamilies(list: string, unresolved: ReadonlySet<string>): 
   return kept.map((part) => part.trim()).join(", ");
 }
 
-/** The custom properties holding the page's own font lists (app.css). */
+/** The custom properties holding the page's own font lists (palette.css). */
 export const LIST_PROPERTIES = ["--ui-font", "--mono-font", "--math-font"] as const;
 
 let unresolvedHere: ReadonlySet<string> = new Set();

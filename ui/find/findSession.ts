@@ -16,7 +16,7 @@ import {
   type Searchable,
 } from "./search";
 
-/** The highlight names of every match and of the current one (styled in app.css). */
+/** The highlight names of every match and of the current one (styled in findBar.css). */
 export const FIND_MARK = "find";
 export const CURRENT_MARK = "find-current";
 

@@ -6,7 +6,7 @@
 // group between the others). A button that applies only sometimes stays in its
 // place, disabled, rather than coming and going, so nothing beside it moves.
 // Give it an icon and a label: when the labels do not fit in one row they hide
-// (useCompactToolbar, app.css "data-compact") and show as the buttons' tooltips.
+// (useCompactToolbar, toolbar.css "data-compact") and show as the buttons' tooltips.
 import type { ComponentChildren } from "preact";
 import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
 import { loadEditor } from "../editor/loadEditor";
