@@ -4,14 +4,14 @@
 // toolbar, tree, document (with the find bar and link hints), outline, theme
 // panel, status bar and the help windows.
 import { useMemo } from "preact/hooks";
-import { ArticleHandle } from "./article/articleHandle";
+import { ArticleHandle } from "./document/article/articleHandle";
 import { ThemePanel } from "./appearance/ThemePanel";
 import { activeThemeName } from "./appearance/themeStore";
 import { useThemes } from "./appearance/useThemes";
 import { QuestionDialog } from "./dialog/QuestionDialog";
 import { QuestionQueue } from "./dialog/questions";
-import { DocumentView } from "./DocumentView";
-import { useEditorPrefs } from "./editor/useEditorPrefs";
+import { DocumentView } from "./document/DocumentView";
+import { useEditorPrefs } from "./document/editor/useEditorPrefs";
 import { FindBar } from "./find/FindBar";
 import { useDocumentFind } from "./find/useDocumentFind";
 import { FolderFindPane } from "./folderFind/FolderFindPane";
@@ -19,7 +19,7 @@ import { useFolderFindPane } from "./folderFind/useFolderFindPane";
 import { HelpWindow } from "./help/HelpWindow";
 import { LinkHints } from "./keyboard/LinkHints";
 import { SINGLE_KEY_TITLE } from "./keyboard/singleKeys";
-import { shortcutList } from "./keys";
+import { shortcutList } from "./platform/keys";
 import { jumpToHeading, useHeadingAtTop } from "./outline/headingAtTop";
 import { OutlinePane } from "./outline/OutlinePane";
 import { useReaderFlows } from "./reader/flows/useReaderFlows";
@@ -35,15 +35,15 @@ import { useFolderWatch } from "./reader/useFolderWatch";
 import { useImagePolicy } from "./reader/useImagePolicy";
 import { useReaderMemory } from "./reader/useMemory";
 import { usePlaces } from "./reader/usePlaces";
-import { usePlatform } from "./reader/usePlatform";
+import { usePlatform } from "./platform/usePlatform";
 import { useShownDocument } from "./reader/useShownDocument";
 import type { MarkdownRenderService } from "./render/renderCache";
 import { useWindowShell } from "./shell/useWindowShell";
 import type { StartDoc } from "./start/startDoc";
 import type { DocSource } from "./sources/types";
-import { messages } from "./status";
+import { messages } from "./reader/status";
 import { Tooltips } from "./tooltip/Tooltips";
-import { TreePane } from "./TreePane";
+import { TreePane } from "./tree/TreePane";
 
 export interface ReaderAppProps {
   /** The document source, chosen once when the page starts. */

@@ -5,10 +5,10 @@ import "./start/early";
 import { afterPaint, mark, reportMarks } from "./start/timeline";
 import { render } from "preact";
 import "./appearance/app.css";
-import { loadDoc } from "./outsideChanges";
+import { loadDoc } from "./reader/outsideChanges";
 import "./appearance/extras.css";
 import { fitFamiliesToHost } from "./appearance/fontFamilies";
-import { readExtended, readPrefs } from "./prefs";
+import { readExtended, readPrefs } from "./platform/prefs";
 import { ReaderApp } from "./ReaderApp";
 import { MarkdownRenderer } from "./render/renderAsync";
 import { makeRenderWorker } from "./render/workerFactory";
@@ -21,7 +21,7 @@ import { lastOpen } from "./start/lastOpen";
 import { prepareStart } from "./start/startDoc";
 import { warmFaces } from "./start/warmFaces";
 import { viewPreparer } from "./render/prepare";
-import { pageStorage } from "./storage";
+import { pageStorage } from "./platform/storage";
 
 mark("script running");
 // The stored mode before the first paint, so the page never shows the other one first.

@@ -1,7 +1,7 @@
 // The theme panel: pick, tune, save, delete, share and import document themes.
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { JSX } from "preact";
-import type { Tone } from "../status";
+import type { Tone } from "../reader/status";
 import {
   BUILTIN_THEMES,
   FALLBACK_TOKENS,

@@ -1,6 +1,6 @@
 // The theme state and its stored form: the custom list and the selection under their keys,
 // custom ids, and the working values and name that follow from a selection.
-import { pageStorage, readKey, writeKey, type KeyStorage } from "../storage";
+import { pageStorage, readKey, writeKey, type KeyStorage } from "../platform/storage";
 import { BUILTIN_THEMES, copyTokens, type Theme, type ThemeTokens } from "./presets";
 import { checkTokens } from "./themeValues";
 

@@ -1,6 +1,6 @@
 import { act, render } from "@testing-library/preact";
 import { describe, expect, it, vi } from "vitest";
-import type { KeyStorage } from "../storage";
+import type { KeyStorage } from "../platform/storage";
 import { BUILTIN_THEMES, type Theme } from "./presets";
 import { THEME_NOT_SAVED, useThemes, type Themes } from "./useThemes";
 

@@ -1,8 +1,8 @@
 // The one owner of the theme state: loads it at start, hands it out with the means to change
 // it, and stores the selection and the custom list itself whenever they change.
 import { useCallback, useEffect, useReducer, useRef } from "preact/hooks";
-import type { Tone } from "../status";
-import { pageStorage, type KeyStorage } from "../storage";
+import type { Tone } from "../reader/status";
+import { pageStorage, type KeyStorage } from "../platform/storage";
 import type { Theme, ThemeTokens } from "./presets";
 import {
   initialThemeState,

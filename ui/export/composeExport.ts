@@ -1,7 +1,7 @@
 // Gathers the inputs of "Generate HTML" from the reader window's state into export options.
 import type { ThemeTokens } from "../appearance/presets";
 import { themeCss } from "../appearance/themeCss";
-import { APP_VERSION } from "../brand";
+import { APP_VERSION } from "../platform/brand";
 import type { RenderedDocument } from "../render/document";
 import { withDrawings } from "../render/mermaid";
 import { prepareForExport } from "../render/prepare";

@@ -3,7 +3,7 @@
 // and regular-expression toggles, and closing; while the editor shows, the
 // replacement's row (which loads with the editor). Its state is the find session's.
 import { useEffect, useRef } from "preact/hooks";
-import { loadedEditor } from "../editor/loadEditor";
+import { loadedEditor } from "../document/editor/loadEditor";
 import { named } from "../tooltip/named";
 import type { FindSession, FindState } from "./findSession";
 

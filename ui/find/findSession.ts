@@ -2,8 +2,8 @@
 // document pane shows (through its handle) in time-boxed slices, the marks
 // over the matches and which match is current. One per window; it owns this
 // state and tells its listeners of each change.
-import { ArticleHandle } from "../article/articleHandle";
-import type { EditorSurface } from "../editor/surface";
+import { ArticleHandle } from "../document/article/articleHandle";
+import type { EditorSurface } from "../document/editor/surface";
 import type { Scheduler } from "../render/insertHtml";
 import {
   DEFAULT_FIND_OPTIONS,

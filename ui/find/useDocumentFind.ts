@@ -1,8 +1,8 @@
 // The find bar's session over the document pane: searched again whenever the
 // pane shows something else, closed with the document.
 import { useEffect, useMemo } from "preact/hooks";
-import type { ArticleHandle } from "../article/articleHandle";
-import type { EditBuffer } from "../editor/editBuffer";
+import type { ArticleHandle } from "../document/article/articleHandle";
+import type { EditBuffer } from "../document/editor/editBuffer";
 import type { ViewMode } from "../reader/store";
 import type { DocRef } from "../sources/types";
 import { FindSession } from "./findSession";

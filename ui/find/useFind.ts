@@ -1,7 +1,7 @@
 // The find session as the reader window uses it: its state for rendering,
 // searched again whenever what the pane shows changes.
 import { useEffect, useReducer } from "preact/hooks";
-import type { ArticleHandle } from "../article/articleHandle";
+import type { ArticleHandle } from "../document/article/articleHandle";
 import type { FindSession, FindState } from "./findSession";
 
 /** How long the typing pauses before the editor's text is searched again. */

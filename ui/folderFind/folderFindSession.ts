@@ -10,7 +10,7 @@ import type {
   FolderSearch,
   UnsavedText,
 } from "../sources/types";
-import type { KeyStorage } from "../storage";
+import type { KeyStorage } from "../platform/storage";
 import { isEmptyQuery, readToggles, writeToggles, type FolderToggles } from "./options";
 import { finished, lineAt, lineCount, NO_RESULTS, withBatch, type FolderResults } from "./results";
 

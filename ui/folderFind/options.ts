@@ -2,7 +2,7 @@
 // uses, the query is not.
 import type { FindOptions } from "../find/search";
 import type { FolderQuery } from "../sources/types";
-import { readKey, writeKey, type KeyStorage } from "../storage";
+import { readKey, writeKey, type KeyStorage } from "../platform/storage";
 
 /** Where the toggles are kept, as JSON of the three booleans. */
 export const FOLDER_FIND_KEY = "ivrel:folderFind";

@@ -3,7 +3,7 @@
 // its match — the document read (unless it is the one on show) and, once it
 // is all in, the find bar opened on the same query with that match current.
 import { useEffect, useReducer, useRef } from "preact/hooks";
-import type { ArticleHandle } from "../article/articleHandle";
+import type { ArticleHandle } from "../document/article/articleHandle";
 import type { FindSession } from "../find/findSession";
 import type { ViewMode } from "../reader/store";
 import type { DocRef, FolderQuery, FolderResult, FoundLine } from "../sources/types";

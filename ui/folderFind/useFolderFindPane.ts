@@ -2,10 +2,10 @@
 // source and the open document's unsaved edits, whether its pane is open,
 // how it starts, and a result opened at its match.
 import { useMemo } from "preact/hooks";
-import { bufferText } from "../editor/editBuffer";
+import { bufferText } from "../document/editor/editBuffer";
 import { isDirty, type ReaderState } from "../reader/store";
 import type { DocSource, FoundLine } from "../sources/types";
-import { pageStorage } from "../storage";
+import { pageStorage } from "../platform/storage";
 import { UNAVAILABLE } from "./FolderFindPane";
 import { FolderFindSession } from "./folderFindSession";
 import type { ResultGroup } from "./results";

@@ -3,8 +3,8 @@
 // close button or a click beside it closes it, and the focus goes back.
 import { Fragment, type ComponentChildren } from "preact";
 import { useEffect, useRef } from "preact/hooks";
-import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "../brand";
-import type { ShortcutGroup } from "../keys";
+import { APP_VERSION, BRAND_GLYPH, PRODUCT_NAME } from "../platform/brand";
+import type { ShortcutGroup } from "../platform/keys";
 import { named } from "../tooltip/named";
 import type { HelpWindow as Which } from "../reader/store";
 

@@ -4,7 +4,7 @@
 // would cover another target (hintPlace.ts), and they are placed again as the
 // layout changes.
 import { useLayoutEffect, useRef } from "preact/hooks";
-import type { ArticleHandle } from "../article/articleHandle";
+import type { ArticleHandle } from "../document/article/articleHandle";
 import { type Box, hintPlace, lettersOf } from "./hintPlace";
 import type { Hints } from "./hints";
 

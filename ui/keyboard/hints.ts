@@ -2,8 +2,8 @@
 // document in sight, or the empty screen's recent entries and its checkbox),
 // and following one — exactly as a click would, or handing a local document
 // to the desktop's application instead of opening it here.
-import type { ArticleHandle } from "../article/articleHandle";
-import { linkAction, type LinkAction } from "../links";
+import type { ArticleHandle } from "../document/article/articleHandle";
+import { linkAction, type LinkAction } from "../document/links";
 import { hintLabels } from "./hintLabels";
 
 /** What is labelled in the document: what a click acts on (disabled checkboxes do nothing). */

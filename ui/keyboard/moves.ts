@@ -1,6 +1,6 @@
 // The moves of single-key navigation through the document pane's handle: by
 // a line, half a page and a page, to either end, and from heading to heading.
-import type { ArticleHandle, HeadingPlace } from "../article/articleHandle";
+import type { ArticleHandle, HeadingPlace } from "../document/article/articleHandle";
 
 /** What the moves need of the pane's handle. */
 export type MovingPane = Pick<

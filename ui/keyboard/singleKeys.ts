@@ -1,7 +1,7 @@
 // Single-key navigation: which command a key press without Control, Alt or
 // Meta stands for in the document view (scrolling, headings, find, history,
 // the panes, link hints), and how the keyboard shortcuts window lists them.
-import type { ShortcutGroup } from "../keys";
+import type { ShortcutGroup } from "../platform/keys";
 
 export type SingleKey =
   | "lineDown"

@@ -4,11 +4,11 @@
 // follows link hints — never while a field, the editor or a dialog has the
 // focus, and not at all while the preference is off.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import type { ArticleHandle } from "../article/articleHandle";
+import type { ArticleHandle } from "../document/article/articleHandle";
 import type { FindSession } from "../find/findSession";
-import type { LinkAction } from "../links";
+import type { LinkAction } from "../document/links";
 import type { HelpWindow, ReaderState } from "../reader/store";
-import { messages, type StatusMessage } from "../status";
+import { messages, type StatusMessage } from "../reader/status";
 import { focusPlace } from "./focusPlace";
 import { matchHint } from "./hintLabels";
 import { collectHints, followHint, type Hints } from "./hints";

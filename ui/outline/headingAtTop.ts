@@ -1,7 +1,7 @@
 // Which heading of the outline the reader is at, and going to one: both
 // through the document pane's handle.
 import { useEffect, useState } from "preact/hooks";
-import type { ArticleHandle } from "../article/articleHandle";
+import type { ArticleHandle } from "../document/article/articleHandle";
 import { NAMED_PREFIX } from "../render/sanitize";
 
 /** The outline's id of a heading element of the page (its id without the page's prefix). */

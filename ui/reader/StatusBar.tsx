@@ -1,7 +1,7 @@
 // The reader window's status bar: the one status line, the editing and zoom
 // badges, the document's counts, and the product, version and platform.
-import { APP_VERSION, PRODUCT_NAME } from "../brand";
-import type { StatusMessage } from "../status";
+import { APP_VERSION, PRODUCT_NAME } from "../platform/brand";
+import type { StatusMessage } from "./status";
 import { isDirty, isEditing, type ReaderState } from "./store";
 
 export interface StatusBarProps {

@@ -8,8 +8,8 @@
 // Give it an icon and a label: when the labels do not fit in one row they hide
 // (useCompactToolbar, toolbar.css "data-compact") and show as the buttons' tooltips.
 import type { ComponentChildren } from "preact";
-import { BRAND_GLYPH, PRODUCT_NAME } from "../brand";
-import { loadEditor } from "../editor/loadEditor";
+import { BRAND_GLYPH, PRODUCT_NAME } from "../platform/brand";
+import { loadEditor } from "../document/editor/loadEditor";
 import {
   canGoBack,
   canGoForward,
@@ -18,7 +18,7 @@ import {
   type ReaderState,
   type ViewMode,
 } from "./store";
-import type { UiMode } from "../prefs";
+import type { UiMode } from "../platform/prefs";
 import type { ReaderFlows } from "./flows";
 import { useRef } from "preact/hooks";
 import { named } from "../tooltip/named";

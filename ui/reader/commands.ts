@@ -1,7 +1,7 @@
 // What the menu's items and the keyboard shortcuts do: each goes to a flow,
 // the find session or a help window. One table for both, by the menu's names.
 import type { FindSession } from "../find/findSession";
-import type { Shortcut } from "../keys";
+import type { Shortcut } from "../platform/keys";
 import type { ReaderState } from "./store";
 import { EDITOR_SELECT_ALL, type MenuItem, type MenuPayload } from "../shell/menu";
 import type { ReaderFlows } from "./flows";

@@ -1,6 +1,6 @@
 // Every question the reader window asks, with its wording and buttons.
 import type { Question } from "../dialog/questions";
-import { OVERWRITE_QUESTION, READ_ONLY_QUESTION } from "../outsideChanges";
+import { OVERWRITE_QUESTION, READ_ONLY_QUESTION } from "./outsideChanges";
 
 export type SaveFirst = "save" | "discard" | "cancel";
 

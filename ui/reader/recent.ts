@@ -3,7 +3,7 @@
 // showed them, and whether those reopen at start. Only refs that name the same
 // document in a later run (the host's paths, exact forms included) are kept.
 import type { DocRef } from "../sources/types";
-import { readKey, writeKey, type KeyStorage } from "../storage";
+import { readKey, writeKey, type KeyStorage } from "../platform/storage";
 
 /** One remembered document or folder. `ref` is the source's, stored as it is. */
 export interface RecentEntry {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { DocRef } from "../sources/types";
-import type { KeyStorage } from "../storage";
+import type { KeyStorage } from "../platform/storage";
 import type { RecentEntry } from "./recent";
 import { PLACES_KEY, readPlaces, SavedPlaces, type SavedPlace } from "./savedPlaces";
 

@@ -4,7 +4,7 @@
 // document changed since goes back to the heading alone.
 import type { ViewMode } from "./store";
 import type { DocRef } from "../sources/types";
-import { readKey, writeKey, type KeyStorage } from "../storage";
+import { readKey, writeKey, type KeyStorage } from "../platform/storage";
 import { docKey } from "./history";
 import type { RecentEntry } from "./recent";
 

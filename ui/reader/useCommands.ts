@@ -2,10 +2,10 @@
 // the application menu kept told of what its items can do and of its toggles, the shortcuts,
 // drops and mouse buttons, and the single keys with their link hints.
 import { useCallback } from "preact/hooks";
-import type { ArticleHandle } from "../article/articleHandle";
+import type { ArticleHandle } from "../document/article/articleHandle";
 import type { FindSession } from "../find/findSession";
 import { useSingleKeys } from "../keyboard/useSingleKeys";
-import { ZOOM } from "../prefs";
+import { ZOOM } from "../platform/prefs";
 import { menuUpdate, type MenuPayload } from "../shell/menu";
 import type { DocSource } from "../sources/types";
 import { runMenuItem, SHORTCUT_ITEMS } from "./commands";

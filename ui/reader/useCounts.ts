@@ -1,7 +1,7 @@
 // The status line's counts of the document on show, as the window derives
 // them from what the pane shows.
 import { useMemo } from "preact/hooks";
-import { usePausedText } from "../editor/usePausedText";
+import { usePausedText } from "../document/editor/usePausedText";
 import { countsText, wordsOf } from "./counts";
 import type { ReaderState } from "./store";
 import type { ShownDocument } from "./useShownDocument";

@@ -2,7 +2,7 @@
 // outside change while it holds no unsaved edits; the status line says when
 // the system's limit on watches keeps the watch from following changes.
 import { useEffect, useRef } from "preact/hooks";
-import { loadDoc } from "../outsideChanges";
+import { loadDoc } from "./outsideChanges";
 import { isDirty, type ReaderAction, type ReaderState } from "./store";
 import type { DiskChange, DocSource } from "../sources/types";
 import type { ReaderFlows } from "./flows";

@@ -3,7 +3,7 @@
 // the places each document opens again at.
 import { useEffect, useMemo, useReducer, useRef } from "preact/hooks";
 import type { DocRef, DocSource, FolderResult } from "../sources/types";
-import { pageStorage } from "../storage";
+import { pageStorage } from "../platform/storage";
 import { Places } from "./places";
 import { docEntry, RecentStore, type RecentEntry } from "./recent";
 import { SavedPlaces } from "./savedPlaces";

@@ -4,7 +4,7 @@
 // of a history entry, or where the reader left it (view switches, opening it
 // again, in this run or an earlier one).
 import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
-import type { ArticleHandle } from "../article/articleHandle";
+import type { ArticleHandle } from "../document/article/articleHandle";
 import type { ViewMode } from "./store";
 import { headingText } from "../render/prepare";
 import { NAMED_PREFIX } from "../render/sanitize";

@@ -1,13 +1,13 @@
 // What the document pane shows of the reader's state: the text on show, the
 // editing flags, and the render of it through the window's render cache.
 import { useMemo } from "preact/hooks";
-import { readExtended } from "../prefs";
+import { readExtended } from "../platform/prefs";
 import { RenderCache, type MarkdownRenderService } from "../render/renderCache";
 import { useRendered } from "../render/useRendered";
 import type { DocRef } from "../sources/types";
 import type { StartDoc } from "../start/startDoc";
-import { messages } from "../status";
-import { pageStorage } from "../storage";
+import { messages } from "./status";
+import { pageStorage } from "../platform/storage";
 import { isMarkdownName } from "../text/names";
 import { isDirty, isEditing, shownText, type ReaderAction, type ReaderState } from "./store";
 

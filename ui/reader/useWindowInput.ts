@@ -3,12 +3,12 @@
 // the host's), and the tree splitter's drag.
 import type { JSX } from "preact";
 import { useCallback, useEffect, useRef } from "preact/hooks";
-import { historyButtonOf, historyKeyOf, shortcutOf, type Shortcut } from "../keys";
-import { listenForPageDrops } from "../pageDrops";
+import { historyButtonOf, historyKeyOf, shortcutOf, type Shortcut } from "../platform/keys";
+import { listenForPageDrops } from "../platform/pageDrops";
 import { listenToHistoryButtons } from "../shell/historyButtons";
 import type { ReaderAction } from "./store";
 import type { DocSource } from "../sources/types";
-import { listenForSplitterDrag, type SplitterDrag } from "../splitterDrag";
+import { listenForSplitterDrag, type SplitterDrag } from "../tree/splitterDrag";
 import type { ReaderFlows } from "./flows";
 
 /** Whether `target` edits text of its own (where Select All selects that text). */

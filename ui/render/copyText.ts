@@ -4,7 +4,7 @@
 // block of pieces the copy carries the exact text selected; a selection that
 // reaches over parts not laid out (Select All over a long document) carries
 // the document's text from its model, laid out or not.
-import type { ChunkedContent } from "../article/chunkedContent";
+import type { ChunkedContent } from "../document/article/chunkedContent";
 
 /** The preformatted block of pieces that `node` lies in, when a piece of it goes on with a line. */
 function piecesAround(node: Node): HTMLElement | null {

@@ -2,7 +2,7 @@
 // each run as the page reads it once laid out, runs that never end inside an
 // element left open, and where each heading and named place is.
 import { describe, expect, it } from "vitest";
-import { shownText } from "../article/shownText";
+import { shownText } from "../document/article/shownText";
 import { markdownBlocks } from "../text/markdown";
 import { describeBlocks, type HtmlDocument } from "./document";
 

@@ -177,7 +177,7 @@ function attribute(attrs: string, name: string): string | null {
   return null;
 }
 
-/** What a run of blocks holds, for an estimate of its height before it is laid out (see article/sizes). */
+/** What a run of blocks holds, for an estimate of its height before it is laid out (see document/article/sizes). */
 export interface ChunkSize {
   /** Characters of text in lines that wrap: paragraphs, list items, headings, quotes. */
   readonly prose: number;

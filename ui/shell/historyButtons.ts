@@ -1,6 +1,6 @@
 // The mouse's back and forward buttons as the host reports them: its engine
 // does not tell the page which side button was pressed, so the host does.
-import type { HistoryStep } from "../keys";
+import type { HistoryStep } from "../platform/keys";
 import type { HostBridge } from "../sources/types";
 
 /** The payload of the host's "history-step" event. */

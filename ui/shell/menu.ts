@@ -2,7 +2,7 @@
 // one of the page's items as a "menu" event, and the page tells the host
 // which of them can act, which are checked and what Open Recent lists. The
 // item names here are the host's (host/shell/menu.cpp).
-import type { UiMode } from "../prefs";
+import type { UiMode } from "../platform/prefs";
 import type { ViewMode } from "../reader/store";
 import type { HostBridge } from "../sources/types";
 

@@ -1,10 +1,10 @@
 // What the page tells the window around it: the title (the document and
 // whether it is edited), the look, and the answer to a request to close.
 import { useEffect, useRef } from "preact/hooks";
-import { PRODUCT_NAME } from "../brand";
-import { THEME_KEY, writePref, type UiMode } from "../prefs";
+import { PRODUCT_NAME } from "../platform/brand";
+import { THEME_KEY, writePref, type UiMode } from "../platform/prefs";
 import type { DocRef } from "../sources/types";
-import { pageStorage } from "../storage";
+import { pageStorage } from "../platform/storage";
 import { followUiMode, handleCloseRequests, showDocumentTitle } from "./window";
 
 export function useWindowShell(

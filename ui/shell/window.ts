@@ -1,6 +1,6 @@
 // The native window's chrome as the page drives it: its dark or light mode, its title and its closing.
 import type { HostBridge } from "../sources/types";
-import type { UiMode } from "../prefs";
+import type { UiMode } from "../platform/prefs";
 
 /**
  * Has the host's window (its menu bar and dialogs) follow the page's dark or

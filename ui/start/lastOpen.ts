@@ -3,7 +3,7 @@
 // would (on unless turned off, never after a launch that named paths).
 import { entryDoc, readLast, readReopen } from "../reader/recent";
 import type { DocSource } from "../sources/types";
-import type { KeyStorage } from "../storage";
+import type { KeyStorage } from "../platform/storage";
 import type { Reopen } from "./startDoc";
 
 /** Null where nothing is to be opened again, or the source keeps nothing between runs. */

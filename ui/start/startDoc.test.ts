@@ -4,9 +4,9 @@ import { describeHtml } from "../render/document";
 import type { MarkdownRenderService } from "../render/renderCache";
 import type { RenderOutcome } from "../render/renderAsync";
 import type { LaunchOpen } from "../shell/launch";
-import type { LoadedDoc } from "../outsideChanges";
+import type { LoadedDoc } from "../reader/outsideChanges";
 import type { DocRef, FolderResult } from "../sources/types";
-import { messages } from "../status";
+import { messages } from "../reader/status";
 import { docRef, syncRenderer } from "../testing/fakeSource";
 import { EMPTY_START, prepareStart, type Reopen, type StartDeps } from "./startDoc";
 

@@ -3,15 +3,15 @@
 // rendered before the page paints, so that the first screen the page draws
 // is the document.
 import type { LaunchOpen } from "../shell/launch";
-import { planDrop } from "../pageDrops";
+import { planDrop } from "../platform/pageDrops";
 import type { ReaderAction } from "../reader/store";
 import type { HtmlDocument } from "../render/document";
 import type { RenderOutcome } from "../render/renderAsync";
 import type { FirstRender, MarkdownRenderService, Preview } from "../render/renderCache";
 import type { DocRef, FolderResult } from "../sources/types";
-import { messages } from "../status";
+import { messages } from "../reader/status";
 import { isMarkdownName } from "../text/names";
-import type { LoadedDoc } from "../outsideChanges";
+import type { LoadedDoc } from "../reader/outsideChanges";
 import { mark } from "./timeline";
 
 /**

@@ -6,8 +6,8 @@ import type { MarkdownRenderService } from "../render/renderCache";
 import type { DocRef, DocSource } from "../sources/types";
 import { FakeSource, syncRenderer } from "./fakeSource";
 import type { EditorView } from "@codemirror/view";
-import type {} from "../editor/codeEditor";
-import { loadEditor } from "../editor/loadEditor";
+import type {} from "../document/editor/codeEditor";
+import { loadEditor } from "../document/editor/loadEditor";
 
 export const START = "Open a file, a folder, or drop one anywhere.";
 

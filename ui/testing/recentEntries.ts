@@ -1,7 +1,7 @@
 // Remembered entries and a storage in memory, for the tests of the memory
 // between runs.
 import type { RecentEntry } from "../reader/recent";
-import type { KeyStorage } from "../storage";
+import type { KeyStorage } from "../platform/storage";
 
 export function memoryStorage(init: Record<string, string> = {}): KeyStorage & {
   map: Map<string, string>;

@@ -4,7 +4,7 @@ import type { ThemeState } from "../../appearance/themeStore";
 import type { Ask } from "../../dialog/questions";
 import type { RenderCache } from "../../render/renderCache";
 import type { DocRef, DocSource } from "../../sources/types";
-import type { KeyStorage } from "../../storage";
+import type { KeyStorage } from "../../platform/storage";
 import type { Places } from "../places";
 import type { RecentStore } from "../recent";
 import type { ReaderAction, ReaderState } from "../store";

@@ -1,8 +1,8 @@
 // The document flows: opening (by the pickers, a drop or the tree), editing,
 // saving, closing the document and the window, and what the watches report.
-import { bufferText, type EditBuffer } from "../../editor/editBuffer";
-import { loadDoc, saveGuarded } from "../../outsideChanges";
-import { planDrop } from "../../pageDrops";
+import { bufferText, type EditBuffer } from "../../document/editor/editBuffer";
+import { loadDoc, saveGuarded } from "../outsideChanges";
+import { planDrop } from "../../platform/pageDrops";
 import type {
   DiskChange,
   DocRef,
@@ -10,7 +10,7 @@ import type {
   FolderChanges,
   FolderResult,
 } from "../../sources/types";
-import { messages } from "../../status";
+import { messages } from "../status";
 import { discardEdits, type Leaving, saveFirst, saveQuestion } from "../questions";
 import { isDirty } from "../store";
 import type { FlowDeps } from "./deps";

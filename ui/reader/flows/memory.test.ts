@@ -1,7 +1,7 @@
 // The memory flows over a plain store: a remembered entry opened again, one
 // that is gone dropped, and what was last open reopened at start.
 import { describe, expect, it } from "vitest";
-import { loadDoc } from "../../outsideChanges";
+import { loadDoc } from "../outsideChanges";
 import type { FolderResult } from "../../sources/types";
 import { lastOpen } from "../../start/lastOpen";
 import { prepareStart } from "../../start/startDoc";

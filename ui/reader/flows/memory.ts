@@ -1,9 +1,9 @@
 // The memory flows: a remembered document or folder opened again (one that
 // is gone dropped from the memory), and what was open last reopened at start.
-import type { EditBuffer } from "../../editor/editBuffer";
-import { loadDoc } from "../../outsideChanges";
+import type { EditBuffer } from "../../document/editor/editBuffer";
+import { loadDoc } from "../outsideChanges";
 import type { DocRef, FolderResult } from "../../sources/types";
-import { messages } from "../../status";
+import { messages } from "../status";
 import { entryDoc, type RecentEntry } from "../recent";
 import type { FlowDeps } from "./deps";
 import type { DocumentFlows } from "./documents";

@@ -1,8 +1,8 @@
 // The navigation flows: links followed from the open document — to one of its
 // places, another document or a file for the desktop — and Back and Forward.
-import type { LinkAction } from "../../links";
+import type { LinkAction } from "../../document/links";
 import type { DocRef } from "../../sources/types";
-import { messages } from "../../status";
+import { messages } from "../status";
 import { sameDoc, stepTarget } from "../history";
 import type { FlowDeps } from "./deps";
 import type { DocumentFlows } from "./documents";

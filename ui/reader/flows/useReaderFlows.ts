@@ -2,13 +2,13 @@
 // they are made over changes, and resuming what was open last once at start.
 import { useEffect, useMemo } from "preact/hooks";
 import type { Themes } from "../../appearance/useThemes";
-import type { ArticleHandle } from "../../article/articleHandle";
+import type { ArticleHandle } from "../../document/article/articleHandle";
 import type { QuestionQueue } from "../../dialog/questions";
 import { diagramsDrawn } from "../../render/mermaid";
 import type { RenderCache } from "../../render/renderCache";
 import { closeWindow } from "../../shell/window";
 import type { DocRef, DocSource } from "../../sources/types";
-import { pageStorage } from "../../storage";
+import { pageStorage } from "../../platform/storage";
 import type { Places } from "../places";
 import type { RecentStore } from "../recent";
 import type { ReaderStore } from "../store/useReaderStore";

@@ -1,7 +1,7 @@
 // The view flows over a plain store: the switches the reader keeps are
 // stored as they change, and each says what it did where it is not seen.
 import { describe, expect, it } from "vitest";
-import { readExtended } from "../../prefs";
+import { readExtended } from "../../platform/prefs";
 import { RenderCache } from "../../render/renderCache";
 import type { DocRef } from "../../sources/types";
 import { FakeSource, syncRenderer } from "../../testing/fakeSource";

@@ -12,8 +12,8 @@ import {
   writePref,
   ZOOM,
   type UiMode,
-} from "../../prefs";
-import { messages } from "../../status";
+} from "../../platform/prefs";
+import { messages } from "../status";
 import type { HelpWindow, ViewMode } from "../store";
 import type { FlowDeps } from "./deps";
 

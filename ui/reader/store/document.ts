@@ -1,8 +1,8 @@
 // The open document's changes: read, closed, edited, saved, exported, renamed,
 // and changed by another program.
-import { bufferHolds, type EditBuffer } from "../../editor/editBuffer";
+import { bufferHolds, type EditBuffer } from "../../document/editor/editBuffer";
 import type { DiskChange, DocRef, SaveOutcome } from "../../sources/types";
-import { isSavedMessage, messages, type StatusMessage } from "../../status";
+import { isSavedMessage, messages, type StatusMessage } from "../status";
 import { withBomOf } from "../../text/byteOrderMark";
 import { withLineEndingsOf } from "../../text/lineEndings";
 import { isMarkdownName } from "../../text/names";

@@ -1,9 +1,9 @@
 // The open folder's changes: opened, dropped, closed, changed on disk, and its
 // collapsed rows.
 import type { DocRef, FolderChanges, FolderResult } from "../../sources/types";
-import { messages, type StatusMessage } from "../../status";
-import { foldersAround } from "../../tree";
-import { fileAt, renamedCollapsed, renamedPath, withTreeChanges } from "../../treeChanges";
+import { messages, type StatusMessage } from "../status";
+import { foldersAround } from "../../tree/tree";
+import { fileAt, renamedCollapsed, renamedPath, withTreeChanges } from "../../tree/treeChanges";
 import type { Handlers, ReaderState } from "./state";
 
 export type FolderAction =

@@ -1,9 +1,9 @@
 // The reader window's state: its shape, its start and what is read off it. The
 // changes to it are the reducer's, one file per concern, assembled in index.ts.
-import type { Prefs, UiMode } from "../../prefs";
-import { bufferHolds, bufferText, type EditBuffer } from "../../editor/editBuffer";
+import type { Prefs, UiMode } from "../../platform/prefs";
+import { bufferHolds, bufferText, type EditBuffer } from "../../document/editor/editBuffer";
 import type { DiskChange, DocRef, FolderResult } from "../../sources/types";
-import { messages, type StatusMessage } from "../../status";
+import { messages, type StatusMessage } from "../status";
 import { docKey, NO_HISTORY, stepTarget, type History } from "../history";
 
 export type ViewMode = "rendered" | "raw";
@@ -15,7 +15,7 @@ export interface ReaderState {
   readonly doc: DocRef | null;
   /** The open document's content as last read or saved. */
   readonly text: string;
-  /** Present while editing: the edited text (see editor/editBuffer). */
+  /** Present while editing: the edited text (see document/editor/editBuffer). */
   readonly buffer: EditBuffer | null;
   readonly view: ViewMode;
   readonly zoom: number;

@@ -1,10 +1,10 @@
 // The reader window's store as the root view holds it: the reducer for the
 // platform's save key, seeded with the prefs and what the window shows first.
 import { useCallback, useMemo } from "preact/hooks";
-import { readPrefs } from "../../prefs";
+import { readPrefs } from "../../platform/prefs";
 import type { StartDoc } from "../../start/startDoc";
-import type { StatusMessage, Tone } from "../../status";
-import { pageStorage } from "../../storage";
+import type { StatusMessage, Tone } from "../status";
+import { pageStorage } from "../../platform/storage";
 import { useStore } from "../useStore";
 import { initialReaderState, isDirty, readerReducer, type ReaderAction, type ReaderState } from ".";
 

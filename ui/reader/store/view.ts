@@ -1,7 +1,7 @@
 // How the window shows things: the document's view, the look, the zoom, the
 // panes and panels beside the document, the help windows and the status line.
-import type { UiMode } from "../../prefs";
-import type { StatusMessage } from "../../status";
+import type { UiMode } from "../../platform/prefs";
+import type { StatusMessage } from "../status";
 import type { Handlers, HelpWindow, ViewMode } from "./state";
 
 export type ViewAction =
