@@ -80,7 +80,7 @@ export function ReaderApp({ fs, renderer, start }: ReaderAppProps) {
   });
   const { find, found } = useDocumentFind(handle, { ...onShow, doc, view, buffer: state.buffer });
   const arrival = { handle, find, doc, view, text: shown, content, partial };
-  const folderFind = useFolderFindPane(fs, current, say, { ...arrival, openDoc: flows.openDoc });
+  const folderFind = useFolderFindPane(fs, store, { ...arrival, openDoc: flows.openDoc });
   const { hints, onSplitterDown } = useCommands({
     fs,
     store,

@@ -3,7 +3,8 @@
 // how it starts, and a result opened at its match.
 import { useMemo } from "preact/hooks";
 import { bufferText } from "../document/editor/editBuffer";
-import { isDirty, type ReaderState } from "../reader/store";
+import { isDirty } from "../reader/store";
+import type { ReaderStore } from "../reader/store/useReaderStore";
 import type { DocSource, FoundLine } from "../sources/types";
 import { pageStorage } from "../platform/storage";
 import { UNAVAILABLE } from "./FolderFindPane";
@@ -11,12 +12,8 @@ import { FolderFindSession } from "./folderFindSession";
 import type { ResultGroup } from "./results";
 import { useFolderFind, useResultArrival, type ArrivalDeps } from "./useFolderFind";
 
-export function useFolderFindPane(
-  fs: DocSource,
-  current: () => ReaderState,
-  say: (text: string) => void,
-  arrival: ArrivalDeps,
-) {
+export function useFolderFindPane(fs: DocSource, store: ReaderStore, arrival: ArrivalDeps) {
+  const { current, say } = store;
   // The pane in the tree's place searches the open folder (the open
   // document's unsaved edits instead of its file).
   const session = useMemo(
@@ -33,7 +30,7 @@ export function useFolderFindPane(
       }),
     [fs, current],
   );
-  const open = useFolderFind(session, current().folder);
+  const open = useFolderFind(session, store.state.folder);
   const opener = useResultArrival(arrival);
   return {
     session,
