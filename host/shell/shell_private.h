@@ -257,15 +257,22 @@ void update_menu(shell_state& s, const nlohmann::json& update);
 // Disables the page's items again (a new page has loaded).
 void reset_menu(shell_state& s);
 
+// menu_bar.cpp: the menu bar's menus and items (the caller owns the bar), and
+// Open Recent's items, one for each of `labels` (a list of strings).
+GMenu* build_menu_bar(shell_state& s);
+void set_recent_items(shell_state& s, const nlohmann::json& labels);
+
 // spelling.cpp: turns the engine's spell checker on in the user's languages, or off.
 void set_spelling(shell_state& s, bool on);
 
 // print.cpp: the page's window.print() through WebKit's print operation.
 void install_printing(shell_state& s);
 
-// application.cpp: closing the window; the page is asked first and may ask
-// the user about unsaved edits, then close it with close_window_now.
+// close.cpp: closing the window; the page is asked first and may ask the
+// user about unsaved edits, then close it with close_window_now. The window's
+// "close-request" handler (`data` is the shell_state) is on_window_close_request.
 void request_close(shell_state& s);
 void close_window_now(shell_state& s);
+gboolean on_window_close_request(GtkWindow* window, gpointer data);
 
 }  // namespace ivrel::shell
