@@ -99,10 +99,12 @@ describe("the editor's Markdown parse", () => {
     expect(takenBefore(after, before, at)).toBeGreaterThan(at / 2);
   });
 
+  // A heading's text past its mark, wherever the README's headings fall.
+  const inside = repeated(README, 300_000).indexOf("\n## ", 150_000) + 5;
   it.each([
     ["at the start", 0, 2_000],
     ["in the middle", 150_000, 154_000],
-    ["from inside a block", 150_013, 150_500],
+    ["from inside a block", inside, inside + 487],
     ["at the end", 296_000, 300_000],
   ])("highlights a range %s as the highlighting of the whole text does there", (_at, from, to) => {
     const state = EditorState.create({
