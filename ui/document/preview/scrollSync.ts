@@ -35,6 +35,31 @@ const at = (anchors: Anchors, i: number): Anchor => ({
 });
 
 /**
+ * The anchors on either side of `value` of the anchors' `key` (both grow in
+ * document order): the start before the first, and the content's end, where
+ * the last block runs on to, after the last.
+ */
+function around(
+  anchors: Anchors,
+  key: keyof Anchor,
+  value: number,
+  lines: number,
+  height: number,
+): readonly [Anchor, Anchor] {
+  let lo = 0;
+  let hi = anchors.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (anchors[key](mid) <= value) lo = mid + 1;
+    else hi = mid;
+  }
+  return [
+    lo > 0 ? at(anchors, lo - 1) : START,
+    lo < anchors.length ? at(anchors, lo) : { top: height, line: lines + 1 },
+  ];
+}
+
+/**
  * The preview's offset for the (fractional) source `line`, among `anchors`
  * (in document order); `lines` and `height` are the source's line count and
  * the preview's content height, which the last block runs on to.
@@ -45,15 +70,7 @@ export function offsetOfLine(
   lines: number,
   height: number,
 ): number {
-  let lo = 0;
-  let hi = anchors.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (anchors.line(mid) <= line) lo = mid + 1;
-    else hi = mid;
-  }
-  const a = lo > 0 ? at(anchors, lo - 1) : START;
-  const b = lo < anchors.length ? at(anchors, lo) : { top: height, line: lines + 1 };
+  const [a, b] = around(anchors, "line", line, lines, height);
   if (b.line <= a.line) return a.top;
   return a.top + ((line - a.line) / (b.line - a.line)) * (b.top - a.top);
 }
@@ -65,15 +82,7 @@ export function lineOfOffset(
   lines: number,
   height: number,
 ): number {
-  let lo = 0;
-  let hi = anchors.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (anchors.top(mid) <= offset) lo = mid + 1;
-    else hi = mid;
-  }
-  const a = lo > 0 ? at(anchors, lo - 1) : START;
-  const b = lo < anchors.length ? at(anchors, lo) : { top: height, line: lines + 1 };
+  const [a, b] = around(anchors, "top", offset, lines, height);
   if (b.top <= a.top) return a.line;
   return a.line + ((offset - a.top) / (b.top - a.top)) * (b.line - a.line);
 }
