@@ -425,8 +425,9 @@ std::string changelog(std::size_t size) {
 // The page's whole pipeline for a document, in the window's engine: the
 // render worker's render with the extras (warm median), and the page's
 // sanitizing and heading ids as the view inserts it (the preparation's own
-// performance entries, median of `runs` opens), against the cmark-gfm command
-// on the same file.
+// performance entries, median of `runs` opens; a long document is laid out,
+// and so prepared, only in the parts near the reader), against the cmark-gfm
+// command on the same file.
 void pipeline(const std::string& path, const std::string& label, const std::string& target,
               int runs) {
   auto render = page_js(R"(
@@ -477,8 +478,8 @@ void pipeline(const std::string& path, const std::string& label, const std::stri
       ms(rendered + prepared), ms(r), (rendered + prepared) / r, target);
   row("full pipeline " + label + ": render with the extras in the worker (median of 5)",
       ms(rendered), ms(r), rendered / r, "");
-  row("full pipeline " + label + ": sanitize + ids in the view (median of " + std::to_string(runs) +
-          " opens)",
+  row("full pipeline " + label + ": sanitize + ids in the view, of what it lays out (median of " +
+          std::to_string(runs) + " opens)",
       ms(prepared), ms(r), prepared / r, "");
 }
 

@@ -28,8 +28,9 @@ export function giveHeadingIds(root: ParentNode, slugger: GithubSlugger, prefix:
 }
 
 /**
- * The time each batch of the latest insertion spent in its preparation, as
- * the page's performance entries of this name: what the benchmarks read.
+ * The time each batch of the latest insertion (or each part of the latest
+ * document laid out in parts) spent in its preparation, as the page's
+ * performance entries of this name: what the benchmarks read.
  */
 export const PREPARE_MEASURE = "ivrel:prepare";
 

@@ -6,7 +6,7 @@ import { describeBlocks, type DocLayout, type HtmlDocument } from "../../render/
 import type { CodeColours } from "../../render/codeColours";
 import { prepareImages, type ImagePolicy } from "../../render/images";
 import { insertHtml } from "../../render/insertHtml";
-import { prepareForExport } from "../../render/prepare";
+import { PREPARE_MEASURE, prepareForExport } from "../../render/prepare";
 import { DIAGRAM_FENCE, drawDiagrams } from "../../render/mermaid";
 import { NAMED_PREFIX, sanitizeChildren } from "../../render/sanitize";
 import { ChunkedContent, separatedText, type HeadingEntry } from "./chunkedContent";
@@ -66,6 +66,7 @@ export class RenderedChunks implements ChunkSource {
       if (this.firstHeading[chunk] === -1) this.firstHeading[chunk] = i;
     });
     this.generations = new Array<number>(count).fill(0);
+    performance.clearMeasures?.(PREPARE_MEASURE);
   }
 
   get count(): number {
@@ -100,6 +101,7 @@ export class RenderedChunks implements ChunkSource {
     const images = deps.images();
     let heading = this.firstHeading[i]!;
     const prepare = (container: HTMLElement, trusted?: (node: Node) => boolean) => {
+      const start = performance.now();
       sanitizeChildren(container, extended, trusted);
       // The outline's ids, in its order: the same as the whole document's would be.
       for (const h of container.querySelectorAll(HEADINGS)) {
@@ -112,6 +114,7 @@ export class RenderedChunks implements ChunkSource {
         if (!h.id) h.id = NAMED_PREFIX + id;
       }
       if (images) prepareImages(container, images);
+      performance.measure?.(PREPARE_MEASURE, { start });
     };
     const generation = ++this.generations[i]!;
     this.filling.add(i);
