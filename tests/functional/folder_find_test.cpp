@@ -37,6 +37,9 @@ void open_folder(const library& lib) {
   click("Open folder…");
   ASSERT_TRUE(
       app().wait_for("document.querySelector('.tree-head span')?.textContent === 'library'"));
+  // Until the folder watch has made its first scan, what it finds may still
+  // come in as a change to the folder and leave a search's results stale.
+  ASSERT_TRUE(app().pump_until([&] { return app().shell().follows_folder(lib.root); }, 10));
 }
 
 // The results as shown: each document as "name (dir) count", each line as
