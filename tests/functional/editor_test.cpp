@@ -240,7 +240,8 @@ TEST(editor_preview, shows_beside_the_editor_and_renders_again_only_the_block_ty
   ASSERT_TRUE(app().wait_for(
       "document.querySelectorAll('article.preview > [data-line]').length === 1 + 30 * 4", 10))
       << preview_blocks().dump();
-  EXPECT_TRUE(checked("preview-beside"));
+  // The menu's check follows the page's word to the host, a bridge call later.
+  EXPECT_TRUE(app().pump_until([] { return checked("preview-beside"); }, 5));
   EXPECT_EQ(
       app().js(
           "return document.querySelector('button[data-tip^=\"Preview beside\"]').ariaPressed;"),
@@ -282,7 +283,7 @@ TEST(editor_preview, shows_beside_the_editor_and_renders_again_only_the_block_ty
   // Remembered, and off again with the toolbar's toggle.
   click_titled("Preview beside the editor (Ctrl+Shift+P)");
   EXPECT_TRUE(app().wait_for("document.querySelector('article.preview') === null", 5));
-  EXPECT_FALSE(checked("preview-beside"));
+  EXPECT_TRUE(app().pump_until([] { return !checked("preview-beside"); }, 5));
   EXPECT_TRUE(editor_becomes(text.substr(0, text.find("Paragraph 0 of section 2")) +
                              "New words. \n" + text.substr(text.find("Paragraph 0 of section 2"))));
   reset_window();
